@@ -1,0 +1,25 @@
+# Shared build helpers.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Resources beside the executables: copied on every build so edits show up.
+add_custom_target(chip8vm_resources ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/resources
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/savestates
+  COMMENT "Placing resources/ and savestates/ beside the executables")
+
+# The public test programs, when the shared folder is present; tests skip without them.
+set(CHIP8VM_ROMS_DIR ${CMAKE_SOURCE_DIR}/../shared/roms CACHE PATH "Folder with the public test programs")
+
+# chip8vm_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable; each test case becomes a CTest test.
+function(chip8vm_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}")
+  add_dependencies(${name} chip8vm_resources)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+endfunction()
