@@ -1,0 +1,7 @@
+#include "vm/VirtualMachine.h"
+
+namespace Chip8 {
+
+void VirtualMachine::execute(std::uint16_t) {}
+
+} // namespace Chip8

@@ -1,0 +1,7 @@
+#include "vm/MachineState.h"
+
+namespace Chip8 {
+
+std::string checkState(const MachineState&) { return {}; }
+
+} // namespace Chip8

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Chip8 {
+
+// Size in bytes of the machine's saved state block (the whole content of a state file).
+constexpr std::size_t machineStateSize = 53336;
+
+// The machine's members from pc to status as one little-endian byte block.
+using MachineState = std::array<std::uint8_t, machineStateSize>;
+
+// Byte offset of each member inside a MachineState block.
+namespace StateOffset {
+constexpr std::size_t pc = 0;                          // 2 bytes
+constexpr std::size_t memory = 2;                      // 4095 bytes
+constexpr std::size_t V = 4097;                        // 16 bytes
+constexpr std::size_t I = 4114;                        // 2 bytes (4113 is padding)
+constexpr std::size_t delayTimer = 4116;               // 4 bytes
+constexpr std::size_t soundTimer = 4120;               // 4 bytes
+constexpr std::size_t stack = 4124;                    // 15 entries of 2 bytes
+constexpr std::size_t sp = 4154;                       // 1 byte
+constexpr std::size_t superChipMode = 4155;            // 1 byte, 0 or 1
+constexpr std::size_t largeDisplay = 4156;             // 1 byte, 0 or 1
+constexpr std::size_t shiftFromVy = 4157;              // 1 byte, 0 or 1
+constexpr std::size_t hp48Flags = 4158;                // 8 bytes
+constexpr std::size_t display = 4166;                  // 49152 bytes (53318 and 53319 are padding)
+constexpr std::size_t timerAccumulator = 53320;        // 4 bytes, IEEE 754 single
+constexpr std::size_t instructionAccumulator = 53324;  // 4 bytes, IEEE 754 single
+constexpr std::size_t instructionsPerSecond = 53328;   // 4 bytes
+constexpr std::size_t status = 53332;                  // 4 bytes, signed
+} // namespace StateOffset
+
+// Empty when the machine can run the block safely, otherwise a reason the user can read.
+std::string checkState(const MachineState& block);
+
+} // namespace Chip8

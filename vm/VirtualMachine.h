@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "vm/IDebugger.h"
+#include "vm/MachineError.h"
+#include "vm/MachineState.h"
+
+namespace Chip8 {
+
+// Run status of the machine; stored as a signed 32-bit value in the state block.
+enum Status : std::int32_t { Reset = 0, Initialized = 1, Running = 2, Stopped = 3 };
+
+// Display names of the four statuses, indexed by Status.
+extern const char* const statusNames[4];
+
+// Display name of any status value; "Unknown" for a value outside 0 to 3.
+const char* statusName(Status status);
+
+// Keypad grid position (row by row over 1 2 3 C / 4 5 6 D / 7 8 9 E / A 0 B F) to key value.
+extern const std::uint8_t keypadGridToKey[16];
+// Key value 0x0 to 0xF to keypad grid position.
+extern const std::uint8_t keypadKeyToGrid[16];
+
+// 4 x 5 hexadecimal digits, 5 bytes each, loaded at 0x000.
+extern const std::uint8_t smallFont[80];
+// 8 x 10 hexadecimal digits, 10 bytes each, loaded at 0x051.
+extern const std::uint8_t largeFont[160];
+
+// Machine time covered by one frame and by one timer tick, in seconds.
+constexpr float frameSeconds = 16667.0f / 1000000.0f;
+// Highest instruction rate the scheduler runs; a higher rate is run at this one.
+constexpr std::uint32_t maxInstructionsPerSecond = 10000000;
+// The instruction backlog is kept within these bounds, where a 32-bit float still counts by ones.
+constexpr float maxInstructionBacklog = static_cast<float>(maxInstructionsPerSecond) * frameSeconds;
+constexpr float minInstructionBacklog = -16777216.0f;
+// Machine time the timers may owe at most, in seconds.
+constexpr float maxTimerBacklog = 60.0f;
+
+// The machine's display cells as getDisplay reports them.
+struct DisplayView {
+    std::uint8_t* pixels;  // the display cells, row-major, 128 cells per row
+    std::uint16_t width;   // cells per row of the view
+    std::uint16_t height;  // rows of the view
+};
+
+// A CHIP-8 / SuperChip machine: memory, registers, timers, display cells and run status.
+class VirtualMachine {
+public:
+    // The host application: keypad state and the machine's log.
+    class IApplicationFrontend {
+    public:
+        // True while the key at this grid position (0 to 15) is held down.
+        virtual bool isKeyPressed(std::uint8_t gridPosition) = 0;
+        // Adds one printf-formatted line to the log.
+        virtual void log(const char* format, ...) = 0;
+        // Empties the log.
+        virtual void clearLog() = 0;
+
+    protected:
+        ~IApplicationFrontend() = default;
+    };
+
+    IApplicationFrontend* frontend;           // not owned, may be null
+    IDebugger* debugger;                      // not owned, may be null
+    const std::vector<std::uint8_t>* program; // image last given to loadProgram, not owned, may be null
+    DisplayView displayView;                  // filled by getDisplay
+
+    std::uint16_t pc;                         // address of the next instruction
+    std::uint8_t memory[4095];                // addresses 0x000 to 0xFFE
+    std::uint8_t V[16];                       // V0 to VF; VF is also the flag register
+    std::uint16_t I;                          // index register, not masked to 12 bits
+    std::uint32_t delayTimer;                 // counts down at 60 Hz of machine time
+    std::uint32_t soundTimer;                 // counts down at 60 Hz of machine time
+    std::uint16_t stack[15];                  // return addresses
+    std::uint8_t sp;                          // stack entries in use
+    bool superChipMode;                       // 128 x 64 drawing instead of 64 x 32
+    bool largeDisplay;                        // view of 256 x 192 cells instead of 128 x 64
+    bool shiftFromVy;                         // 8XY6 / 8XYE shift VY instead of VX
+    std::uint8_t hp48Flags[8];                // SuperChip HP-48 flag registers
+    std::uint8_t display[49152];              // one byte a cell, 0 off, 1 on, 128 cells per row
+    float timerAccumulator;                   // seconds not yet turned into timer ticks
+    float instructionAccumulator;             // instructions still owed to the rate (may be negative)
+    std::uint32_t instructionsPerSecond;      // instruction rate, 1000 after reset
+    Status status;                            // run status
+    bool keyPolled[16];                       // by grid position: the program has tested this key
+
+    // Creates a machine with no front end, debugger or program; call reset before use.
+    VirtualMachine();
+
+    // Puts the machine into its initial state, fonts loaded; keeps frontend, debugger and program.
+    void reset();
+    // Resets, copies the image to 0x200 (what fits below 0xFFF) and sets status Initialized.
+    // The caller keeps the image alive; it is remembered in program.
+    void loadProgram(const std::vector<std::uint8_t>& image);
+    // Refreshes displayView and returns it.
+    DisplayView& getDisplay();
+
+    // Carries out one instruction word; throws MachineError, with nothing changed, if it cannot.
+    void execute(std::uint16_t word);
+    // Runs one frame of machine time: the frame's share of the instruction rate and the timers.
+    void runFrame();
+    // Executes exactly one instruction whatever the status, after advancing the timers.
+    void singleStep(std::uint64_t elapsedMicroseconds);
+    // Fetches the word at pc, asks the debugger, executes it and updates the status.
+    void stepInstruction();
+    // Adds machine time and ticks both timers for each whole tick.
+    void updateTimers(float seconds);
+    // Writes the mode and status lines to the front end's log.
+    void logModeAndStatus();
+
+    // The state block, member by member at its fixed offsets, padding bytes 0.
+    MachineState getState() const;
+    // Copies every member from the block as it stands; keyPolled is left to the caller.
+    void setState(const MachineState& block);
+};
+
+} // namespace Chip8
