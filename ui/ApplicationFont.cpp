@@ -1,0 +1,3 @@
+#include "ui/ApplicationFont.h"
+
+sf::Font* applicationFont = nullptr;

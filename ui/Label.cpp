@@ -1,0 +1,96 @@
+#include "ui/Label.h"
+
+#include "ui/ApplicationFont.h"
+#include "ui/TextWrap.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+
+#include <cstring>
+#include <utility>
+
+namespace UI
+{
+namespace
+{
+// The minimum fits the first line of the text at the character size, one line high.
+sf::Vector2f minimumFor(const std::string& text, std::uint32_t characterSize)
+{
+    const std::size_t feed = text.find('\n');
+    const auto firstLine = static_cast<std::uint32_t>(feed == std::string::npos ? text.size() : feed);
+    return sf::Vector2f(static_cast<float>(firstLine * characterSize),
+                        static_cast<float>(characterSize * 1.72));
+}
+}  // namespace
+
+Label::Label(const char* text_) : text(text_ ? text_ : "")
+{
+    minimumSize = minimumFor(text, characterSize);
+}
+
+Label::Label(std::function<std::string()> textSource_) : textSource(std::move(textSource_))
+{
+    minimumSize = minimumFor(text, characterSize);
+}
+
+void Label::rebuildLines()
+{
+    if (text.empty())
+        return;
+    lines.clear();
+    const float inset = static_cast<float>(borderWidth);
+    const sf::Vector2f origin(position.x + inset, position.y + inset);
+
+    sf::Text line;
+    line.setCharacterSize(characterSize);
+    line.setPosition(origin);
+    float lineSpacing = 0.f;
+    if (applicationFont)
+    {
+        line.setFont(*applicationFont);
+        lineSpacing = applicationFont->getLineSpacing(characterSize);
+    }
+
+    const std::vector<std::string> wrapped = wrapText(text, wrapLimits(size, characterSize));
+    for (std::size_t k = 0; k < wrapped.size(); ++k)
+    {
+        line.setString(sf::String(wrapped[k]));
+        line.setPosition(origin.x, origin.y + static_cast<float>(static_cast<long long>(k * lineSpacing)));
+        lines.push_back(line);
+    }
+}
+
+void Label::setBounds(const sf::Vector2f& position_, const sf::Vector2f& size_)
+{
+    position = position_;
+    size = size_;
+    rebuildLines();
+    // The new text is wrapped by the next draw.
+    if (textSource)
+        text = textSource();
+}
+
+void Label::draw(sf::RenderTarget& target)
+{
+    if (drawBackground == 1)
+    {
+        sf::RectangleShape box(size);
+        box.setPosition(position);
+        box.setFillColor(backgroundColor);
+        box.setOutlineColor(borderColor);
+        box.setOutlineThickness(static_cast<float>(borderWidth));
+        target.draw(box, sf::RenderStates::Default);
+    }
+    if (textSource)
+    {
+        text = textSource();
+        rebuildLines();
+    }
+    for (const sf::Text& line : lines)
+        target.draw(line, sf::RenderStates::Default);
+}
+
+bool Label::handleEvent(const sf::Event&)
+{
+    return false;
+}
+}  // namespace UI
