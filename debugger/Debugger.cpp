@@ -1,0 +1,153 @@
+#include "debugger/Debugger.h"
+
+#include "debugger/Disassembler.h"
+#include "debugger/HexText.h"
+#include "ui/ApplicationFont.h"
+#include "vm/VirtualMachine.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Text.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr unsigned listingCharacterSize = 10;
+constexpr float markerWidth = 20.0f;
+
+// "address word mnemonic", numbers in the user's hex format.
+void appendRow(std::string& out, unsigned address, std::uint16_t word, bool shiftFromVy)
+{
+    appendHex(out, address);
+    out += ' ';
+    appendHex(out, word);
+    out += ' ';
+    appendDisassembly(out, word, shiftFromVy);
+}
+
+const DisassemblyLine& lineAt(const std::vector<DisassemblyLine>* lines, unsigned index)
+{
+    if (index >= lines->size())
+        throw std::out_of_range("disassembly line index out of range");
+    return (*lines)[index];
+}
+
+float lineHeight()
+{
+    return applicationFont ? applicationFont->getLineSpacing(listingCharacterSize) : 0.0f;
+}
+
+} // namespace
+
+Debugger::DisassemblyItems::DisassemblyItems(const std::vector<DisassemblyLine>* listing)
+    : lines(listing)
+{
+}
+
+int Debugger::DisassemblyItems::getItemCount()
+{
+    return static_cast<int>(lines->size());
+}
+
+sf::Vector2f Debugger::DisassemblyItems::getItemSize(unsigned index)
+{
+    const DisassemblyLine& line = lineAt(lines, index);
+    return {12.0f * static_cast<float>(line.text.size()), lineHeight()};
+}
+
+void Debugger::DisassemblyItems::drawItem(unsigned index, const sf::Vector2f& position, const sf::Vector2f& size,
+                                          sf::RenderTarget& target)
+{
+    const DisassemblyLine& line = lineAt(lines, index);
+    const float height = getItemSize(index).y;
+
+    sf::RectangleShape marker({markerWidth, height});
+    marker.setPosition(position);
+    marker.setFillColor(sf::Color(110, 110, 110, 255));
+    target.draw(marker);
+
+    sf::Color fill = index % 2 == 0 ? sf::Color(80, 80, 80, 200) : sf::Color(100, 100, 100, 200);
+    if (line.current)
+        fill.r = 255;
+    sf::RectangleShape background({size.x - markerWidth, height});
+    background.setPosition(position.x + markerWidth, position.y);
+    background.setFillColor(fill);
+    target.draw(background);
+
+    if (!applicationFont)
+        return;
+    sf::Text text(line.text, *applicationFont, listingCharacterSize);
+    text.setPosition(position.x + markerWidth + 1.0f, position.y);
+    target.draw(text);
+}
+
+Debugger::Debugger(int initialLineCount)
+    : disassemblyItems(&lines), machine(nullptr), lineCount(initialLineCount)
+{
+}
+
+void Debugger::attach(Chip8::VirtualMachine* watched)
+{
+    machine = watched;
+    rowCache.assign(watched ? sizeof(watched->memory) : 0, CachedRow());
+}
+
+std::string Debugger::disassemble(std::uint16_t word) const
+{
+    return disassembleWord(word, machine && machine->shiftFromVy);
+}
+
+void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, bool current)
+{
+    if (used == lines.size())
+        lines.emplace_back();
+    DisassemblyLine& line = lines[used++];
+    line.current = current;
+
+    const bool shiftFromVy = machine->shiftFromVy;
+    const auto slot = static_cast<std::size_t>(address);
+    if (slot >= rowCache.size()) { // a pc beyond memory: rare, not worth caching
+        line.text.clear();
+        appendRow(line.text, slot, word, shiftFromVy);
+        return;
+    }
+    CachedRow& row = rowCache[slot];
+    if (!row.built || row.word != word || row.shiftFromVy != shiftFromVy) {
+        row.text.clear();
+        appendRow(row.text, slot, word, shiftFromVy);
+        row.built = true;
+        row.word = word;
+        row.shiftFromVy = shiftFromVy;
+    }
+    line.text.assign(row.text); // keeps the line's capacity
+}
+
+bool Debugger::onInstruction(std::uint16_t opcode)
+{
+    if (!machine) {
+        lines.clear();
+        return true;
+    }
+    const int pc = machine->pc;
+    const long long memorySize = sizeof(machine->memory);
+
+    // Rows run from pc - 2h to pc + 2h - 2 in steps of 2. Only rows whose whole word
+    // lies in memory are listed, plus the current row, whose word is the argument.
+    const long long half = lineCount / 2;
+    const long long lowest = std::max<long long>(pc - 2 * half, pc % 2);
+    const long long highest = std::min<long long>(pc + 2 * half - 2, std::max<long long>(pc, memorySize - 2));
+
+    std::size_t used = 0;
+    for (long long address = lowest; address <= highest; address += 2) {
+        if (address == pc)
+            putRow(used, pc, opcode, true);
+        else if (address + 1 < memorySize)
+            putRow(used, static_cast<int>(address),
+                   static_cast<std::uint16_t>(machine->memory[address] << 8 | machine->memory[address + 1]), false);
+    }
+    lines.resize(used);
+
+    return std::find(breakpoints.begin(), breakpoints.end(), machine->pc) == breakpoints.end();
+}

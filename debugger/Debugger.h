@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/ListView.h"
+#include "vm/IDebugger.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace Chip8 {
+class VirtualMachine;
+}
+
+// One line of the disassembly listing.
+struct DisassemblyLine {
+    bool current = false; // the line of the instruction about to execute
+    std::string text;     // address, word and mnemonic, as shown
+};
+
+// Keeps a listing of the code around the program counter, rebuilt before every
+// instruction, and stops the machine at its breakpoints.
+class Debugger : public Chip8::IDebugger {
+public:
+    // Feeds the listing to a list view; draws each line itself.
+    class DisassemblyItems : public UI::ListView::IItemCallback {
+    public:
+        explicit DisassemblyItems(const std::vector<DisassemblyLine>* lines);
+
+        // Number of lines in the listing.
+        int getItemCount() override;
+        // 12 pixels per character wide, one line of the font at size 10 high.
+        sf::Vector2f getItemSize(unsigned index) override;
+        // Marker box, background (red when current) and text; only size.x is used.
+        void drawItem(unsigned index, const sf::Vector2f& position, const sf::Vector2f& size,
+                      sf::RenderTarget& target) override;
+
+        const std::vector<DisassemblyLine>* lines; // the debugger's listing, not owned
+    };
+
+    // The start-up code uses 50 lines until the window measures its list.
+    explicit Debugger(int lineCount = 50);
+
+    Debugger(const Debugger&) = delete;
+    Debugger& operator=(const Debugger&) = delete;
+
+    // Remembers the machine to watch.
+    void attach(Chip8::VirtualMachine* machine) override;
+    // Rebuilds the listing around pc, then answers false at a breakpoint.
+    bool onInstruction(std::uint16_t opcode) override;
+
+    // Mnemonic of `word`, shifts written the way the attached machine performs them.
+    std::string disassemble(std::uint16_t word) const;
+
+    DisassemblyItems disassemblyItems;     // item source for the disassembly list view
+    Chip8::VirtualMachine* machine;        // not owned; null until attach
+    int lineCount;                         // lines to build; set from the list's height
+    std::list<std::uint16_t> breakpoints;  // addresses the machine stops at
+    std::vector<DisassemblyLine> lines;    // the listing, current line in the middle
+
+private:
+    // The text of a row last built for one address, reused while its word and the
+    // shift flavour are unchanged: the listing is rebuilt before every instruction.
+    struct CachedRow {
+        bool built = false;
+        bool shiftFromVy = false;
+        std::uint16_t word = 0;
+        std::string text;
+    };
+
+    // Appends (or refills) the next line of the listing; `used` counts lines so far.
+    void putRow(std::size_t& used, int address, std::uint16_t word, bool current);
+
+    std::vector<CachedRow> rowCache; // one entry per address of the attached memory
+};
