@@ -1,0 +1,64 @@
+#include "app/Application.h"
+
+#include "app/BootImage.h"
+#include "platform/ExecutableDirectory.h"
+#include "ui/ApplicationFont.h"
+
+#include <SFML/System/Sleep.hpp>
+#include <SFML/Window/Keyboard.hpp>
+
+void loadApplicationFont()
+{
+    if (applicationFont)
+        return;
+    applicationFont = new sf::Font();
+    // A missing font leaves the texts empty; the graphics library reports it.
+    applicationFont->loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
+}
+
+Application::FontLoader::FontLoader()
+{
+    loadApplicationFont();
+}
+
+Application::Application()
+    : frontend(&mainWindow), debugger(50)
+{
+    machine.frontend = &frontend;
+    machine.debugger = nullptr;
+    machine.reset();
+
+    mainWindow.machine = &machine;
+    mainWindow.debugger = &debugger;
+    mainWindow.disassemblyList->items = &debugger.disassemblyItems;
+    machine.debugger = &debugger;
+    debugger.attach(&machine);
+
+    bootProgram.assign(bootImage.begin(), bootImage.end());
+    machine.loadProgram(bootProgram);
+    clock.restart();
+}
+
+void Application::run()
+{
+    sf::Clock passClock;
+    while (true) {
+        passClock.restart();
+        if (runPass())
+            return;
+        // Wait for the next frame instead of spinning a core.
+        const auto passed = static_cast<std::uint64_t>(passClock.getElapsedTime().asMicroseconds());
+        sf::sleep(sf::microseconds(static_cast<sf::Int64>(MainLoopClock::pauseAfterPass(passed))));
+    }
+}
+
+bool Application::runPass()
+{
+    loopClock.pauseKey(sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
+    if (loopClock.running) {
+        const auto elapsed = static_cast<std::uint64_t>(clock.restart().asMicroseconds());
+        for (unsigned frames = loopClock.addElapsed(elapsed); frames > 0; --frames)
+            mainWindow.runFrame();
+    }
+    return mainWindow.update();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/Window.h"
+#include "ui/Button.h"
+#include "ui/HorizontalBoxLayout.h"
+#include "ui/Label.h"
+#include "ui/ListView.h"
+#include "ui/Panel.h"
+#include "ui/TabbedInterface.h"
+#include "ui/TextureRenderWidget.h"
+#include "ui/VerticalBoxLayout.h"
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <SFML/Graphics/View.hpp>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Debugger;
+namespace Chip8 {
+class VirtualMachine;
+class MachineError;
+}
+
+// The application's one window: a tool bar (program loading, run control, five
+// save-state slots, a message line), the machine's screen, and a side panel with
+// the "Controls", "VM" and "Debug" tabs.
+class MainWindow {
+public:
+    static constexpr int SlotCount = 5; // save-state slots
+
+    static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
+    static const sf::Color keypadPolledColor; // keypad square whose key the program polled
+    static const sf::Color keypadHoverColor;  // keypad button under the mouse
+
+    // Opens the 1280 x 720 window and builds the widget tree.
+    MainWindow();
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // One pass of event handling and drawing; true when the program is to end.
+    bool update();
+    // Lays out and redraws at once for a new client size (also during a drag).
+    void onResize(unsigned width, unsigned height);
+    // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.
+    void drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height);
+
+    // Run control, the tool-bar buttons.
+    void stop();  // reset, reload the program, status Stopped
+    void pause(); // status Stopped
+    void play();  // status Running
+    void step();  // exactly one instruction, whatever the status (also F10)
+    // One machine frame, as the main loop runs it.
+    void runFrame();
+
+    // Asks for a program file and loads it (also Control+O).
+    void openProgram();
+    // Stores the machine's state and a preview picture in slot `slot`.
+    void saveState(int slot);
+    // Puts the state stored in slot `slot` back into the machine.
+    void loadState(int slot);
+
+    // Texts of the "VM" tab: mode, status and rate; the delay timer; register V`index`.
+    std::string statusText() const;
+    std::string delayTimerText() const;
+    std::string registerText(int index) const;
+
+    // Shows a message to the user on the tool bar, whatever tab is open.
+    void showMessage(const std::string& message);
+    // Removes the message.
+    void clearMessage();
+
+private:
+    // Layouts must outlive the panels that use them, so they are declared first.
+    std::deque<UI::HorizontalBoxLayout> horizontalLayouts;
+    std::deque<UI::VerticalBoxLayout> verticalLayouts;
+
+public:
+    Chip8::VirtualMachine* machine = nullptr; // not owned; set by the start-up code
+    Debugger* debugger = nullptr;             // not owned; may stay null
+    Platform::Window window;                  // the application window
+    sf::View guiView;                         // one unit per window pixel
+    sf::View screenView;                      // one unit per display cell
+    std::vector<std::string> vmLog;           // the machine's log of its last frame or step
+    std::vector<std::uint8_t> programImage;   // bytes of the last program file loaded
+
+    std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
+    std::shared_ptr<UI::Panel> mainRow;                     // screen and side panel
+    std::shared_ptr<UI::Panel> toolbar;                     // along the top
+    std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug"
+    std::shared_ptr<UI::TextureRenderWidget> screenWidget;  // shows screenTexture
+    std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing
+    std::shared_ptr<UI::Label> messageLabel;                // machine errors and refused files
+
+    sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture
+    std::array<sf::RenderTexture, SlotCount> slotPreviews;  // 96 x 48 each
+    std::array<std::shared_ptr<UI::Panel>, 16> keypadCells;    // grid order
+    std::array<std::shared_ptr<UI::Button>, 16> keypadButtons; // grid order
+
+private:
+    void buildToolbar();
+    void buildSidePanel();
+    // A new panel that lays its children out in a row, or in a column.
+    std::shared_ptr<UI::Panel> rowPanel();
+    std::shared_ptr<UI::Panel> columnPanel();
+    // Stops the machine on the failing word and tells the user.
+    void reportMachineError(const Chip8::MachineError& error);
+    // Draws the whole widget tree and the machine picture, then presents the window.
+    void present();
+
+    sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
+};

@@ -1,0 +1,310 @@
+#include "mainwindow/MainWindow.h"
+
+#include "platform/ExecutableDirectory.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <functional>
+
+const sf::Color MainWindow::keypadIdleColor(135, 175, 135, 255);
+const sf::Color MainWindow::keypadPolledColor(105, 175, 105, 255);
+const sf::Color MainWindow::keypadHoverColor(100, 100, 30, 255);
+
+namespace {
+
+const sf::Color separatorColor(130, 130, 130, 255);
+const sf::Color slotButtonColor(100, 100, 100, 255);
+
+// The keyboard keys that play each keypad grid position, as the keypad shows them.
+const char* const keypadCaptions[16] = {"1", "2", "3", "4", "Q", "W", "E", "R",
+                                        "A", "S", "D", "F", "Z", "X", "C", "V"};
+
+void setMargins(UI::Entity& entity, float left, float right, float top, float bottom)
+{
+    entity.horizontalMargins = {left, right};
+    entity.verticalMargins = {top, bottom};
+}
+
+// A thin grey rule between groups of controls.
+std::shared_ptr<UI::Label> separator()
+{
+    auto rule = std::make_shared<UI::Label>("");
+    rule->drawBackground = 1;
+    rule->preferredSize = {1.0f, 0.0f};
+    rule->borderWidth = 1;
+    rule->borderColor = separatorColor;
+    rule->verticalStretch = 1;
+    return rule;
+}
+
+// A label whose text is pulled from `source` each time it is drawn, in a box without a frame.
+std::shared_ptr<UI::Label> liveLabel(std::function<std::string()> source)
+{
+    auto label = std::make_shared<UI::Label>(std::move(source));
+    label->drawBackground = 1;
+    label->borderColor = sf::Color::Transparent;
+    return label;
+}
+
+} // namespace
+
+std::shared_ptr<UI::Panel> MainWindow::rowPanel()
+{
+    return std::make_shared<UI::Panel>(&horizontalLayouts.emplace_back());
+}
+
+std::shared_ptr<UI::Panel> MainWindow::columnPanel()
+{
+    return std::make_shared<UI::Panel>(&verticalLayouts.emplace_back());
+}
+
+MainWindow::MainWindow()
+{
+    window.create(sf::VideoMode(1280, 720, 32), "Chip8 Virtual Machine and debugger",
+                  sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close, sf::ContextSettings(0, 0, 0, 2, 0));
+
+    screenTexture.create(256, 192);
+    screenTexture.setRepeated(false);
+
+    root = columnPanel();
+    root->horizontalStretch = 1;
+    root->background.setFillColor(sf::Color::Transparent);
+
+    buildToolbar();
+
+    mainRow = rowPanel();
+    mainRow->background.setFillColor(sf::Color(200, 0, 0, 0));
+    mainRow->verticalStretch = 1;
+    root->add(mainRow);
+
+    screenWidget = std::make_shared<UI::TextureRenderWidget>();
+    screenWidget->setTexture(screenTexture.getTexture());
+    screenWidget->horizontalStretch = 1;
+    screenWidget->verticalStretch = 1;
+    setMargins(*screenWidget, 5, 5, 5, 5);
+    mainRow->add(screenWidget);
+
+    buildSidePanel();
+
+    guiView.reset(sf::FloatRect(0, 0, 1280, 720));
+    sf::Event resized;
+    resized.type = sf::Event::Resized;
+    resized.size = {1280, 720};
+    root->handleEvent(resized);
+
+    window.setResizeCallback([this](unsigned width, unsigned height) { onResize(width, height); });
+}
+
+void MainWindow::buildToolbar()
+{
+    toolbar = rowPanel();
+    toolbar->minimumSize = {0, 100};
+    root->add(toolbar);
+
+    const std::string folder = Platform::executableDirectory();
+    auto addButton = [&](const char* caption, const char* iconPath, std::function<void()> action) {
+        auto button = std::make_shared<UI::Button>(caption);
+        auto icon = std::make_shared<sf::Texture>();
+        icon->loadFromFile(folder + iconPath); // a missing icon leaves the button captioned only
+        button->setIcon(icon);
+        setMargins(*button, 5, 5, 5, 5);
+        button->verticalStretch = 1;
+        button->setCallback(std::move(action));
+        toolbar->add(button);
+    };
+    auto addSeparator = [&] {
+        auto rule = separator();
+        setMargins(*rule, 5, 5, 15, 15);
+        toolbar->add(rule);
+    };
+
+    addButton("Load program", "/resources/MilkyLoad.png", [this] { openProgram(); });
+    addSeparator();
+    addButton("Stop", "/resources/MilkyStop.png", [this] { stop(); });
+    addButton("Pause", "/resources/MilkyPause.png", [this] { pause(); });
+    addButton("Play", "/resources/MilkyPlay.png", [this] { play(); });
+    addButton("Step", "/resources/MilkyStepForward.png", [this] { step(); });
+    addSeparator();
+
+    auto strip = rowPanel();
+    strip->minimumSize = {570, 0};
+    strip->background.setFillColor(sf::Color::Transparent);
+    toolbar->add(strip);
+
+    sf::RectangleShape placeholder({96, 48});
+    placeholder.setFillColor(sf::Color::Black);
+
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        auto slotPanel = columnPanel();
+        setMargins(*slotPanel, 5, 0, 5, 5);
+        slotPanel->background.setFillColor(sf::Color(80, 80, 80, 200));
+        slotPanel->minimumSize = {96, 0};
+        strip->add(slotPanel);
+
+        sf::Texture screenshot;
+        sf::RenderTexture& preview = slotPreviews[slot];
+        preview.create(96, 48);
+        preview.clear(sf::Color::Black); // a smaller picture file must not leave garbage around it
+        if (screenshot.loadFromFile(folder + "/savestates/screenshot" + std::to_string(slot) + ".png"))
+            preview.draw(sf::Sprite(screenshot));
+        else
+            preview.draw(placeholder);
+        preview.display();
+
+        auto previewView = std::make_shared<UI::TextureRenderWidget>(preview.getTexture());
+        setMargins(*previewView, 5, 5, 5, 5);
+        slotPanel->add(previewView);
+
+        auto buttonRow = rowPanel();
+        buttonRow->background.setFillColor(sf::Color::Transparent);
+        slotPanel->add(buttonRow);
+
+        auto load = std::make_shared<UI::Button>("Load");
+        load->normalColor = slotButtonColor;
+        setMargins(*load, 10, 5, 10, 5);
+        load->setCallback([this, slot] { loadState(slot); });
+        buttonRow->add(load);
+
+        auto save = std::make_shared<UI::Button>("Save");
+        save->normalColor = slotButtonColor;
+        setMargins(*save, 14, 5, 10, 5);
+        save->setCallback([this, slot] { saveState(slot); });
+        buttonRow->add(save);
+    }
+
+    // Takes only the width left over, so the controls keep their places.
+    messageLabel = std::make_shared<UI::Label>("");
+    messageLabel->horizontalStretch = 1;
+    messageLabel->verticalStretch = 1;
+    setMargins(*messageLabel, 5, 5, 5, 5);
+    toolbar->add(messageLabel);
+}
+
+void MainWindow::buildSidePanel()
+{
+    auto sidePanel = columnPanel();
+    sidePanel->minimumSize = {300, 0};
+    sidePanel->maximumSize = {300, 0};
+    mainRow->add(sidePanel);
+
+    tabs = std::make_shared<UI::TabbedInterface>();
+    tabs->verticalStretch = 1;
+    tabs->horizontalStretch = 1;
+    sidePanel->add(tabs);
+
+    // "Controls": help and the on-screen keypad.
+    auto controlsPage = columnPanel();
+    tabs->addTab(controlsPage, "Controls");
+    auto help = std::make_shared<UI::Label>(
+        "The controls for Chip8/SuperChip use a 4x4 grid of keys, as the COSMAC VIP used to have. "
+        "The default mapping is on the qwerty keyboard (1 to v).");
+    help->minimumSize = {0, 70};
+    setMargins(*help, 5, 5, 5, 0);
+    help->characterSize = 11;
+    controlsPage->add(help);
+
+    for (int row = 0; row < 4; ++row) {
+        auto keypadRow = rowPanel();
+        keypadRow->minimumSize = {20, 20};
+        keypadRow->horizontalStretch = 1;
+        for (int column = 0; column < 4; ++column) {
+            const int position = 4 * row + column;
+            auto cell = rowPanel();
+            cell->minimumSize = {0, 40};
+            cell->horizontalStretch = 1;
+            cell->background.setFillColor(keypadIdleColor);
+
+            auto button = std::make_shared<UI::Button>(keypadCaptions[position]);
+            button->minimumSize = {20, 20};
+            button->horizontalStretch = 1;
+            button->verticalStretch = 1;
+            setMargins(*button, 5, 5, 5, 5);
+            button->hoverColor = keypadHoverColor;
+            cell->add(button);
+
+            keypadCells[position] = cell;
+            keypadButtons[position] = button;
+            keypadRow->add(cell);
+        }
+        controlsPage->add(keypadRow);
+    }
+
+    // "VM": status, registers and delay timer.
+    auto vmPage = columnPanel();
+    auto heading = [](const char* text) {
+        auto label = std::make_shared<UI::Label>(text);
+        setMargins(*label, 5, 5, 5, 0);
+        return label;
+    };
+    vmPage->add(heading("VM log:"));
+    auto status = liveLabel([this] { return statusText(); });
+    status->minimumSize = {0, 100};
+    setMargins(*status, 5, 5, 5, 5);
+    vmPage->add(status);
+    vmPage->add(heading("Registers etc:"));
+
+    auto registerArea = rowPanel();
+    registerArea->background.setFillColor(sf::Color::Transparent);
+    registerArea->horizontalStretch = 1;
+    registerArea->verticalStretch = 1;
+
+    auto registerColumn = columnPanel();
+    registerColumn->background.setFillColor(sf::Color::Transparent);
+    registerColumn->horizontalStretch = 1;
+    auto registerLabel = [this](int index) {
+        auto label = liveLabel([this, index] { return registerText(index); });
+        label->minimumSize = {60, 20};
+        return label;
+    };
+    for (int index = 0; index < 16; index += 2) {
+        auto pair = rowPanel();
+        pair->background.setFillColor(sf::Color::Transparent);
+        pair->minimumSize = {1, 1};
+        setMargins(*pair, 20, 20, 5, 5);
+        pair->horizontalStretch = 1;
+        pair->add(registerLabel(index));
+        auto rule = separator();
+        setMargins(*rule, 0, 10, 0, 0);
+        pair->add(rule);
+        pair->add(registerLabel(index + 1));
+        registerColumn->add(pair);
+    }
+    registerArea->add(registerColumn);
+
+    auto timerColumn = columnPanel();
+    timerColumn->background.setFillColor(sf::Color::Transparent);
+    timerColumn->horizontalStretch = 1;
+    auto delayTimer = std::make_shared<UI::Label>([this] { return delayTimerText(); });
+    setMargins(*delayTimer, 5, 0, 5, 0);
+    delayTimer->horizontalStretch = 1;
+    timerColumn->add(delayTimer);
+    registerArea->add(timerColumn);
+
+    vmPage->add(registerArea);
+    tabs->addTab(vmPage, "VM");
+
+    // "Debug": the disassembly listing and the (empty) breakpoints page.
+    auto debugPage = columnPanel();
+    tabs->addTab(debugPage, "Debug");
+    auto debugTabs = std::make_shared<UI::TabbedInterface>();
+    setMargins(*debugTabs, 2, 2, 2, 2);
+    debugTabs->verticalStretch = 1;
+    debugTabs->horizontalStretch = 1;
+    debugTabs->backgroundColor = sf::Color(130, 130, 130, 255);
+    debugTabs->activeTabColor = sf::Color(100, 100, 100, 255);
+    debugPage->add(debugTabs);
+
+    auto disassemblyPage = columnPanel();
+    debugTabs->addTab(disassemblyPage, "Disassembly");
+    debugTabs->addTab(columnPanel(), "Breakpoints");
+    debugTabs->selectTab(0);
+
+    disassemblyList = std::make_shared<UI::ListView>();
+    disassemblyList->verticalStretch = 1;
+    setMargins(*disassemblyList, 5, 5, 5, 5);
+    disassemblyPage->add(disassemblyList);
+
+    tabs->selectTab(0);
+}

@@ -1,0 +1,200 @@
+#include "mainwindow/MainWindow.h"
+
+#include "debugger/Debugger.h"
+#include "debugger/HexText.h"
+#include "ui/ApplicationFont.h"
+#include "vm/MemoryAccess.h"
+#include "vm/VirtualMachine.h"
+
+#include <SFML/Window/Event.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+const sf::Color screenBackdrop(0, 200, 0, 255);
+constexpr std::uint64_t stepMicroseconds = 16667;
+
+// Appends an axis-aligned rectangle as two triangles.
+void appendRectangle(sf::VertexArray& vertices, float left, float top, float right, float bottom, sf::Color color)
+{
+    const sf::Vertex topLeft({left, top}, color), topRight({right, top}, color);
+    const sf::Vertex bottomLeft({left, bottom}, color), bottomRight({right, bottom}, color);
+    vertices.append(topLeft);
+    vertices.append(topRight);
+    vertices.append(bottomRight);
+    vertices.append(topLeft);
+    vertices.append(bottomRight);
+    vertices.append(bottomLeft);
+}
+
+} // namespace
+
+bool MainWindow::update()
+{
+    window.clear(sf::Color::Black);
+
+    sf::Event event;
+    while (window.pollEvent(event)) {
+        root->handleEvent(event);
+        if (event.type == sf::Event::Closed) {
+            window.close();
+            return true;
+        }
+        if (event.type != sf::Event::KeyPressed)
+            continue;
+        if (event.key.code == sf::Keyboard::Escape)
+            return true;
+        if (event.key.code == sf::Keyboard::O && event.key.control)
+            openProgram();
+        else if (event.key.code == sf::Keyboard::F10)
+            step();
+    }
+
+    if (machine) {
+        for (std::size_t position = 0; position < keypadCells.size(); ++position)
+            keypadCells[position]->background.setFillColor(machine->keyPolled[position] ? keypadPolledColor
+                                                                                         : keypadIdleColor);
+    }
+    present();
+    return false;
+}
+
+void MainWindow::onResize(unsigned width, unsigned height)
+{
+    window.clear(sf::Color::Black);
+    guiView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+    window.setView(guiView);
+
+    // Measured on the list as it was laid out before this size, like every size message.
+    const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(10) : 0.0f;
+    if (debugger && lineSpacing > 0.0f) {
+        const float fitting = std::floor(disassemblyList->size.y / lineSpacing);
+        if (std::isfinite(fitting))
+            debugger->lineCount = static_cast<int>(std::max(-1.0e6f, std::min(fitting, 1.0e6f)));
+    }
+
+    sf::Event resized;
+    resized.type = sf::Event::Resized;
+    resized.size = {width, height};
+    root->handleEvent(resized);
+    present();
+}
+
+void MainWindow::present()
+{
+    root->draw(window);
+    if (machine) {
+        const Chip8::DisplayView& display = machine->getDisplay();
+        drawScreen(display.pixels, display.width, display.height);
+    }
+    window.display();
+}
+
+void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height)
+{
+    const float w = screenWidget->size.x;
+    const float h = screenWidget->size.y;
+    if (!(w > 0.0f && h > 0.0f) || width == 0 || height == 0) // minimised: nothing to show
+        return;
+
+    screenView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+    // The picture keeps a 2 : 1 ratio, as large as the widget allows, at its top left.
+    if (h > w / 2)
+        screenView.setViewport(sf::FloatRect(0, 0, 1, (w / 2) / h));
+    else
+        screenView.setViewport(sf::FloatRect(0, 0, 2 * h / w, 1));
+    screenTexture.setView(screenView);
+    screenTexture.clear(sf::Color::Black);
+
+    // One batch: the backdrop, then one rectangle per run of equal lit cells in a row,
+    // which covers exactly the pixels the single cells would.
+    screenCells.clear();
+    screenCells.setPrimitiveType(sf::Triangles);
+    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), screenBackdrop);
+    for (unsigned y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
+        for (unsigned x = 0; x < width;) {
+            const std::uint8_t value = row[x];
+            unsigned end = x + 1;
+            while (end < width && row[end] == value)
+                ++end;
+            if (value != 0)
+                appendRectangle(screenCells, static_cast<float>(x), static_cast<float>(y), static_cast<float>(end),
+                                static_cast<float>(y + 1), sf::Color(value, value, value, 255));
+            x = end;
+        }
+    }
+    screenTexture.draw(screenCells);
+    screenTexture.display();
+}
+
+void MainWindow::stop()
+{
+    // The same reload as loading the program, but the machine waits for Play.
+    if (machine->program)
+        machine->loadProgram(*machine->program);
+    else {
+        machine->reset();
+        machine->pc = 0x200;
+    }
+    machine->status = Chip8::Stopped;
+    clearMessage();
+}
+
+void MainWindow::pause()
+{
+    machine->status = Chip8::Stopped;
+}
+
+void MainWindow::play()
+{
+    machine->status = Chip8::Running;
+}
+
+void MainWindow::step()
+{
+    try {
+        machine->singleStep(stepMicroseconds);
+    } catch (const Chip8::MachineError& error) {
+        reportMachineError(error);
+    }
+}
+
+void MainWindow::runFrame()
+{
+    try {
+        machine->runFrame();
+    } catch (const Chip8::MachineError& error) {
+        reportMachineError(error);
+    }
+}
+
+void MainWindow::reportMachineError(const Chip8::MachineError& error)
+{
+    // The machine is as the word found it, pc on the word: the user can look, load or Stop.
+    machine->status = Chip8::Stopped;
+    std::string message = "Instruction ";
+    appendHex(message, Chip8::fetchWord(*machine, machine->pc));
+    message += " at ";
+    appendHex(message, machine->pc);
+    message += ": ";
+    message += error.what();
+    std::cerr << message << std::endl;
+    showMessage(message);
+}
+
+void MainWindow::showMessage(const std::string& message)
+{
+    messageLabel->text = message;
+    messageLabel->rebuildLines();
+}
+
+void MainWindow::clearMessage()
+{
+    // An empty text keeps the old lines when wrapped, so they go explicitly.
+    messageLabel->text.clear();
+    messageLabel->lines.clear();
+}
