@@ -36,15 +36,15 @@ std::string findProgram(const std::string& name, const std::string& searchPath)
     }
 }
 
-std::vector<std::string> zenityArguments(sf::WindowHandle owner, const std::string& startFolder)
+// No --attach here: zenity 3.44 accepts it but does not mark its dialog as
+// belonging to the window, so it would only suggest a tie that is not there.
+std::vector<std::string> zenityArguments(const std::string& startFolder)
 {
     std::vector<std::string> arguments{"zenity", "--file-selection", std::string("--title=") + dialogTitle,
                                        "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc",
                                        "--file-filter=All files | *"};
     if (!startFolder.empty())
         arguments.push_back("--filename=" + startFolder + "/");
-    if (owner != 0)
-        arguments.push_back("--attach=" + std::to_string(owner));
     return arguments;
 }
 
@@ -121,7 +121,7 @@ DialogResult chooseProgramFile(sf::WindowHandle owner, const std::string& startF
     std::string program = findProgram("zenity", searchPath);
     std::vector<std::string> arguments;
     if (!program.empty()) {
-        arguments = zenityArguments(owner, startFolder);
+        arguments = zenityArguments(startFolder);
     } else {
         program = findProgram("kdialog", searchPath);
         if (program.empty())

@@ -1,0 +1,116 @@
+#include "platform/AtomicFile.h"
+
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string write(const std::string& path, const std::string& bytes)
+{
+    return Platform::writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+TEST(AtomicFile, CreatesThenReplacesTheWholeFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path + "/savedstate2.c8state";
+    const std::string first("\x00\x0D\x0A\x1A\xFF long first content", 24);
+
+    EXPECT_EQ(write(path, first), "");
+    EXPECT_EQ(TemporaryFolder::read(path), first);
+
+    EXPECT_EQ(write(path, "short"), "");
+    EXPECT_EQ(TemporaryFolder::read(path), "short");
+
+    EXPECT_EQ(write(path, ""), "");
+    EXPECT_EQ(TemporaryFolder::read(path), "");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"savedstate2.c8state"});
+
+    // A new file gets the usual permissions, not a private temporary's.
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(AtomicFile, FailureKeepsTheOldFileAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* name;
+        std::string (*prepare)(const std::string& folder); // returns the target path
+        int error;
+        bool needsPermissions; // root ignores folder permissions
+    };
+    const Case cases[] = {
+        {"missing folder", [](const std::string& folder) { return folder + "/missing/savedstate0.c8state"; }, ENOENT,
+         false},
+        {"target is a folder",
+         [](const std::string& folder) {
+             const std::string target = folder + "/savedstate0.c8state";
+             mkdir(target.c_str(), 0777);
+             TemporaryFolder::write(target + "/old", "old");
+             return target;
+         },
+         EISDIR, false},
+        {"read-only folder",
+         [](const std::string& folder) {
+             const std::string target = folder + "/savedstate0.c8state";
+             TemporaryFolder::write(target, "old");
+             chmod(folder.c_str(), 0555);
+             return target;
+         },
+         EACCES, true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        if (testCase.needsPermissions && geteuid() == 0)
+            continue;
+        TemporaryFolder folder;
+        const std::string path = testCase.prepare(folder.path);
+        const std::set<std::string> before = folder.entries();
+        const std::string oldContent = TemporaryFolder::read(path);
+
+        const std::string message = write(path, "new content");
+
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(testCase.error)), std::string::npos) << message;
+        EXPECT_EQ(folder.entries(), before);
+        EXPECT_EQ(TemporaryFolder::read(path), oldContent);
+    }
+}
+
+TEST(AtomicFile, WriteCutShortKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path + "/savedstate4.c8state";
+    const std::string oldContent(2000, 'o');
+    TemporaryFolder::write(path, oldContent);
+
+    // A file size limit makes the write stop half-way, like a full disk.
+    rlimit previous;
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const rlimit small{1000, previous.rlim_max};
+    auto* previousHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string message = write(path, std::string(1500, 'n'));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    EXPECT_EQ(TemporaryFolder::read(path), oldContent);
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"savedstate4.c8state"});
+}
