@@ -23,14 +23,16 @@ void ListView::draw(sf::RenderTarget& target)
     const sf::Vector2f space(size.x - 4.f, size.y);
     float y = 0.f;
     // The source may change its count while drawing, so it is asked again after every item.
-    for (std::uint32_t i = 0; static_cast<std::int64_t>(i) < items->getItemCount(); ++i)
+    std::uint32_t i = 0;
+    do
     {
         // Only items that fit completely are drawn; nothing is clipped.
         if (!(size.y > items->getItemSize(i).y + y))
             return;
         items->drawItem(i, sf::Vector2f(x, position.y + y), space, target);
         y += items->getItemSize(i).y;
-    }
+        ++i;
+    } while (static_cast<std::int64_t>(i) < items->getItemCount());
 }
 
 bool ListView::handleEvent(const sf::Event&)
