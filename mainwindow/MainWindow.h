@@ -14,6 +14,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <SFML/Window/Event.hpp>
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
 
     // One pass of event handling and drawing; true when the program is to end.
     bool update();
+    // Control+O opens a program, F10 steps; true for Escape, which ends the program.
+    bool handleShortcut(const sf::Event::KeyEvent& key);
     // Lays out and redraws at once for a new client size (also during a drag).
     void onResize(unsigned width, unsigned height);
     // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.

@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <algorithm>
 #include <functional>
 
 const sf::Color MainWindow::keypadIdleColor(135, 175, 135, 255);
@@ -174,11 +175,20 @@ void MainWindow::buildToolbar()
         buttonRow->add(save);
     }
 
-    // Takes only the width left over, so the controls keep their places.
+    // Takes only the width left over, so the controls keep their places. The row
+    // measures each item at its minimum less its margins but places it at its width
+    // plus its margins, so a stretching item placed last gets the difference on top
+    // of the free width; a right margin of that difference keeps it inside the window.
+    float overshoot = 0;
+    for (const auto& item : toolbar->children) {
+        const float margins = item->horizontalMargins.x + item->horizontalMargins.y;
+        const float placed = std::max(item->preferredSize.x, item->minimumSize.x) + margins;
+        overshoot += placed - (item->minimumSize.x - margins);
+    }
     messageLabel = std::make_shared<UI::Label>("");
     messageLabel->horizontalStretch = 1;
     messageLabel->verticalStretch = 1;
-    setMargins(*messageLabel, 5, 5, 5, 5);
+    setMargins(*messageLabel, 5, 5 + overshoot, 5, 5);
     toolbar->add(messageLabel);
 }
 

@@ -43,14 +43,8 @@ bool MainWindow::update()
             window.close();
             return true;
         }
-        if (event.type != sf::Event::KeyPressed)
-            continue;
-        if (event.key.code == sf::Keyboard::Escape)
+        if (event.type == sf::Event::KeyPressed && handleShortcut(event.key))
             return true;
-        if (event.key.code == sf::Keyboard::O && event.key.control)
-            openProgram();
-        else if (event.key.code == sf::Keyboard::F10)
-            step();
     }
 
     if (machine) {
@@ -59,6 +53,17 @@ bool MainWindow::update()
                                                                                          : keypadIdleColor);
     }
     present();
+    return false;
+}
+
+bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
+{
+    if (key.code == sf::Keyboard::Escape)
+        return true;
+    if (key.code == sf::Keyboard::O && key.control)
+        openProgram();
+    else if (key.code == sf::Keyboard::F10)
+        step();
     return false;
 }
 

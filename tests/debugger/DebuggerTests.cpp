@@ -1,7 +1,6 @@
 #include "debugger/Debugger.h"
 
-#include "platform/ExecutableDirectory.h"
-#include "ui/ApplicationFont.h"
+#include "tests/debugger/TestFont.h"
 #include "vm/VirtualMachine.h"
 
 #include <gtest/gtest.h>
@@ -172,10 +171,7 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display";
-        if (!applicationFont) {
-            applicationFont = new sf::Font();
-            ASSERT_TRUE(applicationFont->loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf"));
-        }
+        ASSERT_TRUE(loadTestFont());
         lines = {{false, "2FE E0 clearscreen"}, {true, "300 6A02 load VA, 2"}, {false, "302 0 "}};
     }
 

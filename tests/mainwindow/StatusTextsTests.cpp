@@ -1,0 +1,44 @@
+#include "tests/mainwindow/WiredWindow.h"
+
+namespace {
+
+using StatusTexts = WiredWindow;
+
+TEST_F(StatusTexts, ShowModeStatusRateTimerAndRegisters)
+{
+    machine->superChipMode = true;
+    machine->status = Chip8::Stopped;
+    machine->delayTimer = 0;
+    machine->V[0x0] = 0;
+    machine->V[0xA] = 47;
+    machine->V[0xF] = 255;
+    EXPECT_EQ(window->statusText(), "Mode: SuperChip8\nStatus: Stopped\nSpeed: 1000 Hz");
+    EXPECT_EQ(window->delayTimerText(), "Delay timer:\n0(1/60th s)");
+    EXPECT_EQ(window->registerText(0x0), "V0: 0");
+    EXPECT_EQ(window->registerText(0xA), "VA: 2F");
+    EXPECT_EQ(window->registerText(0xF), "VF: FF");
+
+    machine->superChipMode = false;
+    machine->status = Chip8::Running;
+    machine->instructionsPerSecond = 60;
+    machine->delayTimer = 30;
+    EXPECT_EQ(window->statusText(), "Mode: Chip8\nStatus: Running\nSpeed: 60 Hz");
+    EXPECT_EQ(window->delayTimerText(), "Delay timer:\n30(1/60th s)");
+}
+
+TEST_F(StatusTexts, KeepOnlyTheirFixedPartsWithoutAMachine)
+{
+    window->machine = nullptr;
+    EXPECT_EQ(window->statusText(), "Mode: \nStatus: \nSpeed: ");
+    EXPECT_EQ(window->delayTimerText(), "Delay timer: ");
+    EXPECT_EQ(window->registerText(0xB), "VB: ");
+    EXPECT_FALSE(window->update()); // draws the labels without touching a machine
+}
+
+TEST_F(StatusTexts, NameAStatusValueFromAStateFileThatIsOutOfRange)
+{
+    machine->status = static_cast<Chip8::Status>(7);
+    EXPECT_EQ(window->statusText(), "Mode: Chip8\nStatus: Unknown\nSpeed: 1000 Hz");
+}
+
+} // namespace
