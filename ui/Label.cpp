@@ -36,26 +36,22 @@ void Label::rebuildLines()
 {
     if (text.empty())
         return;
-    lines.clear();
     const float inset = static_cast<float>(borderWidth);
     const sf::Vector2f origin(position.x + inset, position.y + inset);
-
-    sf::Text line;
-    line.setCharacterSize(characterSize);
-    line.setPosition(origin);
-    float lineSpacing = 0.f;
-    if (applicationFont)
-    {
-        line.setFont(*applicationFont);
-        lineSpacing = applicationFont->getLineSpacing(characterSize);
-    }
+    const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(characterSize) : 0.f;
 
     const std::vector<std::string> wrapped = wrapText(text, wrapLimits(size, characterSize));
+    // Texts are rewrapped every frame; an sf::Text rebuilds its glyphs only when its string,
+    // font or size changes, so the existing lines are updated in place rather than made anew.
+    lines.resize(wrapped.size());
     for (std::size_t k = 0; k < wrapped.size(); ++k)
     {
+        sf::Text& line = lines[k];
+        if (applicationFont)
+            line.setFont(*applicationFont);
+        line.setCharacterSize(characterSize);
         line.setString(sf::String(wrapped[k]));
         line.setPosition(origin.x, origin.y + static_cast<float>(static_cast<long long>(k * lineSpacing)));
-        lines.push_back(line);
     }
 }
 
