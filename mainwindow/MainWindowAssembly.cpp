@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 const sf::Color MainWindow::keypadIdleColor(135, 175, 135, 255);
@@ -148,7 +149,9 @@ void MainWindow::buildToolbar()
         sf::RenderTexture& preview = slotPreviews[slot];
         preview.create(96, 48);
         preview.clear(sf::Color::Black); // a smaller picture file must not leave garbage around it
-        if (screenshot.loadFromFile(folder + "/savestates/screenshot" + std::to_string(slot) + ".png"))
+        const std::string screenshotPath = folder + "/savestates/screenshot" + std::to_string(slot) + ".png";
+        // An empty slot is normal; only a picture that exists but does not load is worth a diagnostic.
+        if (std::ifstream(screenshotPath).good() && screenshot.loadFromFile(screenshotPath))
             preview.draw(sf::Sprite(screenshot));
         else
             preview.draw(placeholder);
