@@ -1,0 +1,48 @@
+#include "mainwindow/StateFile.h"
+
+#include "platform/AtomicFile.h"
+#include "vm/VirtualMachine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+std::string slotFile(const std::string& folder, const char* stem, int slot, const char* extension)
+{
+    return folder + "/" + stem + std::to_string(slot) + extension;
+}
+
+} // namespace
+
+std::string slotStatePath(const std::string& folder, int slot)
+{
+    return slotFile(folder, "savedstate", slot, ".c8state");
+}
+
+std::string slotPicturePath(const std::string& folder, int slot)
+{
+    return slotFile(folder, "screenshot", slot, ".png");
+}
+
+std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes)
+{
+    if (bytes.size() != Chip8::machineStateSize)
+        return "it is " + std::to_string(bytes.size()) + " bytes, but a saved state is exactly " +
+               std::to_string(Chip8::machineStateSize) + " bytes.";
+    Chip8::MachineState state;
+    std::memcpy(state.data(), bytes.data(), state.size());
+    const std::string problem = Chip8::checkState(state);
+    if (!problem.empty())
+        return "the machine cannot run it: " + problem + ".";
+    machine.setState(state);
+    std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
+    return "";
+}
+
+std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path)
+{
+    const Chip8::MachineState state = machine.getState();
+    return Platform::writeFileAtomically(path, state.data(), state.size());
+}

@@ -1,0 +1,122 @@
+#include "app/HeadlessRun.h"
+
+#include "app/CommandLine.h"
+#include "mainwindow/ProgramFile.h"
+#include "tests/platform/TemporaryFolder.h"
+#include "vm/ByteOrder.h"
+#include "vm/VirtualMachine.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Draws pixels 5 and 6 of row 3 (one sprite row 0xC0 at (5, 3)) and then loops.
+const std::string twoPixels("\x00\xE0\xA2\x0C\x60\x05\x61\x03\xD0\x11\x12\x0A\xC0", 13);
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    // Runs the headless command line; the printed text lands in out and err.
+    int run(const std::vector<std::string>& arguments)
+    {
+        const CommandLine commandLine = parseCommandLine(arguments);
+        EXPECT_EQ(commandLine.action, CommandLine::Action::Headless) << commandLine.error;
+        return runHeadless(commandLine, out, err);
+    }
+
+    std::string file(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = folder.path + "/" + name;
+        TemporaryFolder::write(path, bytes);
+        return path;
+    }
+
+    TemporaryFolder folder;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(HeadlessRun, WritesTheDisplayPictureAndTheState)
+{
+    const std::string program = file("two pixels.ch8", twoPixels);
+    const std::string picturePath = folder.path + "/shot 1.png";
+    const std::string statePath = folder.path + "/run.c8state";
+
+    EXPECT_EQ(run({"--headless", "--frames", "2", "--screenshot", picturePath, "--state", statePath, program}), 0);
+    EXPECT_EQ(out.str(), "Status: Running\n");
+    EXPECT_EQ(err.str(), "");
+
+    sf::Image picture;
+    ASSERT_TRUE(picture.loadFromFile(picturePath));
+    ASSERT_EQ(picture.getSize(), sf::Vector2u(128, 64));
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 128; ++x) {
+            // A CHIP-8 pixel covers 2 x 2 cells: pixels (5, 3) and (6, 3) are cells 10 to 13 of rows 6 and 7.
+            const bool lit = x >= 10 && x <= 13 && y >= 6 && y <= 7;
+            ASSERT_EQ(picture.getPixel(x, y), lit ? sf::Color(1, 1, 1) : sf::Color(0, 200, 0)) << x << "," << y;
+        }
+
+    std::string bytes;
+    ASSERT_EQ(readFileBytes(statePath, Chip8::machineStateSize, bytes), "");
+    ASSERT_EQ(bytes.size(), Chip8::machineStateSize);
+    Chip8::MachineState state;
+    std::copy(bytes.begin(), bytes.end(), state.begin());
+    namespace Offset = Chip8::StateOffset;
+    EXPECT_EQ(Chip8::loadLittleEndian(state, Offset::pc, 2), 0x20Au);
+    EXPECT_EQ(Chip8::loadLittleEndian(state, Offset::I, 2), 0x20Cu);
+    EXPECT_EQ(state[Offset::V + 0], 5);
+    EXPECT_EQ(state[Offset::V + 1], 3);
+    EXPECT_EQ(state[Offset::memory + 0x20C], 0xC0);
+    EXPECT_EQ(state[Offset::display + 6 * 128 + 10], 1);
+    EXPECT_EQ(state[Offset::display + 7 * 128 + 13], 1);
+    EXPECT_EQ(state[Offset::display + 7 * 128 + 14], 0);
+    EXPECT_EQ(Chip8::loadLittleEndian(state, Offset::status, 4), static_cast<std::uint32_t>(Chip8::Running));
+}
+
+TEST_F(HeadlessRun, MachineErrorStopsTheRunAndStillWritesTheResults)
+{
+    const std::string program = file("bad.ch8", std::string("\x60\x01\xFF\xFF", 4));
+    const std::string statePath = folder.path + "/run.c8state";
+    EXPECT_EQ(run({"--headless", "--frames", "100", "--state", statePath, program}), 1);
+    EXPECT_EQ(out.str(), "Status: Stopped\n");
+    EXPECT_NE(err.str().find("Instruction FFFF at 202: "), std::string::npos) << err.str();
+    EXPECT_EQ(TemporaryFolder::read(statePath).substr(0, 2), std::string("\x02\x02", 2)); // pc on the word
+}
+
+TEST_F(HeadlessRun, RefusedProgramOrUnwritableResultExitsWithOne)
+{
+    const std::string large = file("large.ch8", std::string(maxProgramSize + 1, '\x12'));
+    EXPECT_EQ(run({"--headless", "--frames", "1", "--state", folder.path + "/s", large}), 1);
+    EXPECT_NE(err.str().find("3584 bytes"), std::string::npos) << err.str();
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"large.ch8"});
+
+    err.str("");
+    const std::string program = file("p.ch8", twoPixels);
+    EXPECT_EQ(run({"--headless", "--frames", "1", "--state", folder.path + "/missing/s", program}), 1);
+    EXPECT_NE(err.str().find(folder.path + "/missing/s"), std::string::npos) << err.str();
+}
+
+TEST_F(HeadlessRun, WithoutAProgramRunsTheBuiltInOne)
+{
+    EXPECT_EQ(run({"--headless", "--frames", "0"}), 0);
+    EXPECT_EQ(out.str(), "Status: Initialized\n");
+}
+
+TEST(DisplayPicture, FollowsTheCurrentViewAndCellValues)
+{
+    auto machine = std::make_unique<Chip8::VirtualMachine>();
+    machine->reset();
+    machine->largeDisplay = true;
+    machine->display[255] = 1;
+    machine->display[256 * 191] = 7;
+    const sf::Image picture = displayPicture(*machine);
+    ASSERT_EQ(picture.getSize(), sf::Vector2u(256, 192));
+    EXPECT_EQ(picture.getPixel(255, 0), sf::Color(1, 1, 1));
+    EXPECT_EQ(picture.getPixel(0, 191), sf::Color(7, 7, 7));
+    EXPECT_EQ(picture.getPixel(254, 0), sf::Color(0, 200, 0));
+}
+
+} // namespace

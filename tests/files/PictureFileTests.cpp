@@ -1,0 +1,67 @@
+#include "mainwindow/PictureFile.h"
+
+#include "tests/platform/TemporaryFolder.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <set>
+
+namespace {
+
+// Points the scratch folder at a fresh folder for one test, to see what is left there.
+class PictureFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* previous = getenv("TMPDIR");
+        if (previous)
+            previousScratch = previous;
+        setenv("TMPDIR", scratch.path.c_str(), 1);
+        picture.create(96, 48, sf::Color::Black);
+        picture.setPixel(0, 0, sf::Color(0, 200, 0));
+        picture.setPixel(95, 47, sf::Color(1, 1, 1, 128));
+    }
+
+    void TearDown() override
+    {
+        if (previousScratch.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", previousScratch.c_str(), 1);
+    }
+
+    TemporaryFolder scratch;
+    TemporaryFolder target;
+    std::string previousScratch;
+    sf::Image picture;
+};
+
+TEST_F(PictureFile, WritesThePixelsAsPngAndLeavesNoScratchFile)
+{
+    const std::string path = target.path + "/screenshot1.png";
+    ASSERT_EQ(writePictureFile(picture, path), "");
+    sf::Image read;
+    ASSERT_TRUE(read.loadFromFile(path));
+    ASSERT_EQ(read.getSize(), sf::Vector2u(96, 48));
+    EXPECT_EQ(read.getPixel(0, 0), sf::Color(0, 200, 0));
+    EXPECT_EQ(read.getPixel(95, 47), sf::Color(1, 1, 1, 128));
+    EXPECT_EQ(read.getPixel(50, 20), sf::Color::Black);
+    EXPECT_EQ(target.entries(), std::set<std::string>{"screenshot1.png"});
+    EXPECT_TRUE(scratch.entries().empty());
+}
+
+TEST_F(PictureFile, UnwritablePlaceGivesAMessageAndLeavesNothing)
+{
+    const std::string notAFolder = target.path + "/file";
+    TemporaryFolder::write(notAFolder, "x");
+    const std::string path = notAFolder + "/screenshot1.png";
+    const std::string message = writePictureFile(picture, path);
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_EQ(target.entries(), std::set<std::string>{"file"});
+    EXPECT_TRUE(scratch.entries().empty());
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "mainwindow/StateFile.h"
+
+#include "mainwindow/ProgramFile.h"
+#include "tests/files/VariedMachine.h"
+#include "tests/platform/TemporaryFolder.h"
+#include "vm/ByteOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+std::string bytesOf(const Chip8::MachineState& state)
+{
+    return std::string(reinterpret_cast<const char*>(state.data()), state.size());
+}
+
+TEST(StateFile, SlotFilesAreNamedBySlotNumber)
+{
+    EXPECT_EQ(slotStatePath("/d/savestates", 2), "/d/savestates/savedstate2.c8state");
+    EXPECT_EQ(slotPicturePath("/d/savestates", 0), "/d/savestates/screenshot0.png");
+}
+
+TEST(StateFile, WrittenStateComesBackWholeWithPolledKeysCleared)
+{
+    TemporaryFolder folder;
+    const std::string path = slotStatePath(folder.path, 2);
+    auto saved = std::make_unique<Chip8::VirtualMachine>();
+    makeVaried(*saved);
+    ASSERT_EQ(writeStateFile(*saved, path), "");
+    ASSERT_EQ(writeStateFile(*saved, path), ""); // a second save replaces, never grows
+
+    std::string bytes;
+    ASSERT_EQ(readFileBytes(path, Chip8::machineStateSize, bytes), "");
+    EXPECT_EQ(bytes, bytesOf(saved->getState()));
+
+    auto loaded = std::make_unique<Chip8::VirtualMachine>();
+    loaded->reset();
+    loaded->keyPolled[0] = loaded->keyPolled[15] = true;
+    ASSERT_EQ(applyStateFile(*loaded, bytes), "");
+    EXPECT_EQ(loaded->getState(), saved->getState());
+    EXPECT_EQ(loaded->status, Chip8::Stopped);
+    for (bool polled : loaded->keyPolled)
+        EXPECT_FALSE(polled);
+}
+
+TEST(StateFile, RefusedStateLeavesTheMachineUntouched)
+{
+    auto valid = std::make_unique<Chip8::VirtualMachine>();
+    makeVaried(*valid);
+    const Chip8::MachineState good = valid->getState();
+    const auto edited = [&good](std::size_t offset, std::uint32_t value, std::size_t size) {
+        Chip8::MachineState state = good;
+        Chip8::storeLittleEndian(state, offset, value, size);
+        return bytesOf(state);
+    };
+    const auto withFloat = [&good](std::size_t offset, float value) {
+        Chip8::MachineState state = good;
+        Chip8::storeFloat(state, offset, value);
+        return bytesOf(state);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* messagePart;
+    };
+    namespace Offset = Chip8::StateOffset;
+    const Case cases[] = {
+        {"empty", "", "0 bytes"},
+        {"one byte short", bytesOf(good).substr(1), "53335 bytes"},
+        {"one byte long", bytesOf(good) + '\0', "53337 bytes"},
+        {"stack pointer 16", edited(Offset::sp, 16, 1), "stack pointer"},
+        {"status 4", edited(Offset::status, 4, 4), "status"},
+        {"status -1", edited(Offset::status, 0xFFFFFFFF, 4), "status"},
+        {"flag byte 2", edited(Offset::largeDisplay, 2, 1), "flag"},
+        {"rate above the ceiling", edited(Offset::instructionsPerSecond, Chip8::maxInstructionsPerSecond + 1, 4),
+         "rate"},
+        {"accumulator not a number",
+         withFloat(Offset::instructionAccumulator, std::numeric_limits<float>::quiet_NaN()), "accumulator"},
+        {"accumulator infinite", withFloat(Offset::timerAccumulator, INFINITY), "accumulator"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto machine = std::make_unique<Chip8::VirtualMachine>();
+        machine->reset();
+        machine->keyPolled[4] = true;
+        const Chip8::MachineState before = machine->getState();
+        const std::string message = applyStateFile(*machine, testCase.bytes);
+        EXPECT_NE(message.find(testCase.messagePart), std::string::npos) << message;
+        EXPECT_EQ(machine->getState(), before);
+        EXPECT_TRUE(machine->keyPolled[4]);
+    }
+}
+
+} // namespace
