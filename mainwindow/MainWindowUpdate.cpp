@@ -74,8 +74,10 @@ void MainWindow::onResize(unsigned width, unsigned height)
     window.setView(guiView);
 
     // Measured on the list as it was laid out before this size, like every size message.
+    // A list never laid out (its tab not yet opened) or laid out at nothing (minimised)
+    // says nothing about how many lines fit: the count stays, rather than emptying the listing.
     const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(10) : 0.0f;
-    if (debugger && lineSpacing > 0.0f) {
+    if (debugger && lineSpacing > 0.0f && disassemblyList->size.y > 0.0f) {
         const float fitting = std::floor(disassemblyList->size.y / lineSpacing);
         if (std::isfinite(fitting))
             debugger->lineCount = static_cast<int>(std::max(-1.0e6f, std::min(fitting, 1.0e6f)));

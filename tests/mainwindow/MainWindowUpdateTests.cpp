@@ -25,6 +25,9 @@ TEST_F(MainWindowUpdate, KeypadSquaresLightForPolledKeysUntilReset)
 
 TEST_F(MainWindowUpdate, ResizeSetsLineCountFromTheListHeightBeforeTheResize)
 {
+    window->onResize(1280, 720); // the list was never shown: its size says nothing yet
+    EXPECT_EQ(debugger.lineCount, 50);
+
     window->tabs->selectTab(2); // "Debug": the list is laid out only while shown
     const float spacing = applicationFont->getLineSpacing(10);
     const float before = window->disassemblyList->size.y;
