@@ -5,23 +5,31 @@
 
 namespace {
 
+// Each test uses a slot of its own: CTest may run them side by side in one folder.
 class SaveStateSlot : public WiredWindow {
 protected:
+    void useSlot(int number)
+    {
+        slot = number;
+        statePath = folder + "savedstate" + std::to_string(slot) + ".c8state";
+        picturePath = folder + "screenshot" + std::to_string(slot) + ".png";
+        std::remove(statePath.c_str());
+    }
+
     void TearDown() override
     {
         std::remove(statePath.c_str());
         std::remove(picturePath.c_str());
     }
 
-    static constexpr int slot = 4;
     const std::string folder = Platform::executableDirectory() + "/savestates/";
-    const std::string statePath = folder + "savedstate4.c8state";
-    const std::string picturePath = folder + "screenshot4.png";
+    int slot = 0;
+    std::string statePath, picturePath;
 };
 
 TEST_F(SaveStateSlot, SavedStateComesBackWholeWithPolledKeysCleared)
 {
-    std::remove(statePath.c_str());
+    useSlot(3);
     window->loadState(slot); // never saved: nothing changes
     EXPECT_EQ(machine->status, Chip8::Reset);
 
@@ -49,12 +57,13 @@ TEST_F(SaveStateSlot, SavedStateComesBackWholeWithPolledKeysCleared)
 
 TEST_F(SaveStateSlot, ShortFileIsRefusedAndTheMachineKeepsRunning)
 {
+    useSlot(4);
     load({0x6005});
     std::ofstream(statePath, std::ios::binary) << "too short";
     const Chip8::MachineState before = machine->getState();
     window->loadState(slot);
     EXPECT_EQ(machine->getState(), before);
-    EXPECT_NE(window->messageLabel->text.find("savedstate4.c8state"), std::string::npos);
+    EXPECT_NE(window->messageLabel->text.find(statePath), std::string::npos);
 }
 
 } // namespace
