@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tests/e2e/ChildProcess.h"
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The built chip8vm running in a real window, driven the way a user would: real key
+// presses and mouse clicks through the X test extension (xdotool), and looked at
+// through screenshots of its window (imagemagick's import).
+class AppUnderTest {
+public:
+    // Starts chip8vm with `arguments`; its standard error goes to `errorFile`.
+    AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile);
+
+    // Waits until the window is shown, then moves it to the screen's top-left corner so
+    // screen and window coordinates agree. False when no window came.
+    bool waitForWindow(double seconds = 20);
+
+    // The window's title, as the X server knows it.
+    std::string title() const;
+    // The window's content as it is now; an empty image if it could not be taken.
+    sf::Image screenshot() const;
+
+    // Gives the window the keyboard focus, then presses and releases `keys` (xdotool
+    // key names such as "F10" or "ctrl+o"), one after the other.
+    void pressKeys(const std::string& keys) const;
+    // Holds `key` down long enough for the main loop's polling to see it, then releases it.
+    void holdKey(const std::string& key) const;
+    // Clicks the left mouse button at window position (x, y).
+    void click(int x, int y) const;
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    bool requestClose() const;
+
+    ChildProcess process; // the running chip8vm
+    std::string window;   // X window id in decimal, once shown
+};
+
+// The chip8vm built alongside the tests.
+std::string chip8vmPath();

@@ -1,0 +1,56 @@
+#include "tests/e2e/DesktopTest.h"
+
+#include "tests/e2e/WaitUntil.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+void DesktopTest::SetUp()
+{
+    if (display.name.empty())
+        GTEST_SKIP() << "no virtual display: Xvfb could not be started";
+    ASSERT_FALSE(folder.path.empty());
+}
+
+AppUnderTest& DesktopTest::start(const std::vector<std::string>& arguments)
+{
+    app = std::make_unique<AppUnderTest>(arguments, (folder.path / "stderr.txt").string());
+    EXPECT_TRUE(app->waitForWindow()) << "no window appeared; standard error:\n" << errorOutput();
+    return *app;
+}
+
+std::string DesktopTest::writeProgram(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+{
+    const std::string path = (folder.path / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::string DesktopTest::errorOutput() const
+{
+    std::ifstream file(folder.path / "stderr.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void DesktopTest::loadThroughDialog(const std::string& path)
+{
+    app->pressKeys("ctrl+o");
+    std::string dialog;
+    ASSERT_TRUE(waitUntil(15, [&] {
+        std::string found;
+        runTool({"xdotool", "search", "--onlyvisible", "--name", "^Choose program$"}, &found);
+        std::istringstream(found) >> dialog;
+        return !dialog.empty();
+    })) << "the file dialog did not open";
+    // With no window manager the dialog does not take the focus by itself.
+    runTool({"xdotool", "windowfocus", "--sync", dialog});
+    // Control+L opens the chooser's location field, which takes a typed path.
+    runTool({"xdotool", "key", "ctrl+l"});
+    runTool({"xdotool", "type", "--delay", "10", path});
+    runTool({"xdotool", "key", "Return"});
+    EXPECT_TRUE(waitUntil(10, [&] {
+        return runTool({"xdotool", "search", "--onlyvisible", "--name", "^Choose program$"}) != 0;
+    })) << "the file dialog did not close";
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tests/e2e/AppUnderTest.h"
+#include "tests/e2e/MachinePicture.h"
+#include "tests/e2e/TemporaryFolder.h"
+#include "tests/e2e/VirtualDisplay.h"
+#include "tests/e2e/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A test on a display of its own, with a scratch folder for program files and the
+// application's standard error; the application is ended however the test ends.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Starts chip8vm with `arguments` and waits for its window.
+    AppUnderTest& start(const std::vector<std::string>& arguments = {});
+    // Writes `bytes` as a program file in the scratch folder; its full path.
+    std::string writeProgram(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    // What the application wrote on standard error so far.
+    std::string errorOutput() const;
+    // Waits until the screen shows a picture (read on a grid of `columns` x `rows`) for
+    // which `condition` holds; the last one seen.
+    template <typename Condition>
+    MachinePicture waitForPicture(Condition condition, double seconds = 5, unsigned columns = 64,
+                                  unsigned rows = 32);
+    // Opens the file dialog with Control+O, types `path` into it and confirms.
+    void loadThroughDialog(const std::string& path);
+
+    // Window positions of controls, from the fixed 1280 x 720 layout.
+    static constexpr int stopButton[2] = {149, 50};
+    static constexpr int stepButton[2] = {353, 50};
+    static constexpr int controlsTab[2] = {1018, 115};
+    static constexpr int vmTab[2] = {1061, 115};
+    static constexpr int debugTab[2] = {1095, 115};
+
+    VirtualDisplay display;
+    TemporaryFolder folder;
+    std::unique_ptr<AppUnderTest> app;
+};
+
+template <typename Condition>
+MachinePicture DesktopTest::waitForPicture(Condition condition, double seconds, unsigned columns, unsigned rows)
+{
+    MachinePicture picture(sf::Image{}, columns, rows);
+    waitUntil(seconds, [&] {
+        picture = MachinePicture(app->screenshot(), columns, rows);
+        return picture.found && condition(picture);
+    });
+    return picture;
+}

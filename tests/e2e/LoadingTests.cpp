@@ -1,0 +1,77 @@
+#include "tests/e2e/DesktopTest.h"
+
+#include "vm/VirtualMachine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Draws a 4 x 3 outline at column 10, row 5 and stays there.
+const std::vector<std::uint8_t> outline = {
+    0x60, 0x0A, // 200: V0 = 10
+    0x61, 0x05, // 202: V1 = 5
+    0xA2, 0x0C, // 204: I = 20C
+    0xD0, 0x13, // 206: draw 3 rows at (V0, V1)
+    0x12, 0x08, // 208: jump to itself
+    0x00, 0x00, // 20A
+    0xF0, 0x90, 0xF0, // 20C: the rows
+};
+
+bool outlineShown(const MachinePicture& shown)
+{
+    for (unsigned row = 0; row < 32; ++row)
+        for (unsigned column = 0; column < 64; ++column) {
+            const bool inside = column >= 10 && column < 14 && row >= 5 && row < 8;
+            const bool hole = row == 6 && (column == 11 || column == 12);
+            if (shown.lit(column, row) != (inside && !hole))
+                return false;
+        }
+    return true;
+}
+
+using Loading = DesktopTest;
+
+TEST_F(Loading, ControlOOpensTheFileDialogAndRunsTheChosenProgram)
+{
+    start();
+    waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    loadThroughDialog(writeProgram("outline.ch8", outline));
+    const MachinePicture picture = waitForPicture(outlineShown);
+    EXPECT_TRUE(outlineShown(picture)) << picture.text();
+}
+
+TEST_F(Loading, ProgramGivenOnTheCommandLineShowsWhatTheMachineDraws)
+{
+    const std::filesystem::path rom = std::filesystem::path(CHIP8VM_ROMS_DIR) / "2-ibm-logo.ch8";
+    if (!std::filesystem::exists(rom))
+        GTEST_SKIP() << "no " << rom;
+    std::ifstream file(rom, std::ios::binary);
+    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+
+    // The same program on a machine of the test's own, run until its picture is complete.
+    Chip8::VirtualMachine reference;
+    reference.frontend = nullptr;
+    reference.debugger = nullptr;
+    reference.reset();
+    reference.loadProgram(image);
+    for (int frame = 0; frame < 120; ++frame)
+        reference.runFrame();
+    const Chip8::DisplayView& cells = reference.getDisplay();
+    std::string expected;
+    for (unsigned row = 0; row < cells.height; ++row) {
+        for (unsigned column = 0; column < cells.width; ++column)
+            expected += cells.pixels[row * 128 + column] != 0 ? '#' : '.'; // rows are 128 cells apart
+        expected += '\n';
+    }
+    ASSERT_NE(expected.find('#'), std::string::npos);
+
+    start({rom.string()});
+    // Read at the machine's own cell resolution, cell for cell.
+    const MachinePicture picture = waitForPicture(
+        [&](const MachinePicture& shown) { return shown.text() == expected; }, 10, cells.width, cells.height);
+    EXPECT_EQ(picture.text(), expected);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "tests/e2e/DesktopTest.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Lights one more pixel of the top rows about every frame (waiting on the delay timer),
+// left to right, row after row: a picture that keeps changing while the machine runs.
+// From 0x200 one pixel takes 2 instructions, every later one 9.
+const std::vector<std::uint8_t> slowFill = {
+    0xA2, 0x1A, // 200: I = 21A, a one-pixel sprite
+    0xD0, 0x11, // 202: draw it at (V0, V1)
+    0x70, 0x01, // 204: V0 += 1
+    0x30, 0x40, // 206: if V0 = 64 (end of the row) ...
+    0x12, 0x0E, // 208: ... else jump 20E
+    0x60, 0x00, // 20A: V0 = 0
+    0x71, 0x01, // 20C: V1 += 1
+    0x62, 0x01, // 20E: V2 = 1
+    0xF2, 0x15, // 210: delay timer = V2
+    0xF2, 0x07, // 212: V2 = delay timer
+    0x32, 0x00, // 214: if V2 = 0 skip ...
+    0x12, 0x12, // 216: ... the jump back to 212
+    0x12, 0x02, // 218: jump 202
+    0x80,       // 21A: the sprite
+};
+
+using RunControl = DesktopTest;
+
+TEST_F(RunControl, PauseKeySuspendsTheMachineAndResumesIt)
+{
+    start({writeProgram("fill.ch8", slowFill)});
+    waitForPicture([](const MachinePicture& shown) { return shown.litCount() >= 3; });
+
+    app->holdKey("Pause");
+    const MachinePicture suspended = waitForPicture([](const MachinePicture&) { return true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // about 30 pixels if it still ran
+    const MachinePicture later = waitForPicture([](const MachinePicture&) { return true; });
+    EXPECT_EQ(later.text(), suspended.text()) << "the picture changed while suspended";
+
+    app->holdKey("Pause");
+    const MachinePicture resumed = waitForPicture(
+        [&](const MachinePicture& shown) { return shown.litCount() > later.litCount(); });
+    EXPECT_GT(resumed.litCount(), later.litCount()) << "the machine did not resume";
+}
+
+TEST_F(RunControl, F10AndStepButtonExecuteOneInstructionEachWhileSuspended)
+{
+    start({writeProgram("fill.ch8", slowFill)});
+    waitForPicture([](const MachinePicture& shown) { return shown.litCount() >= 1; });
+    app->holdKey("Pause");
+    // Stop reloads the program and clears the screen; steps then start from 0x200.
+    app->click(stopButton[0], stopButton[1]);
+    ASSERT_EQ(waitForPicture([](const MachinePicture& shown) { return shown.litCount() == 0; }).litCount(), 0u);
+
+    const auto onlyFirstPixels = [](unsigned count) {
+        return [count](const MachinePicture& shown) {
+            return shown.litCount() == count && shown.lit(0, 0) && shown.lit(count - 1, 0);
+        };
+    };
+    app->pressKeys("F10 F10");
+    const MachinePicture afterTwo = waitForPicture(onlyFirstPixels(1));
+    EXPECT_TRUE(onlyFirstPixels(1)(afterTwo)) << afterTwo.text();
+
+    for (int click = 0; click < 8; ++click)
+        app->click(stepButton[0], stepButton[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(waitForPicture([](const MachinePicture&) { return true; }).litCount(), 1u)
+        << "eight steps from the first pixel drew another";
+
+    app->pressKeys("F10");
+    const MachinePicture afterNine = waitForPicture(onlyFirstPixels(2));
+    EXPECT_TRUE(onlyFirstPixels(2)(afterNine)) << afterNine.text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(waitForPicture([](const MachinePicture&) { return true; }).text(), afterNine.text())
+        << "the machine ran on by itself";
+}
+
+TEST_F(RunControl, ClickingATabShowsItsPage)
+{
+    start();
+    struct TabCase {
+        const char* name;
+        const int* position;
+        sf::Color probe; // just below the tab bar, where each page has a plain background
+    };
+    const TabCase cases[] = {
+        {"VM", vmTab, sf::Color(84, 84, 84)},               // the status box
+        {"Debug", debugTab, sf::Color(100, 100, 100)},      // the inner "Disassembly" tab
+        {"Controls", controlsTab, sf::Color(130, 130, 130)}, // the help text's page
+    };
+    for (const TabCase& tab : cases) {
+        SCOPED_TRACE(tab.name);
+        app->click(tab.position[0], tab.position[1]);
+        sf::Color probe;
+        waitUntil(5, [&] {
+            const sf::Image shot = app->screenshot();
+            probe = shot.getSize().x >= 1280 ? shot.getPixel(1030, 162) : sf::Color::Transparent;
+            return probe == tab.probe;
+        });
+        EXPECT_EQ(probe, tab.probe);
+    }
+}
+
+} // namespace
