@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The fuzz targets' entry functions. Each accepts any bytes, drives one part of the
+// program with them and throws a FuzzFinding when an invariant breaks. libFuzzer calls
+// them through FuzzEntry.cpp; the regression test replays the committed inputs.
+
+// Bytes become a program image, an optional state block, a keypad and a script of
+// frames and single steps, run with a front end and a recording debugger.
+void fuzzMachine(const std::uint8_t* data, std::size_t size);
+
+// Bytes are a label's box size, character size and text, wrapped into lines.
+void fuzzLabelWrap(const std::uint8_t* data, std::size_t size);

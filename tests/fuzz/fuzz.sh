@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each on its committed inputs.
+#   bash tests/fuzz/fuzz.sh BUILD_DIR SECONDS [TARGET...]
+# Every target (default: all) runs SECONDS seconds. Inputs found to add coverage collect in
+# BUILD_DIR/fuzz-corpus/TARGET, so repeated runs go on where the last one stopped. On a
+# finding the script stops with a non-zero status and names the input: commit it to
+# tests/fuzz/regressions/TARGET/ (the regression test replays it) and mend the fault.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+seconds=$2
+shift 2
+all=(machine label_wrap)
+if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
+
+cmake -S "$here/../.." -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCHIP8VM_FUZZ=ON -DCHIP8VM_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+for target in "${targets[@]}"; do
+  corpus=$build/fuzz-corpus/$target
+  findings=$build/fuzz-findings
+  log=$build/fuzz-$target.log
+  mkdir -p "$corpus" "$findings"
+  inputs=("$here/corpus/$target")
+  [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
+  echo "-- fuzz_$target for $seconds s"
+  if ! "$build/bin/fuzz_$target" "$corpus" "${inputs[@]}" -max_total_time="$seconds" -max_len=4096 \
+      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/$target-" -print_final_stats=1 >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz_$target found a fault; the input is in $findings/ (log: $log)" >&2
+    exit 1
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$log" || true
+done
