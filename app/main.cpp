@@ -1,14 +1,37 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
 #include "selfcheck/SelfCheck.h"
 
+#include <iostream>
 #include <memory>
 
-int main()
+int main(int argc, char* argv[])
 {
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+    case CommandLine::Action::Help:
+        std::cout << usageText;
+        return 0;
+    case CommandLine::Action::Version:
+        std::cout << versionText << '\n';
+        return 0;
+    case CommandLine::Action::Invalid:
+        std::cerr << "chip8vm: " << commandLine.error << "\n\n" << usageText;
+        return 2;
+    case CommandLine::Action::Headless:
+        return runHeadless(commandLine, std::cout, std::cerr);
+    case CommandLine::Action::Window:
+        break;
+    }
+
     // The checks run on a scratch machine of their own, before any window exists.
     runSelfCheck();
 
     auto application = std::make_unique<Application>();
+    // A refused file is named in the window and the built-in program runs on.
+    if (!commandLine.program.empty())
+        application->mainWindow.openProgramFile(commandLine.program);
     application->run();
     return 0;
 }

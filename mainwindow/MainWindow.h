@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ExecutableDirectory.h"
+#include "platform/FileDialog.h"
 #include "platform/Window.h"
 #include "ui/Button.h"
 #include "ui/HorizontalBoxLayout.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,12 +66,17 @@ public:
     // One machine frame, as the main loop runs it.
     void runFrame();
 
-    // Asks for a program file and loads it (also Control+O).
+    // Asks for a program file with chooseProgram and loads it (also Control+O).
     void openProgram();
+    // Loads the program file at `path` (also from the command line); a refused file
+    // leaves the machine and programImage as they were and the message says why.
+    void openProgramFile(const std::string& path);
     // Stores the machine's state and a preview picture in slot `slot`.
     void saveState(int slot);
     // Puts the state stored in slot `slot` back into the machine.
     void loadState(int slot);
+    // Draws slot `slot`'s preview from its picture file, or black when it has none.
+    void showSlotPicture(int slot);
 
     // Texts of the "VM" tab: mode, status and rate; the delay timer; register V`index`.
     std::string statusText() const;
@@ -93,6 +101,11 @@ public:
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
     std::vector<std::uint8_t> programImage;   // bytes of the last program file loaded
+    std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
+    // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
+    std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
+        return Platform::chooseProgramFile(window.getSystemHandle(), Platform::executableDirectory(), path);
+    };
 
     std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
     std::shared_ptr<UI::Panel> mainRow;                     // screen and side panel

@@ -2,12 +2,9 @@
 
 #include "platform/ExecutableDirectory.h"
 
-#include <SFML/Graphics/RectangleShape.hpp>
-#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 
 const sf::Color MainWindow::keypadIdleColor(135, 175, 135, 255);
@@ -135,9 +132,6 @@ void MainWindow::buildToolbar()
     strip->background.setFillColor(sf::Color::Transparent);
     toolbar->add(strip);
 
-    sf::RectangleShape placeholder({96, 48});
-    placeholder.setFillColor(sf::Color::Black);
-
     for (int slot = 0; slot < SlotCount; ++slot) {
         auto slotPanel = columnPanel();
         setMargins(*slotPanel, 5, 0, 5, 5);
@@ -145,17 +139,9 @@ void MainWindow::buildToolbar()
         slotPanel->minimumSize = {96, 0};
         strip->add(slotPanel);
 
-        sf::Texture screenshot;
         sf::RenderTexture& preview = slotPreviews[slot];
         preview.create(96, 48);
-        preview.clear(sf::Color::Black); // a smaller picture file must not leave garbage around it
-        const std::string screenshotPath = folder + "/savestates/screenshot" + std::to_string(slot) + ".png";
-        // An empty slot is normal; only a picture that exists but does not load is worth a diagnostic.
-        if (std::ifstream(screenshotPath).good() && screenshot.loadFromFile(screenshotPath))
-            preview.draw(sf::Sprite(screenshot));
-        else
-            preview.draw(placeholder);
-        preview.display();
+        showSlotPicture(slot);
 
         auto previewView = std::make_shared<UI::TextureRenderWidget>(preview.getTexture());
         setMargins(*previewView, 5, 5, 5, 5);

@@ -1,21 +1,37 @@
 #include "mainwindow/MainWindow.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/ExecutableDirectory.h"
+#include "mainwindow/PictureFile.h"
+#include "mainwindow/ProgramFile.h"
+#include "mainwindow/StateFile.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 
-#include <algorithm>
-#include <fstream>
+#include <filesystem>
 
 namespace {
 
-// executableDirectory/savestates/<stem><slot><extension>
-std::string slotFile(const char* stem, int slot, const char* extension)
+// Writes the state and then the picture of slot `slot`, creating the folder when
+// it is missing. The picture goes only after its state, so the slot never shows
+// a picture of a state it does not hold. Returns "" or the message for the user.
+std::string writeSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                           const sf::Image& picture)
 {
-    return Platform::executableDirectory() + "/savestates/" + stem + std::to_string(slot) + extension;
+    const std::string slotName = "Slot " + std::to_string(slot);
+    std::error_code folderError;
+    std::filesystem::create_directories(folder, folderError);
+    if (folderError)
+        return slotName + " was not saved: cannot create the folder \"" + folder + "\": " + folderError.message() +
+               ".";
+    const std::string stateError = writeStateFile(machine, slotStatePath(folder, slot));
+    if (!stateError.empty())
+        return slotName + " was not saved. " + stateError;
+    const std::string pictureError = writePictureFile(picture, slotPicturePath(folder, slot));
+    if (!pictureError.empty())
+        return slotName + " holds the new state, but its picture was not saved. " + pictureError;
+    return "";
 }
 
 } // namespace
@@ -38,40 +54,49 @@ void MainWindow::saveState(int slot)
     preview.draw(sprite);
     preview.display();
 
-    // Both files are attempted: a failed picture must not cost the user the state.
-    std::string error;
-    const std::string picturePath = slotFile("screenshot", slot, ".png");
-    if (!preview.getTexture().copyToImage().saveToFile(picturePath))
-        error = "Cannot write " + picturePath + ". ";
-    const Chip8::MachineState state = machine->getState();
-    error += Platform::writeFileAtomically(slotFile("savedstate", slot, ".c8state"), state.data(), state.size());
-    if (error.empty())
+    const std::string problem = writeSlotFiles(stateFolder, slot, *machine, preview.getTexture().copyToImage());
+    if (problem.empty()) {
         clearMessage();
-    else
-        showMessage(error);
+        return;
+    }
+    // The preview always shows the slot's picture file, which is still the old one.
+    showSlotPicture(slot);
+    showMessage(problem);
 }
 
 void MainWindow::loadState(int slot)
 {
     if (slot < 0 || slot >= SlotCount)
         return;
-    const std::string path = slotFile("savedstate", slot, ".c8state");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) // a slot never saved: nothing changes
+    const std::string path = slotStatePath(stateFolder, slot);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        showMessage("Slot " + std::to_string(slot) + " is empty.");
         return;
+    }
+    std::string bytes;
+    std::string problem = readFileBytes(path, Chip8::machineStateSize, bytes);
+    if (problem.empty()) {
+        problem = applyStateFile(*machine, bytes);
+        if (!problem.empty())
+            problem = "Cannot load \"" + path + "\": " + problem;
+    }
+    if (problem.empty())
+        clearMessage();
+    else
+        showMessage(problem);
+}
 
-    Chip8::MachineState state{};
-    file.read(reinterpret_cast<char*>(state.data()), static_cast<std::streamsize>(state.size()));
-    if (static_cast<std::size_t>(file.gcount()) != state.size() || file.peek() != std::ifstream::traits_type::eof()) {
-        showMessage(path + " is not a saved state: it must be exactly " + std::to_string(state.size()) + " bytes.");
-        return;
-    }
-    const std::string problem = Chip8::checkState(state);
-    if (!problem.empty()) {
-        showMessage(path + " cannot be loaded: " + problem);
-        return;
-    }
-    std::fill(std::begin(machine->keyPolled), std::end(machine->keyPolled), false);
-    machine->setState(state);
-    clearMessage();
+void MainWindow::showSlotPicture(int slot)
+{
+    sf::RenderTexture& preview = slotPreviews[slot];
+    preview.setView(preview.getDefaultView());
+    preview.clear(sf::Color::Black); // an empty slot, and what a smaller picture leaves
+    const std::string path = slotPicturePath(stateFolder, slot);
+    sf::Texture picture;
+    // An empty slot is normal; only a picture that exists but does not load is worth a diagnostic.
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing) && picture.loadFromFile(path))
+        preview.draw(sf::Sprite(picture));
+    preview.display();
 }

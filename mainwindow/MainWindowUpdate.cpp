@@ -1,9 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "debugger/Debugger.h"
-#include "debugger/HexText.h"
+#include "mainwindow/MachineErrorText.h"
 #include "ui/ApplicationFont.h"
-#include "vm/MemoryAccess.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Window/Event.hpp>
@@ -183,12 +182,7 @@ void MainWindow::reportMachineError(const Chip8::MachineError& error)
 {
     // The machine is as the word found it, pc on the word: the user can look, load or Stop.
     machine->status = Chip8::Stopped;
-    std::string message = "Instruction ";
-    appendHex(message, Chip8::fetchWord(*machine, machine->pc));
-    message += " at ";
-    appendHex(message, machine->pc);
-    message += ": ";
-    message += error.what();
+    const std::string message = machineErrorText(*machine, error);
     std::cerr << message << std::endl;
     showMessage(message);
 }
