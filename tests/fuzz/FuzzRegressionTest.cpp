@@ -18,6 +18,7 @@ struct FuzzTarget {
 
 const FuzzTarget targets[] = {
     {"machine", fuzzMachine},
+    {"state_file", fuzzStateFile},
     {"label_wrap", fuzzLabelWrap},
 };
 

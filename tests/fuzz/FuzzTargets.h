@@ -11,5 +11,8 @@
 // frames and single steps, run with a front end and a recording debugger.
 void fuzzMachine(const std::uint8_t* data, std::size_t size);
 
+// Bytes are a state file handed to the loader of a machine that has been running.
+void fuzzStateFile(const std::uint8_t* data, std::size_t size);
+
 // Bytes are a label's box size, character size and text, wrapped into lines.
 void fuzzLabelWrap(const std::uint8_t* data, std::size_t size);

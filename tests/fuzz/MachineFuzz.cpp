@@ -1,17 +1,11 @@
-#include "debugger/Debugger.h"
-#include "tests/fuzz/FuzzFinding.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/FuzzTargets.h"
-#include "vm/VirtualMachine.h"
+#include "tests/fuzz/MachineHarness.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 namespace {
-
-using Chip8::VirtualMachine;
 
 // Input layout: options, veto call, listing length, script length, the script, the
 // state patch (when asked for), then the program image.
@@ -30,66 +24,6 @@ constexpr std::size_t maxCommands = 32;
 constexpr std::uint32_t rateRange = 20000;
 constexpr float maxBacklog = 400.0f;
 
-// Memory beyond its last byte reads as 0, for the words the debugger must be shown.
-std::uint16_t wordAt(const VirtualMachine& machine, std::uint32_t address)
-{
-    const auto at = [&machine](std::uint32_t a) -> unsigned { return a < sizeof machine.memory ? machine.memory[a] : 0; };
-    return static_cast<std::uint16_t>(at(address) << 8 | at(address + 1));
-}
-
-// Keys held follow the input; the log only counts its lines.
-class InputFrontend : public VirtualMachine::IApplicationFrontend {
-public:
-    std::uint16_t held = 0; // bit g: the key at grid position g is down
-    int lines = 0;          // lines since the last clearLog
-
-    bool isKeyPressed(std::uint8_t gridPosition) override
-    {
-        expect(gridPosition < 16, "the machine asked about a key outside the keypad");
-        return held >> gridPosition & 1;
-    }
-    void log(const char* format, ...) override
-    {
-        char line[128];
-        va_list arguments;
-        va_start(arguments, format);
-        const int length = std::vsnprintf(line, sizeof line, format, arguments);
-        va_end(arguments);
-        expect(length >= 0, "a log line could not be formatted");
-        ++lines;
-    }
-    void clearLog() override { lines = 0; }
-};
-
-// Counts the words it is shown, checks each is the word at pc, and vetoes one call
-// when asked to; optionally keeps the real listing up to date as well.
-class RecordingDebugger : public Chip8::IDebugger {
-public:
-    VirtualMachine* machine = nullptr;
-    Debugger* listing = nullptr; // not owned
-    unsigned calls = 0;
-    unsigned vetoCall = 0; // 1-based call to answer false; 0 never
-
-    void attach(VirtualMachine* attached) override
-    {
-        machine = attached;
-        if (listing)
-            listing->attach(attached);
-    }
-    bool onInstruction(std::uint16_t opcode) override
-    {
-        expect(opcode == wordAt(*machine, machine->pc), "the debugger was shown a word other than the one at pc");
-        if (listing) {
-            listing->onInstruction(opcode);
-            int current = 0;
-            for (const DisassemblyLine& line : listing->lines)
-                current += line.current;
-            expect(current <= 1, "the listing marks more than one current line");
-        }
-        return ++calls != vetoCall;
-    }
-};
-
 // Overwrites every member but memory and display with input bytes; memory comes from
 // the program image and the display from drawing.
 void patchStateBlock(VirtualMachine& machine, FuzzInput& input)
@@ -105,20 +39,6 @@ void patchStateBlock(VirtualMachine& machine, FuzzInput& input)
     machine.instructionsPerSecond %= rateRange;
     if (machine.instructionAccumulator > maxBacklog)
         machine.instructionAccumulator = maxBacklog;
-}
-
-// A refused word must leave the machine exactly as it was: refusing it again changes nothing.
-void checkRefusalChangesNothing(VirtualMachine& machine)
-{
-    const Chip8::MachineState before = machine.getState();
-    bool refused = false;
-    try {
-        machine.execute(wordAt(machine, machine.pc));
-    } catch (const Chip8::MachineError&) {
-        refused = true;
-    }
-    expect(refused, "a refused word was carried out when executed again");
-    expect(machine.getState() == before, "a refused word changed the machine");
 }
 
 } // namespace
@@ -167,31 +87,29 @@ void fuzzMachine(const std::uint8_t* data, std::size_t size)
         if (wasStopped && command % 4 == frame)
             before = machine.getState();
         const unsigned callsBefore = debugger.calls;
-        try {
-            switch (command % 4) {
-            case frame:
-                machine.runFrame();
-                break;
-            case windowStep:
-                machine.singleStep(16667);
-                break;
-            case timedStep: {
-                const std::uint32_t low = argument();
-                machine.singleStep(low | static_cast<std::uint32_t>(argument()) << 8 |
-                                    static_cast<std::uint32_t>(argument()) << 16);
-                break;
-            }
-            case setKeys: {
-                const unsigned low = argument();
-                frontend.held = static_cast<std::uint16_t>(low | argument() << 8);
-                break;
-            }
-            }
-        } catch (const Chip8::MachineError&) {
-            checkRefusalChangesNothing(machine);
-            machine.pc = static_cast<std::uint16_t>(machine.pc + 2); // go on past the word
-            continue;
+        bool completed = true;
+        switch (command % 4) {
+        case frame:
+            completed = runPastRefusals(machine, [&] { machine.runFrame(); });
+            break;
+        case windowStep:
+            completed = runPastRefusals(machine, [&] { machine.singleStep(16667); });
+            break;
+        case timedStep: {
+            const std::uint32_t low = argument();
+            const std::uint32_t elapsed = low | static_cast<std::uint32_t>(argument()) << 8 |
+                                          static_cast<std::uint32_t>(argument()) << 16;
+            completed = runPastRefusals(machine, [&] { machine.singleStep(elapsed); });
+            break;
         }
+        case setKeys: {
+            const unsigned low = argument();
+            frontend.held = static_cast<std::uint16_t>(low | argument() << 8);
+            break;
+        }
+        }
+        if (!completed)
+            continue;
         if (wasStopped) {
             expect(machine.status == Chip8::Stopped, "a stopped machine started running by itself");
             if (before)

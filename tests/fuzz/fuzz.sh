@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 seconds=$2
 shift 2
-all=(machine label_wrap)
+all=(machine state_file label_wrap)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
 cmake -S "$here/../.." -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,8 +24,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   inputs=("$here/corpus/$target")
   [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
+  max_len=4096
+  [ "$target" = state_file ] && max_len=60000 # a whole state file is 53336 bytes
   echo "-- fuzz_$target for $seconds s"
-  if ! "$build/bin/fuzz_$target" "$corpus" "${inputs[@]}" -max_total_time="$seconds" -max_len=4096 \
+  if ! "$build/bin/fuzz_$target" "$corpus" "${inputs[@]}" -max_total_time="$seconds" -max_len=$max_len \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/$target-" -print_final_stats=1 >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$target found a fault; the input is in $findings/ (log: $log)" >&2
