@@ -1,11 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/ExecutableDirectory.h"
-#include "ui/ApplicationFont.h"
 
 namespace {
 
@@ -13,14 +11,8 @@ namespace {
 // screen texture at the window's initial size. Needs an X display (xvfb-run -a).
 void drawScreenAllCellsLit(benchmark::State& state)
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("needs an X display");
+    if (!haveDisplay(state) || !useApplicationFont(state))
         return;
-    }
-    if (!applicationFont) {
-        applicationFont = new sf::Font();
-        applicationFont->loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
-    }
     MainWindow window;
     const std::vector<std::uint8_t> cells(49152, 1);
     for (auto _ : state)

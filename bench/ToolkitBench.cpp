@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/ExecutableDirectory.h"
-#include "ui/ApplicationFont.h"
+#include "bench/BenchSupport.h"
 #include "ui/Label.h"
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -11,14 +10,6 @@
 
 namespace
 {
-bool loadFont()
-{
-    static sf::Font font;
-    static const bool loaded = font.loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
-    applicationFont = &font;
-    return loaded;
-}
-
 // The two labels of the "VM" tab that pull their text every frame, placed as the side panel places them.
 struct VmTabLabels
 {
@@ -36,11 +27,8 @@ struct VmTabLabels
 // One frame's worth of the labels: fetch, re-wrap and draw both.
 void vmTabLabelsFrame(benchmark::State& state)
 {
-    if (!loadFont())
-    {
-        state.SkipWithError("font not found beside the executable");
+    if (!useApplicationFont(state))
         return;
-    }
     sf::RenderTexture target;
     if (!target.create(1280, 720))
     {
@@ -61,11 +49,8 @@ BENCHMARK(vmTabLabelsFrame)->Unit(benchmark::kMicrosecond);
 // The same without the graphics: fetching and re-wrapping only.
 void vmTabLabelsRewrap(benchmark::State& state)
 {
-    if (!loadFont())
-    {
-        state.SkipWithError("font not found beside the executable");
+    if (!useApplicationFont(state))
         return;
-    }
     VmTabLabels labels;
     for (auto _ : state)
     {
