@@ -13,8 +13,11 @@ run_suite() { # build-dir, extra cmake arguments...; TEST_PRELOAD: libraries the
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  xvfb-run -a -s "-screen 0 1600x1000x24" \
-    env LD_PRELOAD="${TEST_PRELOAD:-}" ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
+  # -noreset: by default the server resets whenever its last client leaves, and a test
+  # connecting at that moment fails to open the display. The tests run one at a time
+  # because the dialog and window tests type into whichever window has the focus.
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
+    env LD_PRELOAD="${TEST_PRELOAD:-}" ctest --test-dir "$dir" --output-on-failure --timeout 300
 }
 
 echo "== Tests"
