@@ -38,10 +38,11 @@ std::string findProgram(const std::string& name, const std::string& searchPath)
 
 // No --attach here: zenity 3.44 accepts it but does not mark its dialog as
 // belonging to the window, so it would only suggest a tie that is not there.
+// Its patterns match case-sensitively, so the upper-case endings are listed too.
 std::vector<std::string> zenityArguments(const std::string& startFolder)
 {
     std::vector<std::string> arguments{"zenity", "--file-selection", std::string("--title=") + dialogTitle,
-                                       "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc",
+                                       "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.CH8 *.C8 *.SC",
                                        "--file-filter=All files | *"};
     if (!startFolder.empty())
         arguments.push_back("--filename=" + startFolder + "/");
