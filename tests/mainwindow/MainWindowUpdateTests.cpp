@@ -1,4 +1,5 @@
 #include "tests/mainwindow/WiredWindow.h"
+#include "ui/TabbedInterface.h"
 
 #include <cmath>
 #include <string>
@@ -130,6 +131,26 @@ TEST_F(MainWindowUpdate, MessageLineTakesOnlyTheToolBarWidthLeftOver)
 
     window->onResize(1600, 720);
     EXPECT_NEAR(window->messageLabel->position.x + window->messageLabel->size.x, 1600 - 5, 0.5f);
+}
+
+// Adding a tab selects it, so the window must select its first tabs explicitly at the end.
+TEST_F(MainWindowUpdate, StartsOnControlsAndDisassemblyAndKeepsTheSidePanelWidthWhenGrown)
+{
+    ASSERT_EQ(window->tabs->tabs.size(), 3u);
+    EXPECT_EQ(window->tabs->selectedIndex, 0);
+    EXPECT_TRUE(window->tabs->tabs[0].page->visible);
+    EXPECT_FALSE(window->tabs->tabs[1].page->visible);
+    EXPECT_FALSE(window->tabs->tabs[2].page->visible);
+    const auto inner = std::dynamic_pointer_cast<UI::TabbedInterface>(window->tabs->tabs[2].page->children.at(0));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->selectedIndex, 0);
+
+    for (const sf::Vector2u size : {sf::Vector2u(1280, 720), sf::Vector2u(1600, 900)}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        window->onResize(size.x, size.y);
+        EXPECT_EQ(window->tabs->size.x, 300.0f);
+        EXPECT_EQ(window->screenWidget->size.x, static_cast<float>(size.x) - 300 - 10);
+    }
 }
 
 TEST_F(MainWindowUpdate, Shortcuts)
