@@ -34,7 +34,9 @@ void Panel::setBounds(const sf::Vector2f& position, const sf::Vector2f& size_)
 
 void Panel::draw(sf::RenderTarget& target)
 {
-    target.draw(background, sf::RenderStates::Default);
+    // A clear fill without an outline blends to the pixels already there: skip the draw.
+    if (background.getFillColor().a != 0 || background.getOutlineThickness() != 0.f)
+        target.draw(background, sf::RenderStates::Default);
     for (const auto& child : children)
         if (child->visible)
             child->draw(target);
