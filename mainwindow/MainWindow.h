@@ -2,6 +2,7 @@
 
 #include "platform/ExecutableDirectory.h"
 #include "platform/FileDialog.h"
+#include "mainwindow/RedrawGate.h"
 #include "platform/Window.h"
 #include "ui/Button.h"
 #include "ui/HorizontalBoxLayout.h"
@@ -49,7 +50,8 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // One pass of event handling and drawing; true when the program is to end.
+    // One pass of event handling, then drawing when the picture may have changed
+    // (see RedrawGate); true when the program is to end.
     bool update();
     // Control+O opens a program, F10 steps; true for Escape, which ends the program.
     bool handleShortcut(const sf::Event::KeyEvent& key);
@@ -119,6 +121,7 @@ public:
     std::array<sf::RenderTexture, SlotCount> slotPreviews;  // 96 x 48 each
     std::array<std::shared_ptr<UI::Panel>, 16> keypadCells;    // grid order
     std::array<std::shared_ptr<UI::Button>, 16> keypadButtons; // grid order
+    RedrawGate redrawGate;                                      // skips passes that would show the same picture
 
 private:
     void buildToolbar();
@@ -128,7 +131,8 @@ private:
     std::shared_ptr<UI::Panel> columnPanel();
     // Stops the machine on the failing word and tells the user.
     void reportMachineError(const Chip8::MachineError& error);
-    // Draws the whole widget tree and the machine picture, then presents the window.
+    // Draws the machine picture, then the whole widget tree that shows it, and presents
+    // the window; redrawGate's last look is the picture presented.
     void present();
 
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture

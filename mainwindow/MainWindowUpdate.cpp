@@ -33,10 +33,10 @@ void appendRectangle(sf::VertexArray& vertices, float left, float top, float rig
 
 bool MainWindow::update()
 {
-    window.clear(sf::Color::Black);
-
+    bool eventTaken = false;
     sf::Event event;
     while (window.pollEvent(event)) {
+        eventTaken = true;
         root->handleEvent(event);
         if (event.type == sf::Event::Closed) {
             window.close();
@@ -51,7 +51,11 @@ bool MainWindow::update()
             keypadCells[position]->background.setFillColor(machine->keyPolled[position] ? keypadPolledColor
                                                                                          : keypadIdleColor);
     }
-    present();
+    // Drawing the whole window costs far more than the machine: a pass that would
+    // show the same picture again only takes the events.
+    redrawGate.look(*this);
+    if (redrawGate.mustPresent(eventTaken, redrawGate.clock.getElapsedTime()))
+        present();
     return false;
 }
 
@@ -68,7 +72,6 @@ bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
 
 void MainWindow::onResize(unsigned width, unsigned height)
 {
-    window.clear(sf::Color::Black);
     guiView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     window.setView(guiView);
 
@@ -86,17 +89,23 @@ void MainWindow::onResize(unsigned width, unsigned height)
     resized.type = sf::Event::Resized;
     resized.size = {width, height};
     root->handleEvent(resized);
+    // Always drawn, also while the border is dragged.
+    redrawGate.look(*this);
     present();
 }
 
 void MainWindow::present()
 {
-    root->draw(window);
+    // The machine picture first, so that the screen widget shows the cells of this pass:
+    // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     if (machine) {
         const Chip8::DisplayView& display = machine->getDisplay();
         drawScreen(display.pixels, display.width, display.height);
     }
+    window.clear(sf::Color::Black);
+    root->draw(window);
     window.display();
+    redrawGate.presented(redrawGate.clock.getElapsedTime());
 }
 
 void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height)

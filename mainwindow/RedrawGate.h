@@ -1,0 +1,34 @@
+#pragma once
+
+#include <SFML/System/Clock.hpp>
+#include <SFML/System/Time.hpp>
+
+#include <string>
+
+class MainWindow;
+
+// Decides whether a pass of the window must draw and present, so that a window whose
+// picture cannot have changed costs next to nothing. It keeps a record of everything the
+// window shows that can change without an event (the machine's display cells, the texts
+// and colours the widgets pull, the listing, the message, the open tab) and compares it
+// with the record of the picture last presented.
+class RedrawGate {
+public:
+    // Longest time between two pictures, even when nothing seems to have changed:
+    // covers what the record cannot see, such as content the X server lost.
+    static const sf::Time longestWait;
+
+    // Records what `window` shows now.
+    void look(const MainWindow& window);
+    // True on the first pass, after an event, when the last look differs from the
+    // presented picture, or once `longestWait` has passed since it was presented.
+    bool mustPresent(bool eventTaken, sf::Time now) const;
+    // The last look has been drawn and presented at `now`.
+    void presented(sf::Time now);
+
+    sf::Clock clock;           // time base of `now`
+    std::string current;       // the last look
+    std::string shown;         // the look of the picture last presented
+    bool hasPresented = false; // false until the first picture
+    sf::Time presentedAt;      // when that picture was presented
+};

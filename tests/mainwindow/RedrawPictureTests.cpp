@@ -1,0 +1,81 @@
+#include "app/BootImage.h"
+#include "tests/mainwindow/WiredWindow.h"
+
+#include <SFML/System/Sleep.hpp>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// What the X server shows of `window`: the part of it that lies on the screen, as raw
+// pixel rows. Empty when nothing of it can be read.
+std::string onScreenPicture(const Platform::Window& window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const auto previousHandler = XSetErrorHandler(ignoreXError);
+    std::string picture;
+    const ::Window handle = window.getSystemHandle();
+    XWindowAttributes attributes;
+    int left = 0, top = 0;
+    ::Window child;
+    if (XGetWindowAttributes(display, handle, &attributes) &&
+        XTranslateCoordinates(display, handle, attributes.root, 0, 0, &left, &top, &child)) {
+        Screen* screen = attributes.screen;
+        const int width = std::min(attributes.width, WidthOfScreen(screen) - left);
+        const int height = std::min(attributes.height, HeightOfScreen(screen) - top);
+        XImage* image = width > 0 && height > 0 ? XGetImage(display, handle, 0, 0, static_cast<unsigned>(width),
+                                                             static_cast<unsigned>(height), AllPlanes, ZPixmap)
+                                                : nullptr;
+        if (image) {
+            picture.assign(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+            XDestroyImage(image);
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    XCloseDisplay(display);
+    return picture;
+}
+
+// The server draws what the last present sent after a short while of its own.
+std::string settledPicture(const Platform::Window& window)
+{
+    sf::sleep(sf::milliseconds(200));
+    return onScreenPicture(window);
+}
+
+using RedrawPicture = WiredWindow;
+
+TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
+{
+    program.assign(bootImage.begin(), bootImage.end());
+    machine->loadProgram(program);
+
+    int skipped = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        window->runFrame();
+        const sf::Time before = window->redrawGate.presentedAt;
+        window->update();
+        skipped += window->redrawGate.presentedAt == before;
+    }
+    ASSERT_EQ(machine->pc, 0x210); // the monogram is done: the program loops on its jump
+    EXPECT_GT(skipped, 60);
+
+    const std::string afterSkips = settledPicture(window->window);
+    ASSERT_FALSE(afterSkips.empty());
+    window->onResize(1280, 720); // lays out the same and draws everything anew
+    EXPECT_TRUE(afterSkips == settledPicture(window->window));
+}
+
+} // namespace
