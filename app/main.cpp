@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
+#include "platform/Display.h"
 #include "selfcheck/SelfCheck.h"
 
 #include <iostream>
@@ -27,6 +28,12 @@ int main(int argc, char* argv[])
 
     // The checks run on a scratch machine of their own, before any window exists.
     runSelfCheck();
+
+    if (!Platform::displayAvailable()) {
+        std::cerr << "chip8vm: cannot open the X display; the window needs one "
+                     "(--headless runs a program without a window)\n";
+        return 1;
+    }
 
     auto application = std::make_unique<Application>();
     // A refused file is named in the window and the built-in program runs on.

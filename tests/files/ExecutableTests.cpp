@@ -79,6 +79,7 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
         {{"--help"}, 0, "Usage: chip8vm", ""},
         {{"--version"}, 0, "chip8vm ", ""},
         {{"--bogus"}, 2, "", "unknown option \"--bogus\""},
+        {{good}, 1, "", "cannot open the X display"},
         {{"--headless", "--frames", "many", good}, 2, "", "Usage: chip8vm"},
         {{"--headless", "--frames", "3", "--screenshot", picture, good}, 0, "Status: Running", ""},
         {{"--headless", "--frames", "3", bad}, 1, "Status: Stopped", "Instruction FFFF at 200: "},
