@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     // The checks run on a scratch machine of their own, before any window exists.
     runSelfCheck();
 
-    if (!Platform::displayAvailable()) {
+    const Platform::DisplayConnection display;
+    if (!display.isOpen()) {
         std::cerr << "chip8vm: cannot open the X display; the window needs one "
                      "(--headless runs a program without a window)\n";
         return 1;

@@ -4,13 +4,20 @@
 
 namespace Platform {
 
-bool displayAvailable()
+DisplayConnection::DisplayConnection()
+    : display(XOpenDisplay(nullptr))
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (display)
+        XCloseDisplay(display);
+}
+
+bool DisplayConnection::isOpen() const
+{
+    return display != nullptr;
 }
 
 } // namespace Platform
