@@ -1,5 +1,7 @@
 #include "platform/ToneGenerator.h"
 
+#include "MeasuredFrequency.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,18 +55,6 @@ int peak(const std::vector<std::int16_t>& samples, std::size_t from = 0)
     for (std::size_t i = from; i < samples.size(); ++i)
         highest = std::max(highest, std::abs(samples[i]));
     return highest;
-}
-
-// Frequency from the upward zero crossings of a stretch of tone.
-double measuredFrequency(const std::vector<std::int16_t>& samples, unsigned sampleRate)
-{
-    std::vector<std::size_t> upward;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        if (samples[i - 1] < 0 && samples[i] >= 0)
-            upward.push_back(i);
-    if (upward.size() < 2)
-        return 0;
-    return (upward.size() - 1) * double(sampleRate) / double(upward.back() - upward.front());
 }
 
 } // namespace
@@ -177,7 +167,7 @@ TEST(ToneGenerator, SquareWavePlaysAtItsFrequency)
         generator.setWaveform(Waveform::square(frequency));
         generator.setTone(true);
         const std::vector<std::int16_t> second = render(generator, rate);
-        EXPECT_NEAR(measuredFrequency(second, rate), frequency, frequency * 0.002);
+        EXPECT_NEAR(measuredFrequency(second.data(), second.data() + second.size(), rate), frequency, frequency * 0.002);
     }
 }
 
