@@ -9,7 +9,9 @@ namespace Platform {
 // The program's sound: plays a ToneGenerator on the default audio device from a thread
 // of its own. Without a device it stays silent, says so once on standard error, and
 // every member still works (the tone state included), so callers never need to check.
-// All members are for the thread that owns the object (the main loop).
+// All members are for the thread that owns the object (the main loop). Destroy it before
+// the program ends (not through std::exit): OpenAL aborts when its device is still open
+// while the process tears down.
 class AudioOutput {
 public:
     // Opens the default device and starts the (silent) stream.
