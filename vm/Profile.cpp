@@ -5,7 +5,7 @@
 
 namespace Chip8 {
 
-const QuirkInfo quirkTable[quirkCount] = {
+constexpr QuirkInfo quirkTable[quirkCount] = {
     {Quirk::shift, "shift", "8XY6 / 8XYE shift VX in place instead of VY into VX"},
     {Quirk::memoryIncrementByX, "memoryIncrementByX", "FX55 / FX65 advance I by X instead of X + 1"},
     {Quirk::memoryLeaveIUnchanged, "memoryLeaveIUnchanged", "FX55 / FX65 leave I unchanged"},
@@ -27,7 +27,7 @@ using Q = Quirk;
 constexpr std::uint32_t chip8Memory = 4096;
 } // namespace
 
-const Profile profileTable[profileCount] = {
+constexpr Profile profileTable[profileCount] = {
     {"native", "chip8vm native", {}, 0, InstructionSet::superChip11, nativeMemorySize},
     {"originalChip8", "COSMAC VIP CHIP-8", {Q::vblank, Q::logic, Q::keyRelease}, 15, InstructionSet::chip8,
      chip8Memory},

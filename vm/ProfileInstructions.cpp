@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "vm/ProfileInterpreter.h"
@@ -90,37 +91,27 @@ bool executeSystem(VirtualMachine& m, unsigned word)
     return false;
 }
 
-// Toggles the cells of one pixel (a 2 x 2 block in low resolution); true when one was lit.
-bool togglePixel(VirtualMachine& m, unsigned px, unsigned py, bool hires)
-{
-    if (hires) {
-        std::uint8_t& cell = m.display[py * displayRowCells + px];
-        const bool lit = cell == 1;
-        cell ^= 1;
-        return lit;
-    }
-    std::uint8_t* const block = m.display + 2 * py * displayRowCells + 2 * px;
-    const bool lit = (block[0] | block[1] | block[displayRowCells] | block[displayRowCells + 1]) & 1;
-    block[0] ^= 1;
-    block[1] ^= 1;
-    block[displayRowCells] ^= 1;
-    block[displayRowCells + 1] ^= 1;
-    return lit;
-}
-
-// DXYN; true when the program then waits for the next frame.
+// DXYN; true when the program then waits for the next frame. Everything the loops read is
+// held in locals: the display writes could otherwise alias any member of the machine.
 bool draw(VirtualMachine& m, unsigned word)
 {
     const bool hires = m.superChipMode;
+    const QuirkSet quirks = m.quirks;
     const unsigned width = hires ? 128 : 64, height = hires ? 64 : 32;
-    const bool wrap = m.quirks.has(Quirk::wrap);
+    const bool wrap = quirks.has(Quirk::wrap);
     unsigned rows = word & 0xF, columns = 8;
     if (rows == 0 && runs(m, InstructionSet::superChip10)) {
         rows = 16;
-        columns = hires || m.quirks.has(Quirk::wideLowResSprite) ? 16 : 8;
+        columns = hires || quirks.has(Quirk::wideLowResSprite) ? 16 : 8;
     } // CHIP-8 platforms draw no row for DXY0, as the VIP did
     const unsigned x0 = m.V[(word >> 8) & 0xF] & (width - 1);
     const unsigned y0 = m.V[(word >> 4) & 0xF] & (height - 1);
+    // Sprite bits as the top of 16; when clipping, the columns past the right edge are dropped.
+    const unsigned visible = width - x0;
+    const unsigned keep = wrap || visible >= 16 ? 0xFFFF : 0xFFFF & (0xFFFF << (16 - visible));
+    const std::uint8_t* const memory = m.memory;
+    const unsigned mask = memoryMask(m), base = m.I, bytesPerRow = columns / 8;
+    std::uint8_t* const display = m.display;
     unsigned collidedRows = 0, clippedRows = 0;
     for (unsigned r = 0; r < rows; ++r) {
         unsigned py = y0 + r;
@@ -131,26 +122,38 @@ bool draw(VirtualMachine& m, unsigned word)
             }
             py -= height;
         }
-        const unsigned address = m.I + r * (columns / 8);
-        unsigned bits = columns == 16 ? at(m, address) << 8 | at(m, address + 1) : at(m, address) << 8;
-        bool collided = false;
-        while (bits != 0) {
-            const unsigned b = static_cast<unsigned>(__builtin_clz(bits)) - 16;
-            bits &= ~(0x8000u >> b);
-            unsigned px = x0 + b;
-            if (px >= width) {
-                if (!wrap)
-                    break;
-                px -= width;
+        const unsigned address = base + r * bytesPerRow;
+        unsigned bits = memory[address & mask] << 8;
+        if (bytesPerRow == 2)
+            bits |= memory[(address + 1) & mask];
+        bits &= keep;
+        unsigned lit = 0;
+        if (hires) {
+            std::uint8_t* const cells = display + py * displayRowCells;
+            for (; bits != 0; bits &= bits - 1) {
+                const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
+                std::uint8_t& cell = cells[(x0 + b) & (width - 1)];
+                lit |= cell;
+                cell ^= 1;
             }
-            collided |= togglePixel(m, px, py, hires);
+        } else {
+            std::uint8_t* const cells = display + 2 * py * displayRowCells;
+            for (; bits != 0; bits &= bits - 1) {
+                const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
+                std::uint8_t* const block = cells + 2 * ((x0 + b) & (width - 1));
+                lit |= block[0] | block[1] | block[displayRowCells] | block[displayRowCells + 1];
+                block[0] ^= 1;
+                block[1] ^= 1;
+                block[displayRowCells] ^= 1;
+                block[displayRowCells + 1] ^= 1;
+            }
         }
-        collidedRows += collided;
+        collidedRows += lit & 1;
     }
-    const bool countRows = hires && m.quirks.has(Quirk::rowCollisions);
+    const bool countRows = hires && quirks.has(Quirk::rowCollisions);
     m.V[0xF] = static_cast<std::uint8_t>(countRows ? collidedRows + clippedRows : collidedRows != 0);
     m.pc = static_cast<std::uint16_t>(m.pc + 2);
-    return m.quirks.has(Quirk::vblank) || (!hires && m.quirks.has(Quirk::vblankLowRes));
+    return quirks.has(Quirk::vblank) || (!hires && quirks.has(Quirk::vblankLowRes));
 }
 
 bool testKey(VirtualMachine& m, unsigned word)
@@ -252,113 +255,162 @@ __attribute__((noinline)) bool executeRare(VirtualMachine& m, unsigned word)
     }
 }
 
-// One instruction with pc held by the caller; true when the program waits for the next frame.
-// Everything but the rare instructions stays inline, so the run loop keeps pc in a register.
-inline __attribute__((always_inline)) bool step(VirtualMachine& m, unsigned word, unsigned& pc, const Switches& s)
+// The word at an address inside memory, high byte first; the last byte's word ends at 0x000.
+inline unsigned fetch(const std::uint8_t* memory, unsigned address, unsigned mask)
 {
-    std::uint8_t* const V = m.V;
-    const unsigned x = (word >> 8) & 0xF, y = (word >> 4) & 0xF, nn = word & 0xFF, nnn = word & 0xFFF;
-    switch (word >> 12) {
-    case 0x1: pc = nnn; return false;
-    case 0x2:
-        if (m.sp >= stackEntries)
-            refuse(m, pc, "stack overflow");
-        m.stack[m.sp++] = static_cast<std::uint16_t>(pc);
-        pc = nnn;
-        return false;
-    case 0x3: pc += V[x] == nn ? 4 : 2; return false;
-    case 0x4: pc += V[x] != nn ? 4 : 2; return false;
-    case 0x5:
-        if ((word & 0xF) != 0)
-            refuseWord(m, pc, word);
-        pc += V[x] == V[y] ? 4 : 2;
-        return false;
-    case 0x6: V[x] = static_cast<std::uint8_t>(nn); break;
-    case 0x7: V[x] = static_cast<std::uint8_t>(V[x] + nn); break;
-    case 0x8: {
-        const unsigned vx = V[x], vy = V[y];
-        switch (word & 0xF) {
-        case 0x0: V[x] = static_cast<std::uint8_t>(vy); break;
-        case 0x1: V[x] = static_cast<std::uint8_t>(vx | vy); if (s.logic) V[0xF] = 0; break;
-        case 0x2: V[x] = static_cast<std::uint8_t>(vx & vy); if (s.logic) V[0xF] = 0; break;
-        case 0x3: V[x] = static_cast<std::uint8_t>(vx ^ vy); if (s.logic) V[0xF] = 0; break;
-        case 0x4: V[x] = static_cast<std::uint8_t>(vx + vy); V[0xF] = (vx + vy) >> 8; break;
-        case 0x5: V[x] = static_cast<std::uint8_t>(vx - vy); V[0xF] = vx >= vy; break;
-        case 0x7: V[x] = static_cast<std::uint8_t>(vy - vx); V[0xF] = vy >= vx; break;
-        case 0x6: {
-            const unsigned source = s.shift ? vx : vy;
-            V[x] = static_cast<std::uint8_t>(source >> 1);
-            V[0xF] = source & 1;
-            break;
-        }
-        case 0xE: {
-            const unsigned source = s.shift ? vx : vy;
-            V[x] = static_cast<std::uint8_t>(source << 1);
-            V[0xF] = static_cast<std::uint8_t>(source >> 7);
-            break;
-        }
-        default: refuseWord(m, pc, word);
-        }
-        break;
-    }
-    case 0x9:
-        if ((word & 0xF) != 0)
-            refuseWord(m, pc, word);
-        pc += V[x] != V[y] ? 4 : 2;
-        return false;
-    case 0xA: m.I = static_cast<std::uint16_t>(nnn); break;
-    case 0xB: pc = s.jump ? nnn + V[x] : nnn + V[0]; return false;
-    case 0xC: V[x] = static_cast<std::uint8_t>(std::rand() & nn); break;
-    default: {
-        m.pc = static_cast<std::uint16_t>(pc);
-        const bool wait = executeRare(m, word);
-        pc = m.pc;
-        return wait;
-    }
-    }
-    pc += 2;
-    return false;
+    if (__builtin_expect(address == mask, 0))
+        return memory[address] << 8 | memory[0];
+    std::uint16_t raw;
+    std::memcpy(&raw, memory + address, 2);
+    return static_cast<std::uint16_t>(raw << 8 | raw >> 8);
 }
 
+// Direct threading (a GNU extension): each handler ends in its own dispatch on the top and
+// bottom nibble, so the branch predictor learns each instruction's successor and the ALU
+// words need no second dispatch. pc stays in a register; only the rare instructions, which
+// touch more than registers, see it through the machine. `given` is the first word to run
+// instead of the one at pc (execute), or above 0xFFFF for none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 template <bool Watched>
-Run runLoop(VirtualMachine& m, std::uint32_t budget)
+Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
 {
+#define SAME16(label) &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label, \
+                      &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label
+    static const void* const handlers[256] = {
+        SAME16(rare), SAME16(jump), SAME16(call), SAME16(skipEqual), SAME16(skipNotEqual), SAME16(skipRegistersEqual),
+        SAME16(load), SAME16(add),
+        &&move, &&orWith, &&andWith, &&xorWith, &&addWithCarry, &&subtract, &&shiftRight, &&subtractReversed,
+        &&refused, &&refused, &&refused, &&refused, &&refused, &&refused, &&shiftLeft, &&refused,
+        SAME16(skipRegistersNotEqual), SAME16(loadIndex), SAME16(jumpWithOffset), SAME16(random),
+        SAME16(rare), SAME16(rare), SAME16(rare)};
+#undef SAME16
     const Switches s(m.quirks);
     const std::uint8_t* const memory = m.memory;
+    std::uint8_t* const V = m.V;
     const unsigned mask = memoryMask(m);
     unsigned pc = m.pc;
-    std::uint32_t done = 0;
+    std::uint32_t left = budget;
+    unsigned word = given, x, y, nn;
     bool waits = false;
-    while (done < budget && !waits) {
-        const unsigned word = memory[pc & mask] << 8 | memory[(pc + 1) & mask];
-        if (Watched) {
-            m.pc = static_cast<std::uint16_t>(pc);
-            if (!m.debugger->onInstruction(static_cast<std::uint16_t>(word))) {
-                m.status = Stopped;
-                return {done, true};
-            }
-            pc = m.pc; // the debugger may have moved it
-        }
-        waits = step(m, word, pc, s);
-        ++done;
+
+#define DISPATCH()                                                                                               \
+    do {                                                                                                         \
+        x = (word >> 8) & 0xF;                                                                                   \
+        y = (word >> 4) & 0xF;                                                                                   \
+        nn = word & 0xFF;                                                                                        \
+        goto *handlers[(word >> 8 & 0xF0) | (word & 0xF)];                                                      \
+    } while (0)
+#define NEXT()                                                                                                   \
+    do {                                                                                                         \
+        if (left == 0)                                                                                           \
+            goto out;                                                                                            \
+        --left;                                                                                                  \
+        word = fetch(memory, pc & mask, mask);                                                                   \
+        if (Watched) {                                                                                           \
+            m.pc = static_cast<std::uint16_t>(pc);                                                               \
+            if (!m.debugger->onInstruction(static_cast<std::uint16_t>(word))) {                                  \
+                m.status = Stopped;                                                                              \
+                return {budget - left - 1, true};                                                                \
+            }                                                                                                    \
+            pc = m.pc; /* the debugger may have moved it */                                                      \
+        }                                                                                                        \
+        DISPATCH();                                                                                              \
+    } while (0)
+#define STEP() do { pc += 2; NEXT(); } while (0)
+
+    if (given <= 0xFFFF && left != 0) {
+        --left;
+        DISPATCH();
     }
-    m.pc = static_cast<std::uint16_t>(pc);
-    return {done, waits};
+    NEXT();
+jump: pc = word & 0xFFF; NEXT();
+call:
+    if (m.sp >= stackEntries)
+        refuse(m, pc, "stack overflow");
+    m.stack[m.sp++] = static_cast<std::uint16_t>(pc);
+    pc = word & 0xFFF;
+    NEXT();
+skipEqual: pc += V[x] == nn ? 4 : 2; NEXT();
+skipNotEqual: pc += V[x] != nn ? 4 : 2; NEXT();
+skipRegistersEqual:
+    if ((word & 0xF) != 0)
+        refuseWord(m, pc, word);
+    pc += V[x] == V[y] ? 4 : 2;
+    NEXT();
+skipRegistersNotEqual:
+    if ((word & 0xF) != 0)
+        refuseWord(m, pc, word);
+    pc += V[x] != V[y] ? 4 : 2;
+    NEXT();
+load: V[x] = static_cast<std::uint8_t>(nn); STEP();
+add: V[x] = static_cast<std::uint8_t>(V[x] + nn); STEP();
+move: V[x] = V[y]; STEP();
+orWith: V[x] = static_cast<std::uint8_t>(V[x] | V[y]); if (s.logic) V[0xF] = 0; STEP();
+andWith: V[x] = static_cast<std::uint8_t>(V[x] & V[y]); if (s.logic) V[0xF] = 0; STEP();
+xorWith: V[x] = static_cast<std::uint8_t>(V[x] ^ V[y]); if (s.logic) V[0xF] = 0; STEP();
+addWithCarry: {
+    const unsigned sum = V[x] + V[y];
+    V[x] = static_cast<std::uint8_t>(sum);
+    V[0xF] = static_cast<std::uint8_t>(sum >> 8);
+    STEP();
 }
+subtract: {
+    const unsigned vx = V[x], vy = V[y];
+    V[x] = static_cast<std::uint8_t>(vx - vy);
+    V[0xF] = vx >= vy;
+    STEP();
+}
+subtractReversed: {
+    const unsigned vx = V[x], vy = V[y];
+    V[x] = static_cast<std::uint8_t>(vy - vx);
+    V[0xF] = vy >= vx;
+    STEP();
+}
+shiftRight: {
+    const unsigned source = s.shift ? V[x] : V[y];
+    V[x] = static_cast<std::uint8_t>(source >> 1);
+    V[0xF] = source & 1;
+    STEP();
+}
+shiftLeft: {
+    const unsigned source = s.shift ? V[x] : V[y];
+    V[x] = static_cast<std::uint8_t>(source << 1);
+    V[0xF] = static_cast<std::uint8_t>(source >> 7);
+    STEP();
+}
+loadIndex: m.I = static_cast<std::uint16_t>(word & 0xFFF); STEP();
+jumpWithOffset: pc = s.jump ? (word & 0xFFF) + V[x] : (word & 0xFFF) + V[0]; NEXT();
+random: V[x] = static_cast<std::uint8_t>(std::rand() & nn); STEP();
+rare:
+    m.pc = static_cast<std::uint16_t>(pc);
+    waits = executeRare(m, word);
+    pc = m.pc;
+    if (waits)
+        goto out;
+    NEXT();
+refused: refuseWord(m, pc, word);
+out:
+#undef STEP
+#undef NEXT
+#undef DISPATCH
+    m.pc = static_cast<std::uint16_t>(pc);
+    return {budget - left, waits};
+}
+#pragma GCC diagnostic pop
 
 } // namespace
 
 Run run(VirtualMachine& machine, std::uint32_t budget)
 {
-    return machine.debugger ? runLoop<true>(machine, budget) : runLoop<false>(machine, budget);
+    constexpr unsigned none = 0x10000;
+    return machine.debugger ? runLoop<true>(machine, budget, none) : runLoop<false>(machine, budget, none);
 }
 
 bool execute(VirtualMachine& machine, std::uint16_t word)
 {
-    unsigned pc = machine.pc;
-    const bool waits = step(machine, word, pc, Switches(machine.quirks));
-    machine.pc = static_cast<std::uint16_t>(pc);
-    return waits;
+    // Not shown to the debugger: the caller chose the word.
+    return runLoop<false>(machine, 1, word).frameOver;
 }
 
 } // namespace Chip8::ProfileInterpreter
