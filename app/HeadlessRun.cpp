@@ -2,30 +2,17 @@
 
 #include "app/BootImage.h"
 #include "app/CommandLine.h"
-#include "mainwindow/MachineErrorText.h"
-#include "mainwindow/PictureFile.h"
-#include "mainwindow/ProgramFile.h"
-#include "mainwindow/StateFile.h"
+#include "files/DisplayPicture.h"
+#include "files/MachineErrorText.h"
+#include "files/PictureFile.h"
+#include "files/ProgramFile.h"
+#include "files/StateFile.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/Image.hpp>
 
 #include <ostream>
 #include <vector>
-
-sf::Image displayPicture(Chip8::VirtualMachine& machine)
-{
-    const Chip8::DisplayView& view = machine.getDisplay();
-    sf::Image picture;
-    picture.create(view.width, view.height, sf::Color(0, 200, 0));
-    for (unsigned y = 0; y < view.height; ++y)
-        for (unsigned x = 0; x < view.width; ++x) {
-            const std::uint8_t cell = view.pixels[y * view.width + x];
-            if (cell != 0)
-                picture.setPixel(x, y, sf::Color(cell, cell, cell));
-        }
-    return picture;
-}
 
 int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream& err)
 {

@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 
 void MainWindow::openProgram()
 {

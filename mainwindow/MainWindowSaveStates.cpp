@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/PictureFile.h"
-#include "mainwindow/ProgramFile.h"
-#include "mainwindow/StateFile.h"
+#include "files/PictureFile.h"
+#include "files/ProgramFile.h"
+#include "files/StateFile.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/Image.hpp>

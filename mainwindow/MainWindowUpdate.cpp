@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "debugger/Debugger.h"
-#include "mainwindow/MachineErrorText.h"
+#include "files/MachineErrorText.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 

@@ -1,7 +1,8 @@
 #include "app/HeadlessRun.h"
 
 #include "app/CommandLine.h"
-#include "mainwindow/ProgramFile.h"
+#include "files/DisplayPicture.h"
+#include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
 #include "vm/ByteOrder.h"
 #include "vm/VirtualMachine.h"

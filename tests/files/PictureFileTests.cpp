@@ -1,4 +1,4 @@
-#include "mainwindow/PictureFile.h"
+#include "files/PictureFile.h"
 
 #include "tests/platform/TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
 #include "tests/mainwindow/WiredWindow.h"
 
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "tests/mainwindow/WiredWindow.h"
 
-#include "mainwindow/StateFile.h"
+#include "files/StateFile.h"
 #include "tests/files/VariedMachine.h"
 #include "tests/platform/TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
-#include "mainwindow/PictureFile.h"
+#include "files/PictureFile.h"
 
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 #include "platform/AtomicFile.h"
 
 #include <SFML/Graphics/Image.hpp>
