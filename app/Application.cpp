@@ -22,20 +22,10 @@ Application::FontLoader::FontLoader()
 }
 
 Application::Application()
-    : frontend(&mainWindow), debugger(50)
+    : mainWindow(session), frontend(&mainWindow)
 {
-    machine.frontend = &frontend;
-    machine.debugger = nullptr;
-    machine.reset();
-
-    mainWindow.machine = &machine;
-    mainWindow.debugger = &debugger;
-    mainWindow.disassemblyList->items = &debugger.disassemblyItems;
-    machine.debugger = &debugger;
-    debugger.attach(&machine);
-
-    bootProgram.assign(bootImage.begin(), bootImage.end());
-    machine.loadProgram(bootProgram);
+    session.machine.frontend = &frontend;
+    session.loadProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     clock.restart();
 }
 

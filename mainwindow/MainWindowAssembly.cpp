@@ -59,7 +59,8 @@ std::shared_ptr<UI::Panel> MainWindow::columnPanel()
     return std::make_shared<UI::Panel>(&verticalLayouts.emplace_back());
 }
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(Session& shown)
+    : session(shown)
 {
     window.create(sf::VideoMode(1280, 720, 32), "Chip8 Virtual Machine and debugger",
                   sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close, sf::ContextSettings(0, 0, 0, 2, 0));
@@ -93,6 +94,8 @@ MainWindow::MainWindow()
     resized.size = {1280, 720};
     root->handleEvent(resized);
 
+    disassemblyList->items = &session.debugger.disassemblyItems;
+    session.onMessage = [this](Session::MessageKind kind, const std::string& text) { onSessionMessage(kind, text); };
     window.setResizeCallback([this](unsigned width, unsigned height) { onResize(width, height); });
 }
 
