@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include "app/BootImage.h"
+#include "files/PictureFile.h"
+#include "files/SlotFiles.h"
 #include "platform/ExecutableDirectory.h"
 #include "ui/ApplicationFont.h"
 
@@ -24,6 +26,10 @@ Application::FontLoader::FontLoader()
 Application::Application()
     : mainWindow(session), frontend(&mainWindow)
 {
+    // What a save or an encoding killed half-way left behind.
+    removeSlotLeftovers(mainWindow.stateFolder);
+    removePictureScratchLeftovers();
+
     session.machine.frontend = &frontend;
     session.loadProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     clock.restart();

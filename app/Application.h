@@ -11,8 +11,8 @@
 // reverse: the session (machine, program, debugger), the window and the front end.
 class Application {
 public:
-    // Loads the font, opens the window on the session, wires the front end and boots
-    // the built-in program (pc 0x200, status Initialized).
+    // Loads the font, opens the window on the session, removes what killed saves left
+    // behind, wires the front end and boots the built-in program (pc 0x200, status Initialized).
     Application();
 
     Application(const Application&) = delete;

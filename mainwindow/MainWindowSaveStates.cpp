@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "files/SlotFiles.h"
 #include "files/StateFile.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -45,9 +46,10 @@ void MainWindow::showSlotPicture(int slot)
     preview.clear(sf::Color::Black); // an empty slot, and what a smaller picture leaves
     const std::string path = slotPicturePath(stateFolder, slot);
     sf::Texture picture;
-    // An empty slot is normal; only a picture that exists but does not load is worth a diagnostic.
+    // An empty slot is normal; only a picture that exists but does not load is worth a
+    // diagnostic. A picture that is not the one saved with the state stays hidden.
     std::error_code missing;
-    if (std::filesystem::exists(path, missing) && picture.loadFromFile(path))
+    if (std::filesystem::exists(path, missing) && slotPictureBelongs(stateFolder, slot) && picture.loadFromFile(path))
         preview.draw(sf::Sprite(picture));
     preview.display();
 }
