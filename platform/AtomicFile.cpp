@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -68,6 +70,42 @@ bool allDigits(const std::string& text)
     return true;
 }
 
+// Follows `path` through symbolic links to the file they name (which may not exist
+// yet), so that the write replaces that file and the links stay. Returns 0 or an errno.
+int resolveLinks(const std::string& path, std::string& resolved)
+{
+    resolved = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status;
+        if (lstat(resolved.c_str(), &status) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(status.st_mode))
+            return 0;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlink(resolved.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return length < 0 ? errno : ENOENT;
+        target.resize(static_cast<std::size_t>(length));
+        resolved = target.front() == '/' ? target : folderOf(resolved) + "/" + target;
+    }
+    return ELOOP;
+}
+
+// "" when `path` is missing or a regular file, else why it must not be replaced.
+std::string refusalOfNonRegular(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return "";
+    if (S_ISDIR(status.st_mode))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(status.st_mode))
+        return "it is a pipe, not a regular file.";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return "it is a device, not a regular file.";
+    return "it is not a regular file.";
+}
+
 } // namespace
 
 StagedFile::~StagedFile()
@@ -81,6 +119,13 @@ std::string StagedFile::write(const std::string& destination, const void* bytes,
     if (!temporary.empty())
         unlink(temporary.c_str());
     path = destination;
+    std::string target;
+    if (const int error = resolveLinks(destination, target))
+        return failure(destination, error);
+    const std::string refusal = refusalOfNonRegular(target);
+    if (!refusal.empty())
+        return "Cannot write \"" + destination + "\": " + refusal;
+    path = target;
     const int descriptor = createTemporary(path, temporary);
     if (descriptor < 0) {
         const int error = errno;

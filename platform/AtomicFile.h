@@ -7,7 +7,9 @@ namespace Platform {
 
 // A file's new content written in full to a temporary beside it and flushed to disk,
 // put in place only by place(): until then the old file stays untouched. A temporary
-// is named ".NAME.tmpPID-N" after the file NAME and the writing process.
+// is named ".NAME.tmpPID-N" after the file NAME and the writing process. A path that is
+// a symbolic link writes the file it names; an existing target that is not a regular
+// file (a device, a pipe, a folder) is refused, never replaced.
 class StagedFile {
 public:
     StagedFile() = default;
@@ -17,7 +19,7 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Writes `bytes` to a new temporary for `path` and flushes it.
+    // Writes `bytes` to a new temporary for `path` (through its links) and flushes it.
     // Returns "" on success, else a message naming the file and the reason.
     std::string write(const std::string& path, const void* bytes, std::size_t size);
     // Renames the written temporary over the file and makes the rename durable.
@@ -25,7 +27,7 @@ public:
     std::string place();
 
 private:
-    std::string path;      // the file to replace
+    std::string path;      // the file to replace, links followed
     std::string temporary; // "" when there is none
 };
 
