@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "files/DisplayPicture.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const sf::Color screenBackdrop(0, 200, 0, 255);
 
 // Appends an axis-aligned rectangle as two triangles.
 void appendRectangle(sf::VertexArray& vertices, float left, float top, float right, float bottom, sf::Color color)
@@ -125,7 +125,7 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
     // which covers exactly the pixels the single cells would.
     screenCells.clear();
     screenCells.setPrimitiveType(sf::Triangles);
-    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), screenBackdrop);
+    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), cellColour(0));
     for (unsigned y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
         for (unsigned x = 0; x < width;) {
@@ -135,7 +135,7 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
                 ++end;
             if (value != 0)
                 appendRectangle(screenCells, static_cast<float>(x), static_cast<float>(y), static_cast<float>(end),
-                                static_cast<float>(y + 1), sf::Color(value, value, value, 255));
+                                static_cast<float>(y + 1), cellColour(value));
             x = end;
         }
     }
