@@ -1,7 +1,12 @@
 #include "app/Application.h"
 #include "app/BootImage.h"
+#include "platform/ExecutableDirectory.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +68,23 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
 
     app->mainWindow.stop();
     EXPECT_TRUE(app->mainWindow.messageLabel->text.empty());
+}
+
+TEST(ApplicationStart, RemovesWhatAKilledSaveLeftInTheSlotFolder)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string folder = Platform::executableDirectory() + "/savestates";
+    const std::string left = folder + "/.savedstate3.c8state.tmp" + std::to_string(ended) + "-0";
+    TemporaryFolder::write(left, "half a state");
+    ASSERT_EQ(TemporaryFolder::read(left), "half a state");
+    auto app = std::make_unique<Application>();
+    EXPECT_EQ(TemporaryFolder::read(left), "");
+    unlink(left.c_str());
 }
 
 } // namespace
