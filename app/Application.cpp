@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include "app/BootImage.h"
+#include "files/PictureFile.h"
+#include "files/SlotFiles.h"
 #include "platform/ExecutableDirectory.h"
 #include "ui/ApplicationFont.h"
 
@@ -22,20 +24,14 @@ Application::FontLoader::FontLoader()
 }
 
 Application::Application()
-    : frontend(&mainWindow), debugger(50)
+    : mainWindow(session), frontend(&mainWindow)
 {
-    machine.frontend = &frontend;
-    machine.debugger = nullptr;
-    machine.reset();
+    // What a save or an encoding killed half-way left behind.
+    removeSlotLeftovers(mainWindow.stateFolder);
+    removePictureScratchLeftovers();
 
-    mainWindow.machine = &machine;
-    mainWindow.debugger = &debugger;
-    mainWindow.disassemblyList->items = &debugger.disassemblyItems;
-    machine.debugger = &debugger;
-    debugger.attach(&machine);
-
-    bootProgram.assign(bootImage.begin(), bootImage.end());
-    machine.loadProgram(bootProgram);
+    session.machine.frontend = &frontend;
+    session.loadProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     clock.restart();
 }
 

@@ -1,22 +1,18 @@
 #pragma once
 
 #include "app/MainLoopClock.h"
-#include "debugger/Debugger.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowAppInterface.h"
-#include "vm/VirtualMachine.h"
+#include "session/Session.h"
 
 #include <SFML/System/Clock.hpp>
 
-#include <cstdint>
-#include <vector>
-
 // Everything that lives for the whole run, built in start-up order and destroyed in
-// reverse: the window, the front end, the machine, the debugger and the boot program.
+// reverse: the session (machine, program, debugger), the window and the front end.
 class Application {
 public:
-    // Loads the font, opens the window, wires the machine and the debugger, and
-    // boots the built-in program (pc 0x200, status Initialized).
+    // Loads the font, opens the window on the session, removes what killed saves left
+    // behind, wires the front end and boots the built-in program (pc 0x200, status Initialized).
     Application();
 
     Application(const Application&) = delete;
@@ -36,11 +32,9 @@ private:
     FontLoader fontLoader;
 
 public:
-    MainWindow mainWindow;
-    MainWindowAppInterface frontend;
-    Chip8::VirtualMachine machine;
-    Debugger debugger;
-    std::vector<std::uint8_t> bootProgram;
+    Session session;                 // the machine, its program and its debugger
+    MainWindow mainWindow;           // shows and drives the session
+    MainWindowAppInterface frontend; // the machine's keypad and log
     sf::Clock clock;         // wall time since the last frame accounting
     MainLoopClock loopClock; // Pause key, accumulator and pacing
 };

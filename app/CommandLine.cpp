@@ -66,6 +66,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            if (argument.empty())
+                return invalid("the program file name is empty");
             if (programGiven)
                 return invalid("only one program can be given, not also \"" + argument + "\"");
             result.program = argument;

@@ -3,12 +3,6 @@
 #include <iosfwd>
 
 struct CommandLine;
-namespace Chip8 {
-class VirtualMachine;
-}
-namespace sf {
-class Image;
-}
 
 // Runs a headless command line without any window, display or graphics context:
 // loads the program (the built-in one when none is given), runs the frames with
@@ -18,6 +12,3 @@ class Image;
 // instruction it cannot run.
 int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
 
-// The machine's current display view, one pixel per cell, in the screen's
-// colours: a cell of value v is (v, v, v), an unlit cell the green backdrop.
-sf::Image displayPicture(Chip8::VirtualMachine& machine);

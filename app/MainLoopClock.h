@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vm/VirtualMachine.h"
+
 #include <cstdint>
 
 // The main loop's timing: the Pause key that suspends the machine, the accumulator
@@ -8,7 +10,7 @@
 class MainLoopClock {
 public:
     // Machine time of one frame, in microseconds.
-    static constexpr std::uint64_t frameStep = 16667;
+    static constexpr std::uint64_t frameStep = Chip8::frameMicroseconds;
     // Wall time a pass aims to take. A little under one frame step, so a pass that
     // wakes late still measures less than a step and the cap on elapsed time
     // never swallows time: the machine keeps 60 frames a second of wall time.

@@ -7,9 +7,9 @@
 
 namespace {
 
-// The machine with the debugger attached, as the application runs it: the
-// 50-line listing is rebuilt before every instruction of an ALU loop.
-void debuggerListingPerInstruction(benchmark::State& state)
+// The 50-line listing around pc, rebuilt as the window does once per pass, with pc
+// moving through an ALU loop between rebuilds.
+void debuggerListingRefresh(benchmark::State& state)
 {
     const std::vector<std::uint8_t> program{
         0x80, 0x14, // V0 += V1
@@ -22,14 +22,15 @@ void debuggerListingPerInstruction(benchmark::State& state)
     Chip8::VirtualMachine machine;
     Debugger debugger(50);
     machine.loadProgram(program);
-    machine.debugger = &debugger;
     debugger.attach(&machine);
 
-    for (auto _ : state)
+    for (auto _ : state) {
         machine.stepInstruction();
+        debugger.refresh();
+    }
     benchmark::DoNotOptimize(debugger.lines.data());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(debuggerListingPerInstruction);
+BENCHMARK(debuggerListingRefresh);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -13,7 +14,8 @@ void drawScreenAllCellsLit(benchmark::State& state)
 {
     if (!haveDisplay(state) || !useApplicationFont(state))
         return;
-    MainWindow window;
+    auto session = std::make_unique<Session>();
+    MainWindow window(*session);
     const std::vector<std::uint8_t> cells(49152, 1);
     for (auto _ : state)
         window.drawScreen(cells.data(), 128, 64);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/ProgramFile.h"
-#include "mainwindow/StateFile.h"
+#include "files/ProgramFile.h"
+#include "files/StateFile.h"
 #include "vm/VirtualMachine.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
 #include "ui/ApplicationFont.h"
+#include "vm/MemoryAccess.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -124,11 +125,16 @@ void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, bool c
     line.text.assign(row.text); // keeps the line's capacity
 }
 
-bool Debugger::onInstruction(std::uint16_t opcode)
+void Debugger::refresh()
+{
+    list(machine ? Chip8::fetchWord(*machine, machine->pc) : 0);
+}
+
+void Debugger::list(std::uint16_t currentWord)
 {
     if (!machine) {
         lines.clear();
-        return true;
+        return;
     }
     const int pc = machine->pc;
     const long long memorySize = static_cast<long long>(machine->memorySize());
@@ -142,12 +148,20 @@ bool Debugger::onInstruction(std::uint16_t opcode)
     std::size_t used = 0;
     for (long long address = lowest; address <= highest; address += 2) {
         if (address == pc)
-            putRow(used, pc, opcode, true);
+            putRow(used, pc, currentWord, true);
         else if (address + 1 < memorySize)
             putRow(used, static_cast<int>(address),
                    static_cast<std::uint16_t>(machine->memory[address] << 8 | machine->memory[address + 1]), false);
     }
     lines.resize(used);
+}
 
-    return std::find(breakpoints.begin(), breakpoints.end(), machine->pc) == breakpoints.end();
+bool Debugger::onInstruction(std::uint16_t opcode)
+{
+    if (!machine)
+        return true;
+    if (std::find(breakpoints.begin(), breakpoints.end(), machine->pc) == breakpoints.end())
+        return true;
+    list(opcode); // the stop shows at once, whoever refreshes next
+    return false;
 }

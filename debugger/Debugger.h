@@ -18,8 +18,9 @@ struct DisassemblyLine {
     std::string text;     // address, word and mnemonic, as shown
 };
 
-// Keeps a listing of the code around the program counter, rebuilt before every
-// instruction, and stops the machine at its breakpoints.
+// Keeps a listing of the code around the program counter, rebuilt when whoever shows
+// it asks (once per pass of the window, not before every instruction), and stops the
+// machine at its breakpoints.
 class Debugger : public Chip8::IDebugger {
 public:
     // Feeds the listing to a list view; draws each line itself.
@@ -46,8 +47,12 @@ public:
 
     // Remembers the machine to watch.
     void attach(Chip8::VirtualMachine* machine) override;
-    // Rebuilds the listing around pc, then answers false at a breakpoint.
+    // Answers false at a breakpoint, with the listing rebuilt to show it.
     bool onInstruction(std::uint16_t opcode) override;
+    // Rebuilds the listing around pc from memory.
+    void refresh();
+    // Rebuilds the listing around pc, the current row showing `currentWord`.
+    void list(std::uint16_t currentWord);
 
     // Mnemonic of `word`, shifts written the way the attached machine performs them.
     std::string disassemble(std::uint16_t word) const;
@@ -60,7 +65,7 @@ public:
 
 private:
     // The text of a row last built for one address, reused while its word and the
-    // shift flavour are unchanged: the listing is rebuilt before every instruction.
+    // shift flavour are unchanged: the listing is rebuilt on every pass of the window.
     struct CachedRow {
         bool built = false;
         bool shiftFromVy = false;

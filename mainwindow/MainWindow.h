@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ExecutableDirectory.h"
+#include "session/Session.h"
 #include "platform/FileDialog.h"
 #include "mainwindow/RedrawGate.h"
 #include "platform/Window.h"
@@ -27,12 +28,6 @@
 #include <string>
 #include <vector>
 
-class Debugger;
-namespace Chip8 {
-class VirtualMachine;
-class MachineError;
-}
-
 // The application's one window: a tool bar (program loading, run control, five
 // save-state slots, a message line), the machine's screen, and a side panel with
 // the "Controls", "VM" and "Debug" tabs.
@@ -44,8 +39,9 @@ public:
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
     static const sf::Color keypadHoverColor;  // keypad button under the mouse
 
-    // Opens the 1280 x 720 window and builds the widget tree.
-    MainWindow();
+    // Opens the 1280 x 720 window, builds the widget tree and shows `session`'s machine,
+    // listing and messages; `session` must outlive the window.
+    explicit MainWindow(Session& session);
 
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -60,7 +56,7 @@ public:
     // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.
     void drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height);
 
-    // Run control, the tool-bar buttons.
+    // Run control, the tool-bar buttons: the session's.
     void stop();  // reset, reload the program, status Stopped
     void pause(); // status Stopped
     void play();  // status Running
@@ -71,7 +67,7 @@ public:
     // Asks for a program file with chooseProgram and loads it (also Control+O).
     void openProgram();
     // Loads the program file at `path` (also from the command line); a refused file
-    // leaves the machine and programImage as they were and the message says why.
+    // leaves the machine and the program as they were and the message says why.
     void openProgramFile(const std::string& path);
     // Stores the machine's state and a preview picture in slot `slot`.
     void saveState(int slot);
@@ -96,13 +92,11 @@ private:
     std::deque<UI::VerticalBoxLayout> verticalLayouts;
 
 public:
-    Chip8::VirtualMachine* machine = nullptr; // not owned; set by the start-up code
-    Debugger* debugger = nullptr;             // not owned; may stay null
+    Session& session;                         // the machine shown and driven, not owned
     Platform::Window window;                  // the application window
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
-    std::vector<std::uint8_t> programImage;   // bytes of the last program file loaded
     std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
@@ -129,8 +123,8 @@ private:
     // A new panel that lays its children out in a row, or in a column.
     std::shared_ptr<UI::Panel> rowPanel();
     std::shared_ptr<UI::Panel> columnPanel();
-    // Stops the machine on the failing word and tells the user.
-    void reportMachineError(const Chip8::MachineError& error);
+    // Shows what the session reports; machine errors also go to standard error.
+    void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture, then the whole widget tree that shows it, and presents
     // the window; redrawGate's last look is the picture presented.
     void present();

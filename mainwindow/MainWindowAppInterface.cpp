@@ -5,12 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-const std::array<sf::Keyboard::Key, 16> gridKeyboardKeys = {
-    sf::Keyboard::Num1, sf::Keyboard::Num2, sf::Keyboard::Num3, sf::Keyboard::Num4,
-    sf::Keyboard::Q,    sf::Keyboard::W,    sf::Keyboard::E,    sf::Keyboard::R,
-    sf::Keyboard::A,    sf::Keyboard::S,    sf::Keyboard::D,    sf::Keyboard::F,
-    sf::Keyboard::Z,    sf::Keyboard::X,    sf::Keyboard::C,    sf::Keyboard::V,
-};
+const std::array<GridKey, 16> gridKeys = {{
+    {sf::Keyboard::Num1, "1"}, {sf::Keyboard::Num2, "2"}, {sf::Keyboard::Num3, "3"}, {sf::Keyboard::Num4, "4"},
+    {sf::Keyboard::Q, "Q"},    {sf::Keyboard::W, "W"},    {sf::Keyboard::E, "E"},    {sf::Keyboard::R, "R"},
+    {sf::Keyboard::A, "A"},    {sf::Keyboard::S, "S"},    {sf::Keyboard::D, "D"},    {sf::Keyboard::F, "F"},
+    {sf::Keyboard::Z, "Z"},    {sf::Keyboard::X, "X"},    {sf::Keyboard::C, "C"},    {sf::Keyboard::V, "V"},
+}};
 
 MainWindowAppInterface::MainWindowAppInterface(MainWindow* owner)
     : window(owner)
@@ -19,7 +19,7 @@ MainWindowAppInterface::MainWindowAppInterface(MainWindow* owner)
 
 bool MainWindowAppInterface::isKeyPressed(std::uint8_t gridPosition)
 {
-    return gridPosition < gridKeyboardKeys.size() && keyQuery(gridKeyboardKeys[gridPosition]);
+    return gridPosition < gridKeys.size() && keyQuery(gridKeys[gridPosition].key);
 }
 
 void MainWindowAppInterface::log(const char* format, ...)

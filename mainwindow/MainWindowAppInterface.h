@@ -10,9 +10,15 @@
 
 class MainWindow;
 
-// The keyboard key that plays each keypad grid position: the block
-// 1 2 3 4 / Q W E R / A S D F / Z X C V (main-row digits, not the numeric pad).
-extern const std::array<sf::Keyboard::Key, 16> gridKeyboardKeys;
+// A keyboard key that plays a keypad grid position, and its caption on the keypad.
+struct GridKey {
+    sf::Keyboard::Key key; // the key held
+    const char* caption;   // its name on the on-screen keypad
+};
+
+// The one key map, by grid position: the block 1 2 3 4 / Q W E R / A S D F / Z X C V
+// (main-row digits, not the numeric pad).
+extern const std::array<GridKey, 16> gridKeys;
 
 // The machine's front end: the keypad read from the real-time keyboard, the log kept in the window.
 class MainWindowAppInterface : public Chip8::VirtualMachine::IApplicationFrontend {

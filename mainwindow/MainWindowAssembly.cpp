@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/MainWindowAppInterface.h"
 #include "platform/ExecutableDirectory.h"
 
 #include <SFML/Graphics/Texture.hpp>
@@ -15,10 +16,6 @@ namespace {
 
 const sf::Color separatorColor(130, 130, 130, 255);
 const sf::Color slotButtonColor(100, 100, 100, 255);
-
-// The keyboard keys that play each keypad grid position, as the keypad shows them.
-const char* const keypadCaptions[16] = {"1", "2", "3", "4", "Q", "W", "E", "R",
-                                        "A", "S", "D", "F", "Z", "X", "C", "V"};
 
 void setMargins(UI::Entity& entity, float left, float right, float top, float bottom)
 {
@@ -59,7 +56,8 @@ std::shared_ptr<UI::Panel> MainWindow::columnPanel()
     return std::make_shared<UI::Panel>(&verticalLayouts.emplace_back());
 }
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(Session& shown)
+    : session(shown)
 {
     window.create(sf::VideoMode(1280, 720, 32), "Chip8 Virtual Machine and debugger",
                   sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close, sf::ContextSettings(0, 0, 0, 2, 0));
@@ -93,6 +91,8 @@ MainWindow::MainWindow()
     resized.size = {1280, 720};
     root->handleEvent(resized);
 
+    disassemblyList->items = &session.debugger.disassemblyItems;
+    session.onMessage = [this](Session::MessageKind kind, const std::string& text) { onSessionMessage(kind, text); };
     window.setResizeCallback([this](unsigned width, unsigned height) { onResize(width, height); });
 }
 
@@ -215,7 +215,7 @@ void MainWindow::buildSidePanel()
             cell->horizontalStretch = 1;
             cell->background.setFillColor(keypadIdleColor);
 
-            auto button = std::make_shared<UI::Button>(keypadCaptions[position]);
+            auto button = std::make_shared<UI::Button>(gridKeys[position].caption);
             button->minimumSize = {20, 20};
             button->horizontalStretch = 1;
             button->verticalStretch = 1;

@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/ProgramFile.h"
 
 void MainWindow::openProgram()
 {
@@ -20,9 +19,5 @@ void MainWindow::openProgram()
 
 void MainWindow::openProgramFile(const std::string& path)
 {
-    const std::string problem = loadProgramFile(path, programImage, *machine);
-    if (problem.empty())
-        clearMessage();
-    else
-        showMessage(problem);
+    session.openProgramFile(path);
 }

@@ -1,40 +1,13 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/PictureFile.h"
-#include "mainwindow/ProgramFile.h"
-#include "mainwindow/StateFile.h"
-#include "vm/VirtualMachine.h"
+#include "files/SlotFiles.h"
+#include "files/StateFile.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
 #include <filesystem>
-
-namespace {
-
-// Writes the state and then the picture of slot `slot`, creating the folder when
-// it is missing. The picture goes only after its state, so the slot never shows
-// a picture of a state it does not hold. Returns "" or the message for the user.
-std::string writeSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
-                           const sf::Image& picture)
-{
-    const std::string slotName = "Slot " + std::to_string(slot);
-    std::error_code folderError;
-    std::filesystem::create_directories(folder, folderError);
-    if (folderError)
-        return slotName + " was not saved: cannot create the folder \"" + folder + "\": " + folderError.message() +
-               ".";
-    const std::string stateError = writeStateFile(machine, slotStatePath(folder, slot));
-    if (!stateError.empty())
-        return slotName + " was not saved. " + stateError;
-    const std::string pictureError = writePictureFile(picture, slotPicturePath(folder, slot));
-    if (!pictureError.empty())
-        return slotName + " holds the new state, but its picture was not saved. " + pictureError;
-    return "";
-}
-
-} // namespace
 
 void MainWindow::saveState(int slot)
 {
@@ -54,37 +27,16 @@ void MainWindow::saveState(int slot)
     preview.draw(sprite);
     preview.display();
 
-    const std::string problem = writeSlotFiles(stateFolder, slot, *machine, preview.getTexture().copyToImage());
-    if (problem.empty()) {
-        clearMessage();
-        return;
-    }
-    // The preview always shows the slot's picture file, which is still the old one.
-    showSlotPicture(slot);
-    showMessage(problem);
+    // The preview always shows the slot's picture file, which after a failure is still the old one.
+    if (!session.saveSlot(stateFolder, slot, preview.getTexture().copyToImage()))
+        showSlotPicture(slot);
 }
 
 void MainWindow::loadState(int slot)
 {
     if (slot < 0 || slot >= SlotCount)
         return;
-    const std::string path = slotStatePath(stateFolder, slot);
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing)) {
-        showMessage("Slot " + std::to_string(slot) + " is empty.");
-        return;
-    }
-    std::string bytes;
-    std::string problem = readFileBytes(path, Chip8::machineStateSize, bytes);
-    if (problem.empty()) {
-        problem = applyStateFile(*machine, bytes);
-        if (!problem.empty())
-            problem = "Cannot load \"" + path + "\": " + problem;
-    }
-    if (problem.empty())
-        clearMessage();
-    else
-        showMessage(problem);
+    session.loadSlot(stateFolder, slot);
 }
 
 void MainWindow::showSlotPicture(int slot)
@@ -94,9 +46,10 @@ void MainWindow::showSlotPicture(int slot)
     preview.clear(sf::Color::Black); // an empty slot, and what a smaller picture leaves
     const std::string path = slotPicturePath(stateFolder, slot);
     sf::Texture picture;
-    // An empty slot is normal; only a picture that exists but does not load is worth a diagnostic.
+    // An empty slot is normal; only a picture that exists but does not load is worth a
+    // diagnostic. A picture that is not the one saved with the state stays hidden.
     std::error_code missing;
-    if (std::filesystem::exists(path, missing) && picture.loadFromFile(path))
+    if (std::filesystem::exists(path, missing) && slotPictureBelongs(stateFolder, slot) && picture.loadFromFile(path))
         preview.draw(sf::Sprite(picture));
     preview.display();
 }

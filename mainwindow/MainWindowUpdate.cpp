@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include "debugger/Debugger.h"
-#include "mainwindow/MachineErrorText.h"
+#include "files/DisplayPicture.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 
@@ -13,8 +12,6 @@
 
 namespace {
 
-const sf::Color screenBackdrop(0, 200, 0, 255);
-constexpr std::uint64_t stepMicroseconds = 16667;
 
 // Appends an axis-aligned rectangle as two triangles.
 void appendRectangle(sf::VertexArray& vertices, float left, float top, float right, float bottom, sf::Color color)
@@ -46,11 +43,13 @@ bool MainWindow::update()
             return true;
     }
 
-    if (machine) {
-        for (std::size_t position = 0; position < keypadCells.size(); ++position)
-            keypadCells[position]->background.setFillColor(machine->keyPolled[position] ? keypadPolledColor
-                                                                                         : keypadIdleColor);
-    }
+    const Chip8::VirtualMachine& machine = session.machine;
+    for (std::size_t position = 0; position < keypadCells.size(); ++position)
+        keypadCells[position]->background.setFillColor(machine.keyPolled[position] ? keypadPolledColor
+                                                                                    : keypadIdleColor);
+    // Once per pass, not before every instruction: at thousands of instructions a frame
+    // the listing would cost more than the machine.
+    session.debugger.refresh();
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
     redrawGate.look(*this);
@@ -79,10 +78,10 @@ void MainWindow::onResize(unsigned width, unsigned height)
     // A list never laid out (its tab not yet opened) or laid out at nothing (minimised)
     // says nothing about how many lines fit: the count stays, rather than emptying the listing.
     const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(10) : 0.0f;
-    if (debugger && lineSpacing > 0.0f && disassemblyList->size.y > 0.0f) {
+    if (lineSpacing > 0.0f && disassemblyList->size.y > 0.0f) {
         const float fitting = std::floor(disassemblyList->size.y / lineSpacing);
         if (std::isfinite(fitting))
-            debugger->lineCount = static_cast<int>(std::max(-1.0e6f, std::min(fitting, 1.0e6f)));
+            session.debugger.lineCount = static_cast<int>(std::max(-1.0e6f, std::min(fitting, 1.0e6f)));
     }
 
     sf::Event resized;
@@ -98,10 +97,8 @@ void MainWindow::present()
 {
     // The machine picture first, so that the screen widget shows the cells of this pass:
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
-    if (machine) {
-        const Chip8::DisplayView& display = machine->getDisplay();
-        drawScreen(display.pixels, display.width, display.height);
-    }
+    const Chip8::DisplayView& display = session.machine.getDisplay();
+    drawScreen(display.pixels, display.width, display.height);
     window.clear(sf::Color::Black);
     root->draw(window);
     window.display();
@@ -128,7 +125,7 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
     // which covers exactly the pixels the single cells would.
     screenCells.clear();
     screenCells.setPrimitiveType(sf::Triangles);
-    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), screenBackdrop);
+    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), cellColour(0));
     for (unsigned y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
         for (unsigned x = 0; x < width;) {
@@ -138,7 +135,7 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
                 ++end;
             if (value != 0)
                 appendRectangle(screenCells, static_cast<float>(x), static_cast<float>(y), static_cast<float>(end),
-                                static_cast<float>(y + 1), sf::Color(value, value, value, 255));
+                                static_cast<float>(y + 1), cellColour(value));
             x = end;
         }
     }
@@ -148,52 +145,42 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
 
 void MainWindow::stop()
 {
-    // The same reload as loading the program, but the machine waits for Play.
-    if (machine->program)
-        machine->loadProgram(*machine->program);
-    else {
-        machine->reset();
-        machine->pc = 0x200;
-    }
-    machine->status = Chip8::Stopped;
-    clearMessage();
+    session.stop();
 }
 
 void MainWindow::pause()
 {
-    machine->status = Chip8::Stopped;
+    session.pause();
 }
 
 void MainWindow::play()
 {
-    machine->status = Chip8::Running;
+    session.play();
 }
 
 void MainWindow::step()
 {
-    try {
-        machine->singleStep(stepMicroseconds);
-    } catch (const Chip8::MachineError& error) {
-        reportMachineError(error);
-    }
+    session.step();
 }
 
 void MainWindow::runFrame()
 {
-    try {
-        machine->runFrame();
-    } catch (const Chip8::MachineError& error) {
-        reportMachineError(error);
-    }
+    session.runFrame();
 }
 
-void MainWindow::reportMachineError(const Chip8::MachineError& error)
+void MainWindow::onSessionMessage(Session::MessageKind kind, const std::string& text)
 {
-    // The machine is as the word found it, pc on the word: the user can look, load or Stop.
-    machine->status = Chip8::Stopped;
-    const std::string message = machineErrorText(*machine, error);
-    std::cerr << message << std::endl;
-    showMessage(message);
+    switch (kind) {
+    case Session::MessageKind::Clear:
+        clearMessage();
+        return;
+    case Session::MessageKind::MachineError:
+        std::cerr << text << std::endl;
+        break;
+    case Session::MessageKind::Notice:
+        break;
+    }
+    showMessage(text);
 }
 
 void MainWindow::showMessage(const std::string& message)

@@ -28,17 +28,12 @@ void appendText(std::string& record, const std::string& text)
 void RedrawGate::look(const MainWindow& window)
 {
     current.clear();
-    appendBytes(current, window.machine);
-    appendBytes(current, window.debugger);
-
-    if (window.machine) {
-        const Chip8::DisplayView& display = window.machine->getDisplay();
-        appendBytes(current, display.width);
-        appendBytes(current, display.height);
-        // The cells drawScreen reads.
-        current.append(reinterpret_cast<const char*>(display.pixels),
-                       static_cast<std::size_t>(display.width) * display.height);
-    }
+    const Chip8::DisplayView& display = window.session.machine.getDisplay();
+    appendBytes(current, display.width);
+    appendBytes(current, display.height);
+    // The cells drawScreen reads.
+    current.append(reinterpret_cast<const char*>(display.pixels),
+                   static_cast<std::size_t>(display.width) * display.height);
 
     appendText(current, window.statusText());
     appendText(current, window.delayTimerText());
@@ -52,11 +47,9 @@ void RedrawGate::look(const MainWindow& window)
     appendBytes(current, window.tabs->selectedIndex);
 
     appendBytes(current, window.disassemblyList->items);
-    if (window.debugger) {
-        for (const DisassemblyLine& line : window.debugger->lines) {
-            appendBytes(current, line.current);
-            appendText(current, line.text);
-        }
+    for (const DisassemblyLine& line : window.session.debugger.lines) {
+        appendBytes(current, line.current);
+        appendText(current, line.text);
     }
 }
 

@@ -5,10 +5,42 @@
 
 namespace Platform {
 
-// Writes `bytes` to `path` so that an interrupted or failed write never
-// destroys the old file: a temporary file in the same folder is written,
-// flushed to disk and then renamed over `path`.
+// A file's new content written in full to a temporary beside it and flushed to disk,
+// put in place only by place(): until then the old file stays untouched. A temporary
+// is named ".NAME.tmpPID-N" after the file NAME and the writing process. A path that is
+// a symbolic link writes the file it names; an existing target that is not a regular
+// file (a device, a pipe, a folder) is refused, never replaced.
+class StagedFile {
+public:
+    StagedFile() = default;
+    // Removes the temporary unless it was placed.
+    ~StagedFile();
+
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Writes `bytes` to a new temporary for `path` (through its links) and flushes it.
+    // Returns "" on success, else a message naming the file and the reason.
+    std::string write(const std::string& path, const void* bytes, std::size_t size);
+    // Renames the written temporary over the file and makes the rename durable.
+    // Returns "" on success, else a message naming the file and the reason.
+    std::string place();
+
+private:
+    std::string path;      // the file to replace, links followed
+    std::string temporary; // "" when there is none
+};
+
+// Writes `bytes` to `path` so that an interrupted or failed write never destroys the
+// old file: a StagedFile written and placed at once.
 // Returns "" on success, else a message naming the file and the reason.
 std::string writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
+
+// When `name` is the name of a StagedFile temporary, the name of the file it was
+// for and the writing process; else false.
+bool parseStagedName(const std::string& name, std::string& target, long& process);
+
+// True while process `process` exists (possibly another user's).
+bool processExists(long process);
 
 } // namespace Platform

@@ -30,8 +30,10 @@ extern const std::uint8_t smallFont[80];
 // 8 x 10 hexadecimal digits, 10 bytes each, loaded at 0x051.
 extern const std::uint8_t largeFont[160];
 
+// Machine time covered by one frame, in microseconds: the one frame length of the whole program.
+constexpr std::uint64_t frameMicroseconds = 16667;
 // Machine time covered by one frame and by one timer tick, in seconds.
-constexpr float frameSeconds = 16667.0f / 1000000.0f;
+constexpr float frameSeconds = static_cast<float>(frameMicroseconds) / 1000000.0f;
 // Highest instruction rate the scheduler runs; a higher rate is run at this one.
 constexpr std::uint32_t maxInstructionsPerSecond = 10000000;
 // The instruction backlog is kept within these bounds, where a 32-bit float still counts by ones.

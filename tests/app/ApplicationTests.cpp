@@ -1,7 +1,12 @@
 #include "app/Application.h"
 #include "app/BootImage.h"
+#include "platform/ExecutableDirectory.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,19 +29,20 @@ protected:
 
 TEST_F(ApplicationStartUp, BootsTheBuiltInProgramWithEverythingWired)
 {
-    Chip8::VirtualMachine& machine = app->machine;
+    Chip8::VirtualMachine& machine = app->session.machine;
     EXPECT_EQ(machine.pc, 0x200);
     EXPECT_EQ(machine.status, Chip8::Initialized);
     EXPECT_TRUE(std::equal(bootImage.begin(), bootImage.end(), machine.memory + 0x200));
     EXPECT_EQ(machine.memory[0x200 + bootImage.size()], 0);
-    EXPECT_EQ(machine.program, &app->bootProgram);
+    EXPECT_EQ(machine.program, &app->session.program());
+    EXPECT_TRUE(std::equal(bootImage.begin(), bootImage.end(), app->session.program().begin(),
+                           app->session.program().end()));
     EXPECT_EQ(machine.frontend, &app->frontend);
-    EXPECT_EQ(machine.debugger, &app->debugger);
-    EXPECT_EQ(app->debugger.machine, &machine);
-    EXPECT_EQ(app->debugger.lineCount, 50);
-    EXPECT_EQ(app->mainWindow.machine, &machine);
-    EXPECT_EQ(app->mainWindow.debugger, &app->debugger);
-    EXPECT_EQ(app->mainWindow.disassemblyList->items, &app->debugger.disassemblyItems);
+    EXPECT_EQ(machine.debugger, nullptr); // no breakpoint: the machine runs without the hook
+    EXPECT_EQ(app->session.debugger.machine, &machine);
+    EXPECT_EQ(app->session.debugger.lineCount, 50);
+    EXPECT_EQ(&app->mainWindow.session, &app->session);
+    EXPECT_EQ(app->mainWindow.disassemblyList->items, &app->session.debugger.disassemblyItems);
     EXPECT_TRUE(app->loopClock.running);
     EXPECT_TRUE(app->mainWindow.window.isOpen());
 }
@@ -45,23 +51,40 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
 {
     app->loopClock.accumulator = MainLoopClock::frameStep - 1; // a frame is due on the next pass
     EXPECT_FALSE(app->runPass());
-    EXPECT_EQ(app->machine.status, Chip8::Running);
-    EXPECT_EQ(app->debugger.lines.size(), 50u);
+    EXPECT_EQ(app->session.machine.status, Chip8::Running);
+    EXPECT_EQ(app->session.debugger.lines.size(), 50u);
     EXPECT_LT(app->loopClock.accumulator, MainLoopClock::frameStep);
 
     const std::vector<std::uint8_t> program = {0x60, 0x01, 0xF0, 0xFF};
-    app->machine.loadProgram(program);
+    app->session.loadProgram(program);
     app->loopClock.accumulator = MainLoopClock::frameStep - 1;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app->runPass());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(app->machine.status, Chip8::Stopped);
-    EXPECT_EQ(app->machine.pc, 0x202);
+    EXPECT_EQ(app->session.machine.status, Chip8::Stopped);
+    EXPECT_EQ(app->session.machine.pc, 0x202);
     EXPECT_EQ(app->mainWindow.messageLabel->text, "Instruction F0FF at 202: F0NN not supported yet");
     EXPECT_FALSE(app->runPass()); // a stopped machine's frames do nothing; the window goes on
 
     app->mainWindow.stop();
     EXPECT_TRUE(app->mainWindow.messageLabel->text.empty());
+}
+
+TEST(ApplicationStart, RemovesWhatAKilledSaveLeftInTheSlotFolder)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string folder = Platform::executableDirectory() + "/savestates";
+    const std::string left = folder + "/.savedstate3.c8state.tmp" + std::to_string(ended) + "-0";
+    TemporaryFolder::write(left, "half a state");
+    ASSERT_EQ(TemporaryFolder::read(left), "half a state");
+    auto app = std::make_unique<Application>();
+    EXPECT_EQ(TemporaryFolder::read(left), "");
+    unlink(left.c_str());
 }
 
 } // namespace

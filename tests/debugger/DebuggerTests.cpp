@@ -28,10 +28,12 @@ protected:
         machine->memory[address + 1] = static_cast<std::uint8_t>(word);
     }
 
-    // Rebuilds the listing as the machine does before executing `opcode` at `pc`.
+    // Rebuilds the listing around `pc`, the current row showing `opcode`; true unless
+    // the machine would stop there.
     bool listAt(std::uint16_t pc, std::uint16_t opcode)
     {
         machine->pc = pc;
+        debugger.list(opcode);
         return debugger.onInstruction(opcode);
     }
 
@@ -157,10 +159,25 @@ TEST_F(DebuggerListing, BreakpointStopsTheMachineWithTheListingShowingIt)
     EXPECT_TRUE(debugger.lines[25].current);
 }
 
+TEST_F(DebuggerListing, RunningWithoutBreakpointsLeavesTheListingToRefresh)
+{
+    put(0x200, 0x6005);
+    put(0x202, 0x6106);
+    machine->pc = 0x200;
+    debugger.refresh();
+    EXPECT_EQ(debugger.lines[25].text, "200 6005 load V0, 5");
+    machine->stepInstruction(); // the listing is not rebuilt per instruction
+    EXPECT_EQ(debugger.lines[25].text, "200 6005 load V0, 5");
+    debugger.refresh(); // the current row's word comes from memory
+    EXPECT_EQ(debugger.lines[25].text, "202 6106 load V1, 6");
+    EXPECT_TRUE(debugger.lines[25].current);
+}
+
 TEST(DebuggerUnattached, ListsNothingAndLetsEveryInstructionRun)
 {
     Debugger debugger;
     EXPECT_TRUE(debugger.onInstruction(0x00E0));
+    debugger.refresh();
     EXPECT_TRUE(debugger.lines.empty());
     EXPECT_EQ(debugger.disassemble(0x8126), "shiftright V1");
 }

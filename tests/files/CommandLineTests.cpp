@@ -41,6 +41,8 @@ TEST(CommandLine, ReadsEveryFormAndRefusesMistakes)
         {{"--bogus"}, Action::Invalid, "", 0, "", "", "--bogus"},
         {{"-x", "p.ch8"}, Action::Invalid, "", 0, "", "", "-x"},
         {{"a.ch8", "b.ch8"}, Action::Invalid, "", 0, "", "", "b.ch8"},
+        {{""}, Action::Invalid, "", 0, "", "", "program file name is empty"},
+        {{"--headless", "--frames", "1", "--", ""}, Action::Invalid, "", 0, "", "", "program file name is empty"},
         {{"--headless", "p.ch8"}, Action::Invalid, "", 0, "", "", "--frames"},
         {{"--frames", "5", "p.ch8"}, Action::Invalid, "", 0, "", "", "--headless"},
         {{"--headless", "--frames"}, Action::Invalid, "", 0, "", "", "--frames"},

@@ -84,6 +84,11 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
         {{"--headless", "--frames", "3", "--screenshot", picture, good}, 0, "Status: Running", ""},
         {{"--headless", "--frames", "3", bad}, 1, "Status: Stopped", "Instruction FFFF at 200: "},
         {{"--headless", "--frames", "3", large}, 1, "", "3584 bytes"},
+        {{""}, 2, "", "the program file name is empty"},
+        {{"--headless", "--frames", "1", "--state", "/dev/null", good}, 1, "Status: Running",
+         "Cannot write \"/dev/null\": it is a device"},
+        {{"--headless", "--frames", "1", "--screenshot", spaced, good}, 1, "Status: Running",
+         "Cannot write \"" + spaced + "\": Is a directory"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.arguments.front() + " ... " + testCase.arguments.back());
@@ -95,6 +100,10 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
         else
             EXPECT_NE(outcome.err.find(testCase.errPart), std::string::npos) << outcome.err;
     }
+
+    struct stat null;
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
 
     sf::Image shot;
     ASSERT_TRUE(shot.loadFromFile(picture));

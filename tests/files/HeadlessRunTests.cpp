@@ -1,13 +1,17 @@
 #include "app/HeadlessRun.h"
 
 #include "app/CommandLine.h"
-#include "mainwindow/ProgramFile.h"
+#include "files/DisplayPicture.h"
+#include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
 #include "vm/ByteOrder.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -97,6 +101,23 @@ TEST_F(HeadlessRun, RefusedProgramOrUnwritableResultExitsWithOne)
     const std::string program = file("p.ch8", twoPixels);
     EXPECT_EQ(run({"--headless", "--frames", "1", "--state", folder.path + "/missing/s", program}), 1);
     EXPECT_NE(err.str().find(folder.path + "/missing/s"), std::string::npos) << err.str();
+}
+
+TEST_F(HeadlessRun, ResultsGoThroughLinksAndNeverReplaceAPipe)
+{
+    const std::string program = file("p.ch8", twoPixels);
+    const std::string pipe = folder.path + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    ASSERT_EQ(symlink("kept.c8state", (folder.path + "/latest").c_str()), 0);
+    EXPECT_EQ(run({"--headless", "--frames", "1", "--state", folder.path + "/latest", "--screenshot", pipe, program}),
+              1);
+    EXPECT_EQ(err.str(), "Cannot write \"" + pipe + "\": it is a pipe, not a regular file.\n");
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/kept.c8state").size(), Chip8::machineStateSize);
+    struct stat status;
+    ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(lstat((folder.path + "/latest").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
 TEST_F(HeadlessRun, WithoutAProgramRunsTheBuiltInOne)

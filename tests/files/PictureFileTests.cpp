@@ -1,4 +1,4 @@
-#include "mainwindow/PictureFile.h"
+#include "files/PictureFile.h"
 
 #include "tests/platform/TemporaryFolder.h"
 
@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include <set>
 
@@ -62,6 +67,32 @@ TEST_F(PictureFile, UnwritablePlaceGivesAMessageAndLeavesNothing)
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_EQ(target.entries(), std::set<std::string>{"file"});
     EXPECT_TRUE(scratch.entries().empty());
+}
+
+TEST_F(PictureFile, LeftoversOfEndedProcessesAreRemovedAndNothingElse)
+{
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string own = std::to_string(getpid());
+    const std::string left = "chip8vm-picture-" + std::to_string(ended) + "-a1b2c3.png";
+    const std::string running = "chip8vm-picture-" + own + "-d4e5f6.png";
+    const std::string olderForm = "chip8vm-picture-g7h8i9.png";
+    const std::string olderFormFresh = "chip8vm-picture-j0k1l2.png";
+    const std::string users[] = {"chip8vm-picture-mine.png", "chip8vm-picture-" + std::to_string(ended) + "-x.png",
+                                 "holiday.png"};
+    for (const std::string& name : {left, running, olderForm, olderFormFresh})
+        TemporaryFolder::write(scratch.path + "/" + name, "png");
+    for (const std::string& name : users)
+        TemporaryFolder::write(scratch.path + "/" + name, "png");
+    std::filesystem::last_write_time(scratch.path + "/" + olderForm,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+
+    removePictureScratchLeftovers();
+    std::set<std::string> expected(std::begin(users), std::end(users));
+    expected.insert({running, olderFormFresh});
+    EXPECT_EQ(scratch.entries(), expected);
 }
 
 } // namespace

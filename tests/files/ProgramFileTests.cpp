@@ -1,4 +1,4 @@
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 
 #include "tests/platform/TemporaryFolder.h"
 #include "vm/VirtualMachine.h"

@@ -1,6 +1,6 @@
-#include "mainwindow/StateFile.h"
+#include "files/StateFile.h"
 
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 #include "tests/files/VariedMachine.h"
 #include "tests/platform/TemporaryFolder.h"
 #include "vm/ByteOrder.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/StateFile.h"
+#include "files/StateFile.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/MachineHarness.h"
 

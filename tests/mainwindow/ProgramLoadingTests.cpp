@@ -1,6 +1,6 @@
 #include "tests/mainwindow/WiredWindow.h"
 
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <string>
@@ -54,7 +54,7 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(memoryAt0x200(3), std::string("\x00\xE0\x00", 3));
     EXPECT_EQ(machine->pc, 0x200);
     EXPECT_EQ(machine->status, Chip8::Initialized);
-    EXPECT_EQ(machine->program, &window->programImage);
+    EXPECT_EQ(machine->program, &session->program());
     EXPECT_TRUE(window->messageLabel->text.empty());
 }
 
@@ -100,7 +100,7 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
         for (const std::string& part : testCase.messageParts)
             EXPECT_NE(window->messageLabel->text.find(part), std::string::npos) << window->messageLabel->text;
         EXPECT_EQ(machine->getState(), before);
-        EXPECT_EQ(window->programImage, std::vector<std::uint8_t>({0x60, 0x07, 0x12, 0x02}));
+        EXPECT_EQ(session->program(), std::vector<std::uint8_t>({0x60, 0x07, 0x12, 0x02}));
     }
 
     machine->memory[0x201] = 0;

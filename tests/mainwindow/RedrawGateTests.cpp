@@ -21,7 +21,8 @@ TEST_F(RedrawGateTest, FirstPassPresents)
 TEST_F(RedrawGateTest, PresentsOnlyWhenSomethingShownMayHaveChanged)
 {
     load({0x6005, 0x7001, 0x1202});
-    window->step(); // builds the listing
+    window->step();
+    window->update(); // the pass builds the listing
     ASSERT_GE(debugger.lines.size(), 2u);
 
     struct Case {

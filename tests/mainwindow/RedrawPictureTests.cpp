@@ -59,8 +59,7 @@ using RedrawPicture = WiredWindow;
 
 TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
 {
-    program.assign(bootImage.begin(), bootImage.end());
-    machine->loadProgram(program);
+    session->loadProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
 
     int skipped = 0;
     for (int frame = 0; frame < 120; ++frame) {

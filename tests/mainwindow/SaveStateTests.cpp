@@ -1,6 +1,7 @@
 #include "tests/mainwindow/WiredWindow.h"
 
-#include "mainwindow/StateFile.h"
+#include "files/SlotFiles.h"
+#include "files/StateFile.h"
 #include "tests/files/VariedMachine.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -151,7 +152,8 @@ TEST_F(SaveStates, FailedSaveKeepsTheOldSlotAndPreviewAndSaysSo)
     EXPECT_EQ(TemporaryFolder::read(statePath(4)), oldState);
     EXPECT_EQ(TemporaryFolder::read(picturePath(4)), oldPicture);
     EXPECT_TRUE(samePixels(preview(4), oldPreview));
-    EXPECT_EQ(folder.entries(window->stateFolder), (std::set<std::string>{"savedstate4.c8state", "screenshot4.png"}));
+    EXPECT_EQ(folder.entries(window->stateFolder),
+              (std::set<std::string>{"savedstate4.c8state", "screenshot4.png", "slot4.pair"}));
 }
 
 TEST_F(SaveStates, UncreatableFolderGivesAMessageAndKeepsThePreview)
@@ -174,6 +176,8 @@ TEST_F(SaveStates, PreviewsShowTheirPicturesOrBlack)
     red.create(96, 48, sf::Color(200, 30, 30));
     ASSERT_TRUE(red.saveToFile(picturePath(1)));
     TemporaryFolder::write(picturePath(2), "not a picture");
+    ASSERT_TRUE(red.saveToFile(picturePath(3)));
+    TemporaryFolder::write(slotPairPath(window->stateFolder, 3), "a record of another save");
     for (int slot = 0; slot < MainWindow::SlotCount; ++slot)
         window->showSlotPicture(slot);
 

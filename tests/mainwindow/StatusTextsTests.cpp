@@ -26,13 +26,10 @@ TEST_F(StatusTexts, ShowModeStatusRateTimerAndRegisters)
     EXPECT_EQ(window->delayTimerText(), "Delay timer:\n30(1/60th s)");
 }
 
-TEST_F(StatusTexts, KeepOnlyTheirFixedPartsWithoutAMachine)
+TEST_F(StatusTexts, RegisterOutsideTheSixteenKeepsOnlyItsName)
 {
-    window->machine = nullptr;
-    EXPECT_EQ(window->statusText(), "Mode: \nStatus: \nSpeed: ");
-    EXPECT_EQ(window->delayTimerText(), "Delay timer: ");
-    EXPECT_EQ(window->registerText(0xB), "VB: ");
-    EXPECT_FALSE(window->update()); // draws the labels without touching a machine
+    EXPECT_EQ(window->registerText(16), "V10: ");
+    EXPECT_EQ(window->registerText(-1), "VFFFFFFFF: ");
 }
 
 TEST_F(StatusTexts, NameAStatusValueFromAStateFileThatIsOutOfRange)

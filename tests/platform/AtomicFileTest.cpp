@@ -110,3 +110,57 @@ TEST(AtomicFile, WriteCutShortKeepsTheOldFile)
     EXPECT_EQ(TemporaryFolder::read(path), oldContent);
     EXPECT_EQ(folder.entries(), std::set<std::string>{"savedstate4.c8state"});
 }
+
+TEST(AtomicFile, WritesThroughLinksToTheFileTheyName)
+{
+    TemporaryFolder folder;
+    const std::string target = folder.path + "/real.c8state";
+    TemporaryFolder::write(target, "old");
+    ASSERT_EQ(symlink("real.c8state", (folder.path + "/near").c_str()), 0);            // relative
+    ASSERT_EQ(symlink((folder.path + "/near").c_str(), (folder.path + "/far").c_str()), 0); // a chain
+    ASSERT_EQ(symlink("not yet.png", (folder.path + "/dangling").c_str()), 0);
+
+    EXPECT_EQ(write(folder.path + "/far", "new"), "");
+    EXPECT_EQ(TemporaryFolder::read(target), "new");
+    EXPECT_EQ(write(folder.path + "/dangling", "made"), "");
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/not yet.png"), "made");
+    for (const char* link : {"/near", "/far", "/dangling"}) {
+        struct stat status;
+        ASSERT_EQ(lstat((folder.path + link).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+    }
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"real.c8state", "near", "far", "dangling", "not yet.png"}));
+
+    ASSERT_EQ(symlink("loop", (folder.path + "/loop").c_str()), 0);
+    EXPECT_NE(write(folder.path + "/loop", "x").find(folder.path + "/loop"), std::string::npos);
+}
+
+// Even as root: a device, a pipe or a folder is never replaced by a plain file.
+TEST(AtomicFile, RefusesATargetThatIsNotARegularFile)
+{
+    TemporaryFolder folder;
+    const std::string pipe = folder.path + "/pipe", subfolder = folder.path + "/folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    ASSERT_EQ(mkdir(subfolder.c_str(), 0777), 0);
+    ASSERT_EQ(symlink("/dev/null", (folder.path + "/to null").c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/null", "it is a device, not a regular file."},
+        {folder.path + "/to null", "it is a device, not a regular file."},
+        {pipe, "it is a pipe, not a regular file."},
+        {subfolder, std::strerror(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(write(c.path, "x"), "Cannot write \"" + c.path + "\": " + c.reason);
+    }
+    struct stat status;
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    ASSERT_EQ(lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"pipe", "folder", "to null"}));
+}

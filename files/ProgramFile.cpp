@@ -1,4 +1,4 @@
-#include "mainwindow/ProgramFile.h"
+#include "files/ProgramFile.h"
 
 #include "vm/VirtualMachine.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/MachineErrorText.h"
+#include "files/MachineErrorText.h"
 
 #include "debugger/HexText.h"
 #include "vm/MemoryAccess.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/StateFile.h"
+#include "files/StateFile.h"
 
 #include "platform/AtomicFile.h"
 #include "vm/VirtualMachine.h"

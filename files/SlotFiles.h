@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Chip8 {
+class VirtualMachine;
+}
+namespace sf {
+class Image;
+}
+
+// A slot is three files in its folder: the state (slotStatePath), the preview picture
+// (slotPicturePath) and, written last, the pair record (slotPairPath), which holds the
+// digests of the state and the picture it was saved with. A preview is shown only while
+// the record matches both files, so a save cut short between its renames never shows a
+// picture of another state. Slots saved before the record existed have none and show as
+// they are.
+
+// folder/slot<slot>.pair
+std::string slotPairPath(const std::string& folder, int slot);
+
+// The steps of a save, in order, for tests that fail or stop one on purpose.
+enum class SlotSaveStep { WriteState, WritePicture, WritePair, PlacePicture, PlaceState, PlacePair };
+// Called before each step: "" goes on, any other text fails the step with that reason.
+using SlotSaveCheck = std::function<std::string(SlotSaveStep step)>;
+
+// Saves the machine's state and `picture` into slot `slot` of `folder`, creating the
+// folder when it is missing. All three files are written and flushed beside their
+// places before any is replaced, so a failure there leaves the slot as it was.
+// Returns "" or the message for the user.
+std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                          const sf::Image& picture, const SlotSaveCheck& check = {});
+
+// Puts the state of slot `slot` of `folder` into the machine, whether or not its preview
+// matches. Returns "" or the message for the user, with the machine untouched.
+std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMachine& machine);
+
+// True when slot `slot`'s picture may be shown as the preview of its state: the pair
+// record matches both, or the slot has no record.
+bool slotPictureBelongs(const std::string& folder, int slot);
+
+// Removes the temporaries of slot files that a process, killed while it saved, left in
+// `folder`; other files, and temporaries of running processes, stay.
+void removeSlotLeftovers(const std::string& folder);
