@@ -78,7 +78,7 @@ ProgramChoices programChoices(const json& object, const std::string& sha1)
     }
     if (object.contains("instructionsPerFrame"))
         choices.instructionsPerFrame =
-            numberInRange(object.at("instructionsPerFrame"), where + ": instructionsPerFrame", 1, maxInstructionsPerFrame);
+            numberInRange(object.at("instructionsPerFrame"), where + ": instructionsPerFrame", 1, Chip8::maxInstructionsPerFrame);
     choices.unknownEntries = unknownEntries(object, {"profile", "quirks", "instructionsPerFrame"});
     return choices;
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "vm/Profile.h"
+
 #include <map>
 #include <optional>
 #include <string>
 
-// Highest speed a settings file may ask for; anything above is a damaged file.
-constexpr unsigned maxInstructionsPerFrame = 1000000;
 
 // What the user chose for one program; anything absent takes the database's value.
 struct ProgramChoices {
     std::optional<std::string> profile;                // profile id
     std::map<std::string, bool> quirks;                // quirk id -> on/off
-    std::optional<unsigned> instructionsPerFrame;      // 1 to maxInstructionsPerFrame
+    std::optional<unsigned> instructionsPerFrame;      // 1 to Chip8::maxInstructionsPerFrame
     std::map<std::string, std::string> unknownEntries; // a newer version's keys as JSON text, written back unchanged
 
     bool operator==(const ProgramChoices& other) const; // same choices and unknown keys

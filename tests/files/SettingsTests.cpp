@@ -33,7 +33,7 @@ protected:
         settings.volume = 0;
         settings.programs[snake].profile = "superchip";
         settings.programs[snake].quirks = {{"shift", false}, {"wrap", true}};
-        settings.programs[snake].instructionsPerFrame = maxInstructionsPerFrame;
+        settings.programs[snake].instructionsPerFrame = Chip8::maxInstructionsPerFrame;
         settings.programs[snake].unknownEntries["palette"] = R"(["#000000","#ffffff"])";
         settings.programs[blinky].instructionsPerFrame = 1;
         settings.unknownEntries["recentPrograms"] = R"(["/home/me/snake.ch8"])";

@@ -1,0 +1,86 @@
+#include "session/MachineSetup.h"
+
+#include "files/ProgramDatabase.h"
+#include "files/Settings.h"
+
+namespace {
+
+void applyQuirks(Chip8::QuirkSet& quirks, const std::map<std::string, bool>& changes)
+{
+    for (const auto& [id, on] : changes)
+        if (const Chip8::QuirkInfo* quirk = Chip8::findQuirk(id))
+            quirks.set(quirk->quirk, on);
+}
+
+// Sets the profile with its own switches and speed; the layers above adjust them.
+void selectProfile(MachineSetup& setup, const Chip8::Profile& profile, SetupOrigin origin)
+{
+    setup.profile = &profile;
+    setup.quirks = profile.quirks;
+    setup.instructionsPerFrame = profile.instructionsPerFrame;
+    setup.origin = origin;
+}
+
+// The database's switches and speed for the profile, when it has any for that platform.
+void applyDatabase(MachineSetup& setup, const ProgramFacts& facts)
+{
+    if (Chip8::isNative(*setup.profile))
+        return;
+    const auto quirks = facts.quirks.find(std::string(setup.profile->id));
+    if (quirks != facts.quirks.end())
+        applyQuirks(setup.quirks, quirks->second);
+    if (facts.tickrate > 0)
+        setup.instructionsPerFrame = std::min<std::uint32_t>(facts.tickrate, Chip8::maxInstructionsPerFrame);
+}
+
+} // namespace
+
+MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
+                                 const SetupOverrides& overrides)
+{
+    MachineSetup setup;
+    if (facts) {
+        setup.title = facts->title;
+        // The first platform we can run; platforms we have no profile for are passed over.
+        for (const std::string& platform : facts->platforms)
+            if (const Chip8::Profile* profile = Chip8::findProfile(platform)) {
+                selectProfile(setup, *profile, SetupOrigin::Database);
+                break;
+            }
+    }
+    if (choices && choices->profile)
+        if (const Chip8::Profile* profile = Chip8::findProfile(*choices->profile))
+            selectProfile(setup, *profile, SetupOrigin::UserChoice);
+    if (overrides.profile)
+        selectProfile(setup, *overrides.profile, SetupOrigin::CommandLine);
+    if (facts)
+        applyDatabase(setup, *facts);
+
+    if (choices) {
+        applyQuirks(setup.quirks, choices->quirks);
+        if (choices->instructionsPerFrame)
+            setup.instructionsPerFrame = std::min<std::uint32_t>(*choices->instructionsPerFrame,
+                                                                 Chip8::maxInstructionsPerFrame);
+    }
+    applyQuirks(setup.quirks, overrides.quirks);
+    if (overrides.instructionsPerFrame > 0)
+        setup.instructionsPerFrame = overrides.instructionsPerFrame;
+    // Native has no switches: whatever was asked of them does not apply there.
+    if (Chip8::isNative(*setup.profile))
+        setup.quirks = {};
+    return setup;
+}
+
+std::string describeSetup(const MachineSetup& setup)
+{
+    std::string text(setup.profile->id);
+    switch (setup.origin) {
+    case SetupOrigin::Default: text += " (not in the program database)"; break;
+    case SetupOrigin::Database: text += " (program database: \"" + setup.title + "\")"; break;
+    case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
+    case SetupOrigin::CommandLine: text += " (command line)"; break;
+    }
+    if (setup.instructionsPerFrame == 0)
+        return text + ", 1000 instructions a second";
+    return text + ", " + std::to_string(setup.instructionsPerFrame) + " instructions a frame";
+}

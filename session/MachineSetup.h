@@ -1,0 +1,45 @@
+#pragma once
+
+#include "vm/Profile.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+struct ProgramFacts;
+struct ProgramChoices;
+
+// Where a program's profile came from, for the user.
+enum class SetupOrigin {
+    Default,      // not in the program database: native
+    Database,     // the program database's preferred platform
+    UserChoice,   // chosen by the user in the window, remembered for this program
+    CommandLine,  // --profile
+};
+
+// The profile, switches and speed a program runs with.
+struct MachineSetup {
+    const Chip8::Profile* profile = &Chip8::nativeProfile; // never null
+    Chip8::QuirkSet quirks;                 // the profile's switches with every override applied
+    std::uint32_t instructionsPerFrame = 0; // 0 in native: its rate of 1000 a second
+    SetupOrigin origin = SetupOrigin::Default;
+    std::string title;                      // the database's title, "" when unknown
+};
+
+// What the command line asks of every program (empty fields ask nothing).
+struct SetupOverrides {
+    const Chip8::Profile* profile = nullptr;          // --profile other than auto
+    std::map<std::string, bool> quirks;               // --quirks, by known quirk id
+    std::uint32_t instructionsPerFrame = 0;           // --ipf; 0 when not given
+};
+
+// Decides how a program runs, each layer over the one before: the database's platform,
+// switches and speed (a miss gives native at its own rate), then the user's remembered
+// choices for this program, then the command line. Ids the machine does not know
+// (from a newer settings file or database) are passed over.
+MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
+                                 const SetupOverrides& overrides);
+
+// "superchip (program database: "Title"), 30 instructions a frame", as the headless run prints it.
+std::string describeSetup(const MachineSetup& setup);
