@@ -1,72 +1,92 @@
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <string>
 #include <vector>
 
 #include "vm/VirtualMachine.h"
 
 namespace {
 
-// Runs whole frames of a looping program at the highest rate the scheduler allows.
-void runFrames(benchmark::State& state, const std::vector<std::uint8_t>& program, bool superChip)
+// A looping program and the resolution it draws in.
+struct Loop {
+    const char* name;
+    std::vector<std::uint8_t> program;
+    bool superChip; // high resolution (SuperChip mode in native)
+    bool draws;     // has DXYN, which ends the frame under vblank
+};
+
+const Loop loops[] = {
+    {"aluAndJumpLoop",
+     {
+         0x60, 0x05, // V0 = 5
+         0x71, 0x03, // V1 += 3
+         0x82, 0x14, // V2 += V1
+         0x83, 0x25, // V3 -= V2
+         0x84, 0x36, // V4 >>= 1
+         0x31, 0x00, // skip if V1 = 0
+         0x12, 0x02, // jump 0x202
+         0x12, 0x00, // jump 0x200
+     },
+     false, false},
+    {"drawLoop",
+     {
+         0xA0, 0x50, // I = small font glyph area
+         0x70, 0x07, // V0 += 7
+         0x71, 0x03, // V1 += 3
+         0xD0, 0x15, // draw 5 rows at V0, V1
+         0xD0, 0x10, // draw 16 rows at V0, V1
+         0x12, 0x02, // jump 0x202
+     },
+     false, true},
+    {"superChipDrawLoop",
+     {
+         0xA0, 0x51, // I = large font
+         0x70, 0x05, // V0 += 5
+         0x71, 0x03, // V1 += 3
+         0xD0, 0x10, // draw a 16 x 16 sprite at V0, V1
+         0x12, 0x02, // jump 0x202
+     },
+     true, true},
+};
+
+// Runs whole frames of a looping program at the highest speed the profile allows.
+void runFrames(benchmark::State& state, const Chip8::Profile& profile, const Loop& loop)
 {
     Chip8::VirtualMachine machine;
-    machine.loadProgram(program);
-    machine.superChipMode = superChip;
-    machine.instructionsPerSecond = Chip8::maxInstructionsPerSecond;
+    machine.setProfile(profile);
+    machine.loadProgram(loop.program);
+    machine.superChipMode = loop.superChip;
+    if (Chip8::isNative(profile))
+        machine.instructionsPerSecond = Chip8::maxInstructionsPerSecond;
+    else
+        machine.setInstructionsPerFrame(Chip8::maxInstructionsPerFrame);
     std::int64_t instructions = 0;
-    for (auto _ : state) {
-        const float before = machine.instructionAccumulator;
-        machine.runFrame();
-        // The accumulator drops by exactly one per instruction.
-        instructions += std::lround(before + machine.instructionsPerSecond * Chip8::frameSeconds -
-                                    machine.instructionAccumulator);
-    }
+    for (auto _ : state)
+        instructions += machine.runFrame();
     benchmark::DoNotOptimize(machine.V);
     state.SetItemsProcessed(instructions);
 }
 
-void aluAndJumpLoop(benchmark::State& state)
+// A loop measures the interpreter where draws do not end the frame, and where its sprites exist.
+bool measures(const Chip8::Profile& profile, const Loop& loop)
 {
-    const std::vector<std::uint8_t> program{
-        0x60, 0x05, // V0 = 5
-        0x71, 0x03, // V1 += 3
-        0x82, 0x14, // V2 += V1
-        0x83, 0x25, // V3 -= V2
-        0x84, 0x36, // V4 >>= 1
-        0x31, 0x00, // skip if V1 = 0
-        0x12, 0x02, // jump 0x202
-        0x12, 0x00, // jump 0x200
-    };
-    runFrames(state, program, false);
+    if (!loop.draws)
+        return true;
+    const Chip8::QuirkSet q = profile.quirks;
+    if (q.has(Chip8::Quirk::vblank) || (!loop.superChip && q.has(Chip8::Quirk::vblankLowRes)))
+        return false;
+    return !loop.superChip || profile.instructionSet != Chip8::InstructionSet::chip8;
 }
-BENCHMARK(aluAndJumpLoop);
 
-void drawLoop(benchmark::State& state)
-{
-    const std::vector<std::uint8_t> program{
-        0xA0, 0x50, // I = small font glyph area
-        0x70, 0x07, // V0 += 7
-        0x71, 0x03, // V1 += 3
-        0xD0, 0x15, // draw 5 rows at V0, V1
-        0xD0, 0x10, // draw 16 rows at V0, V1
-        0x12, 0x02, // jump 0x202
-    };
-    runFrames(state, program, false);
-}
-BENCHMARK(drawLoop);
-
-void superChipDrawLoop(benchmark::State& state)
-{
-    const std::vector<std::uint8_t> program{
-        0xA0, 0x51, // I = large font
-        0x70, 0x05, // V0 += 5
-        0x71, 0x03, // V1 += 3
-        0xD0, 0x10, // draw a 16 x 16 sprite at V0, V1
-        0x12, 0x02, // jump 0x202
-    };
-    runFrames(state, program, true);
-}
-BENCHMARK(superChipDrawLoop);
+const bool registered = [] {
+    for (const Loop& loop : loops)
+        for (const Chip8::Profile& profile : Chip8::profileTable)
+            if (measures(profile, loop))
+                benchmark::RegisterBenchmark((std::string(loop.name) + "/" + std::string(profile.id)).c_str(),
+                                             [&profile, &loop](benchmark::State& state) {
+                                                 runFrames(state, profile, loop);
+                                             });
+    return true;
+}();
 
 } // namespace

@@ -1,6 +1,7 @@
 # Shared build helpers.
 
 find_package(GTest REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
 include(GoogleTest)
 
 # Resources beside the executables: copied on every build so edits show up.
@@ -11,6 +12,8 @@ add_custom_target(chip8vm_resources ALL
 
 # The public test programs, when the shared folder is present; tests skip without them.
 set(CHIP8VM_ROMS_DIR ${CMAKE_SOURCE_DIR}/../shared/roms CACHE PATH "Folder with the public test programs")
+# The community program database that resources/programs.json is built from; tests skip without it.
+set(CHIP8VM_DATABASE_DIR ${CMAKE_SOURCE_DIR}/../shared/chip-8-database CACHE PATH "Folder with the community CHIP-8 database")
 
 # chip8vm_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable; each test case becomes a CTest test.
@@ -18,7 +21,8 @@ function(chip8vm_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}")
+  target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}"
+    CHIP8VM_DATABASE_DIR="${CHIP8VM_DATABASE_DIR}")
   add_dependencies(${name} chip8vm_resources)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})

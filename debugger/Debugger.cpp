@@ -91,7 +91,7 @@ Debugger::Debugger(int initialLineCount)
 void Debugger::attach(Chip8::VirtualMachine* watched)
 {
     machine = watched;
-    rowCache.assign(watched ? sizeof(watched->memory) : 0, CachedRow());
+    rowCache.assign(watched ? watched->memorySize() : 0, CachedRow());
 }
 
 std::string Debugger::disassemble(std::uint16_t word) const
@@ -131,7 +131,7 @@ bool Debugger::onInstruction(std::uint16_t opcode)
         return true;
     }
     const int pc = machine->pc;
-    const long long memorySize = sizeof(machine->memory);
+    const long long memorySize = static_cast<long long>(machine->memorySize());
 
     // Rows run from pc - 2h to pc + 2h - 2 in steps of 2. Only rows whose whole word
     // lies in memory are listed, plus the current row, whose word is the argument.

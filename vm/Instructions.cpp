@@ -5,15 +5,14 @@
 #include <iterator>
 
 #include "vm/MemoryAccess.h"
+#include "vm/ProfileInterpreter.h"
+#include "vm/SharedInstructions.h"
 
 namespace Chip8 {
 
 namespace {
 
-constexpr int displayRowCells = 128;
-constexpr int visibleRows = 64;
-constexpr int stackEntries = 15;
-constexpr std::uint16_t largeFontStart = 0x51;
+using namespace Shared;
 
 constexpr const char* unsupportedSystemCall = "do not support calling arbitrary 1802 program code";
 constexpr const char* unsupportedAlu = "found unhandled ALU instruction";
@@ -22,30 +21,6 @@ constexpr const char* unsupportedFxnn = "F0NN not supported yet";
 
 void next(VirtualMachine& m) { m.pc = static_cast<std::uint16_t>(m.pc + 2); }
 void skipIf(VirtualMachine& m, bool condition) { m.pc = static_cast<std::uint16_t>(m.pc + (condition ? 4 : 2)); }
-
-std::uint8_t* row(VirtualMachine& m, int r) { return m.display + r * displayRowCells; }
-
-void scrollDown(VirtualMachine& m, int n)
-{
-    std::copy_backward(row(m, 0), row(m, visibleRows - n), row(m, visibleRows));
-    std::fill(row(m, 0), row(m, n), std::uint8_t{0});
-}
-
-void scrollRight(VirtualMachine& m)
-{
-    for (int r = 0; r < visibleRows; ++r) {
-        std::copy_backward(row(m, r), row(m, r) + displayRowCells - 4, row(m, r) + displayRowCells);
-        std::fill(row(m, r), row(m, r) + 4, std::uint8_t{0});
-    }
-}
-
-void scrollLeft(VirtualMachine& m)
-{
-    for (int r = 0; r < visibleRows; ++r) {
-        std::copy(row(m, r) + 4, row(m, r) + displayRowCells, row(m, r));
-        std::fill(row(m, r) + displayRowCells - 4, row(m, r) + displayRowCells, std::uint8_t{0});
-    }
-}
 
 void executeSystem(VirtualMachine& m, unsigned nn)
 {
@@ -56,7 +31,7 @@ void executeSystem(VirtualMachine& m, unsigned nn)
     }
     switch (nn) {
     case 0xE0:
-        std::fill(std::begin(m.display), std::end(m.display), std::uint8_t{0});
+        clearDisplay(m);
         next(m);
         return;
     case 0xEE:
@@ -68,20 +43,13 @@ void executeSystem(VirtualMachine& m, unsigned nn)
         --m.sp;
         m.pc = static_cast<std::uint16_t>(m.stack[m.sp] + 2);
         return;
-    case 0xFB: scrollRight(m); next(m); return;
-    case 0xFC: scrollLeft(m); next(m); return;
+    case 0xFB: scrollRight(m, 4); next(m); return;
+    case 0xFC: scrollLeft(m, 4); next(m); return;
     case 0xFD: m.status = Stopped; return;
     case 0xFE: m.superChipMode = false; next(m); return;
     case 0xFF: m.superChipMode = true; next(m); return;
     default: throw MachineError(unsupportedSystemCall);
     }
-}
-
-// The result goes to VX first and the flag to VF last, so with X = F the flag wins.
-void setWithFlag(VirtualMachine& m, std::uint8_t& vx, unsigned result, bool flag)
-{
-    vx = static_cast<std::uint8_t>(result);
-    m.V[0xF] = flag;
 }
 
 void shift(VirtualMachine& m, std::uint8_t& vx, std::uint8_t vy, bool left)
@@ -216,9 +184,8 @@ void executeMisc(VirtualMachine& m, unsigned x, unsigned nn)
         for (unsigned k = 0; k <= x; ++k)
             m.V[k] = readMemory(m, m.I + k);
         break;
-    // There are only eight flag registers; higher X copies those eight.
-    case 0x75: std::copy(m.V, m.V + std::min(x, 7u) + 1, m.hp48Flags); break;
-    case 0x85: std::copy(m.hp48Flags, m.hp48Flags + std::min(x, 7u) + 1, m.V); break;
+    case 0x75: saveFlags(m, x); break;
+    case 0x85: loadFlags(m, x); break;
     default: throw MachineError(unsupportedFxnn);
     }
     next(m);
@@ -228,6 +195,10 @@ void executeMisc(VirtualMachine& m, unsigned x, unsigned nn)
 
 void VirtualMachine::execute(std::uint16_t word)
 {
+    if (!isNative(*profile)) {
+        ProfileInterpreter::execute(*this, word);
+        return;
+    }
     const unsigned x = (word >> 8) & 0xF;
     const unsigned y = (word >> 4) & 0xF;
     const unsigned n = word & 0xF;

@@ -6,17 +6,17 @@
 
 namespace Chip8 {
 
-// Memory ends at 0xFFE: reads beyond it give 0 and writes beyond it are dropped,
+// Native memory ends at 0xFFE: reads beyond it give 0 and writes beyond it are dropped,
 // so no program or loaded state can reach outside the machine's memory.
 
 inline std::uint8_t readMemory(const VirtualMachine& machine, std::uint32_t address)
 {
-    return address < sizeof machine.memory ? machine.memory[address] : 0;
+    return address < nativeMemorySize ? machine.memory[address] : 0;
 }
 
 inline void writeMemory(VirtualMachine& machine, std::uint32_t address, std::uint8_t value)
 {
-    if (address < sizeof machine.memory)
+    if (address < nativeMemorySize)
         machine.memory[address] = value;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vm/MemoryAccess.h"
+#include "vm/ProfileInterpreter.h"
 
 namespace Chip8 {
 
@@ -30,10 +31,64 @@ float boundedTimerBacklog(float backlog)
 
 } // namespace
 
-void VirtualMachine::runFrame()
+namespace {
+
+void tickTimers(VirtualMachine& m)
+{
+    if (m.delayTimer > 0)
+        --m.delayTimer;
+    if (m.soundTimer > 0)
+        --m.soundTimer;
+}
+
+bool movesOn(Status status) { return status != Stopped && status != Running; }
+
+// One instruction outside native, with the status rule of stepInstruction; true when the frame is over.
+bool profileStep(VirtualMachine& m)
+{
+    const std::uint16_t address = m.pc;
+    const bool frameOver = ProfileInterpreter::run(m, 1).frameOver;
+    if (m.pc != address && movesOn(m.status))
+        m.status = Running;
+    return frameOver;
+}
+
+// Outside native a frame ticks the timers once, then runs its instructions; single steps
+// count towards the frame in frameProgress.
+std::uint32_t runProfileFrame(VirtualMachine& m)
+{
+    const std::uint32_t perFrame = m.instructionsPerFrame;
+    if (m.frameProgress == 0 || m.frameProgress >= perFrame) {
+        m.frameProgress = 0;
+        tickTimers(m);
+    }
+    std::uint32_t done = 0;
+    const std::uint32_t budget = perFrame - m.frameProgress;
+    m.frameProgress = 0;
+    // Instruction by instruction until the program has moved, then the tight loop.
+    while (done < budget && movesOn(m.status)) {
+        ++done;
+        if (profileStep(m))
+            return done;
+    }
+    if (done < budget && m.status == Running)
+        done += ProfileInterpreter::run(m, budget - done).executed;
+    return done;
+}
+
+} // namespace
+
+std::uint32_t VirtualMachine::runFrame()
 {
     if (status == Stopped)
-        return;
+        return 0;
+    if (!isNative(*profile)) {
+        if (frontend) {
+            frontend->clearLog();
+            logModeAndStatus();
+        }
+        return runProfileFrame(*this);
+    }
     const float perFrame = static_cast<float>(std::min(instructionsPerSecond, maxInstructionsPerSecond)) * frameSeconds;
     // At a rate of 0 leftover instructions still run, but take no machine time.
     const float perInstruction = perFrame > 0.0f ? frameSeconds / perFrame : 0.0f;
@@ -42,11 +97,14 @@ void VirtualMachine::runFrame()
         logModeAndStatus();
     }
     instructionAccumulator = boundedInstructionBacklog(instructionAccumulator) + perFrame;
+    std::uint32_t done = 0;
     while (instructionAccumulator > 0.0f) {
         updateTimers(perInstruction);
         stepInstruction();
         instructionAccumulator -= 1.0f;
+        ++done;
     }
+    return done;
 }
 
 void VirtualMachine::singleStep(std::uint64_t elapsedMicroseconds)
@@ -55,6 +113,16 @@ void VirtualMachine::singleStep(std::uint64_t elapsedMicroseconds)
         frontend->clearLog();
         logModeAndStatus();
     }
+    if (!isNative(*profile)) {
+        if (frameProgress == 0 || frameProgress >= instructionsPerFrame) {
+            frameProgress = 0;
+            tickTimers(*this);
+        }
+        ++frameProgress;
+        if (profileStep(*this))
+            frameProgress = 0;
+        return;
+    }
     updateTimers(static_cast<float>(elapsedMicroseconds) / 1000000.0f);
     stepInstruction();
     instructionAccumulator -= 1.0f;
@@ -62,6 +130,10 @@ void VirtualMachine::singleStep(std::uint64_t elapsedMicroseconds)
 
 void VirtualMachine::stepInstruction()
 {
+    if (!isNative(*profile)) {
+        profileStep(*this);
+        return;
+    }
     const std::uint16_t address = pc;
     const std::uint16_t word = fetchWord(*this, address);
     if (debugger && !debugger->onInstruction(word)) {
@@ -79,10 +151,7 @@ void VirtualMachine::updateTimers(float seconds)
     timerAccumulator = boundedTimerBacklog(timerAccumulator + seconds);
     while (timerAccumulator >= tickSeconds) {
         timerAccumulator -= tickSeconds;
-        if (delayTimer > 0)
-            --delayTimer;
-        if (soundTimer > 0)
-            --soundTimer;
+        tickTimers(*this);
     }
 }
 

@@ -22,7 +22,8 @@ constexpr std::uint16_t largeFontStart = 0x51;
 } // namespace
 
 VirtualMachine::VirtualMachine()
-    : frontend(nullptr), debugger(nullptr), program(nullptr), displayView{display, 128, 64}
+    : frontend(nullptr), debugger(nullptr), program(nullptr), displayView{display, 128, 64}, profile(&nativeProfile),
+      instructionsPerFrame(0)
 {
     reset();
 }
@@ -47,9 +48,12 @@ void VirtualMachine::reset()
     std::fill(std::begin(display), std::end(display), std::uint8_t{0});
     timerAccumulator = 0.0f;
     instructionAccumulator = 0.0f;
-    instructionsPerSecond = 1000;
+    // Native runs 1000 a second until a speed is chosen.
+    instructionsPerSecond = instructionsPerFrame == 0 ? 1000 : 60 * instructionsPerFrame;
     status = Reset;
     std::fill(std::begin(keyPolled), std::end(keyPolled), false);
+    frameProgress = 0;
+    releaseWait = -1;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -59,9 +63,32 @@ void VirtualMachine::loadProgram(const std::vector<std::uint8_t>& image)
     reset();
     pc = programStart;
     // Whatever lies beyond the last address is left out rather than written past memory.
-    const std::size_t fits = std::min(image.size(), sizeof memory - programStart);
+    const std::size_t fits = std::min(image.size(), memorySize() - programStart);
     std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(fits), memory + programStart);
     status = Initialized;
+}
+
+void VirtualMachine::setProfile(const Profile& newProfile)
+{
+    profile = &newProfile;
+    quirks = isNative(newProfile) ? QuirkSet() : newProfile.quirks;
+    instructionsPerFrame = newProfile.instructionsPerFrame;
+    if (program)
+        loadProgram(*program);
+    else
+        reset();
+}
+
+void VirtualMachine::setQuirks(QuirkSet newQuirks)
+{
+    if (!isNative(*profile))
+        quirks = newQuirks;
+}
+
+void VirtualMachine::setInstructionsPerFrame(std::uint32_t count)
+{
+    instructionsPerFrame = std::min(count, maxInstructionsPerFrame);
+    instructionsPerSecond = 60 * instructionsPerFrame;
 }
 
 DisplayView& VirtualMachine::getDisplay()
@@ -76,7 +103,7 @@ MachineState VirtualMachine::getState() const
 {
     MachineState block{};
     storeLittleEndian(block, StateOffset::pc, pc, 2);
-    std::copy(std::begin(memory), std::end(memory), block.begin() + StateOffset::memory);
+    std::copy(memory, memory + nativeMemorySize, block.begin() + StateOffset::memory);
     std::copy(std::begin(V), std::end(V), block.begin() + StateOffset::V);
     storeLittleEndian(block, StateOffset::I, I, 2);
     storeLittleEndian(block, StateOffset::delayTimer, delayTimer, 4);
@@ -102,7 +129,7 @@ void VirtualMachine::setState(const MachineState& block)
         return block.begin() + static_cast<std::ptrdiff_t>(offset + size);
     };
     pc = static_cast<std::uint16_t>(loadLittleEndian(block, StateOffset::pc, 2));
-    std::copy(bytes(StateOffset::memory, 0), bytes(StateOffset::memory, sizeof memory), memory);
+    std::copy(bytes(StateOffset::memory, 0), bytes(StateOffset::memory, nativeMemorySize), memory);
     std::copy(bytes(StateOffset::V, 0), bytes(StateOffset::V, sizeof V), V);
     I = static_cast<std::uint16_t>(loadLittleEndian(block, StateOffset::I, 2));
     delayTimer = loadLittleEndian(block, StateOffset::delayTimer, 4);

@@ -7,6 +7,7 @@
 #include "vm/IDebugger.h"
 #include "vm/MachineError.h"
 #include "vm/MachineState.h"
+#include "vm/Profile.h"
 
 namespace Chip8 {
 
@@ -69,7 +70,7 @@ public:
     DisplayView displayView;                  // filled by getDisplay
 
     std::uint16_t pc;                         // address of the next instruction
-    std::uint8_t memory[4095];                // addresses 0x000 to 0xFFE
+    std::uint8_t memory[65536];               // room for any profile; native uses 0x000 to 0xFFE
     std::uint8_t V[16];                       // V0 to VF; VF is also the flag register
     std::uint16_t I;                          // index register, not masked to 12 bits
     std::uint32_t delayTimer;                 // counts down at 60 Hz of machine time
@@ -87,12 +88,28 @@ public:
     Status status;                            // run status
     bool keyPolled[16];                       // by grid position: the program has tested this key
 
-    // Creates a machine with no front end, debugger or program; call reset before use.
+    const Profile* profile;                   // the platform whose rules the machine follows, never null
+    QuirkSet quirks;                          // the profile's switches with the user's changes; empty in native
+    std::uint32_t instructionsPerFrame;       // speed outside native; 0 in native until a speed is set
+    std::uint32_t frameProgress;              // outside native: instructions of the current frame already run
+    std::int8_t releaseWait;                  // outside native: grid position FX0A waits to see released, or -1
+
+    // Creates a native machine with no front end, debugger or program; call reset before use.
     VirtualMachine();
 
-    // Puts the machine into its initial state, fonts loaded; keeps frontend, debugger and program.
+    // Puts the machine into its initial state, fonts loaded; keeps frontend, debugger, program,
+    // profile, quirks and speed.
     void reset();
-    // Resets, copies the image to 0x200 (what fits below 0xFFF) and sets status Initialized.
+    // Follows this profile from now on, with its quirks and default speed, and starts over:
+    // the program given to loadProgram (if any) is loaded again, otherwise the machine is reset.
+    void setProfile(const Profile& newProfile);
+    // Replaces the quirks; no effect in native, which has none.
+    void setQuirks(QuirkSet newQuirks);
+    // Sets the speed, at most maxInstructionsPerFrame; native runs 60 times this many a second.
+    void setInstructionsPerFrame(std::uint32_t count);
+    // Bytes of memory the profile gives programs (4095 in native, 4096 for CHIP-8 platforms).
+    std::size_t memorySize() const { return profile->memorySize; }
+    // Resets, copies the image to 0x200 (what fits in memory) and sets status Initialized.
     // The caller keeps the image alive; it is remembered in program.
     void loadProgram(const std::vector<std::uint8_t>& image);
     // Refreshes displayView and returns it.
@@ -100,9 +117,13 @@ public:
 
     // Carries out one instruction word; throws MachineError, with nothing changed, if it cannot.
     void execute(std::uint16_t word);
-    // Runs one frame of machine time: the frame's share of the instruction rate and the timers.
-    void runFrame();
-    // Executes exactly one instruction whatever the status, after advancing the timers.
+    // Runs one frame of machine time and returns the number of instructions run. Native runs
+    // the frame's share of the instruction rate and the timers; other profiles tick both timers
+    // once and run instructionsPerFrame instructions, less when the program waits for the
+    // next frame (a draw with vblank on, FX0A without the key).
+    std::uint32_t runFrame();
+    // Executes exactly one instruction whatever the status, after advancing the timers (outside
+    // native the timers tick when a step starts a frame; the elapsed time is not used there).
     void singleStep(std::uint64_t elapsedMicroseconds);
     // Fetches the word at pc, asks the debugger, executes it and updates the status.
     void stepInstruction();

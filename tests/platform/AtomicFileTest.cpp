@@ -1,11 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,14 +100,11 @@ TEST(AtomicFile, WriteCutShortKeepsTheOldFile)
     TemporaryFolder::write(path, oldContent);
 
     // A file size limit makes the write stop half-way, like a full disk.
-    rlimit previous;
-    getrlimit(RLIMIT_FSIZE, &previous);
-    const rlimit small{1000, previous.rlim_max};
-    auto* previousHandler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const std::string message = write(path, std::string(1500, 'n'));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, previousHandler);
+    std::string message;
+    {
+        const FileSizeLimit limit(1000);
+        message = write(path, std::string(1500, 'n'));
+    }
 
     EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
     EXPECT_EQ(TemporaryFolder::read(path), oldContent);

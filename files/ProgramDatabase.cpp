@@ -1,0 +1,122 @@
+#include "files/ProgramDatabase.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+using nlohmann::json;
+
+namespace {
+
+// The database's key names in reading order, with the words people see. "a" and
+// "b" are the program's main and other button; "action" fits shooting, choosing
+// and confirming alike, where "fire" would only fit the games.
+struct KeyName {
+    const char* name;
+    const char* label;
+};
+const KeyName keyNames[] = {
+    {"up", "up"}, {"down", "down"}, {"left", "left"}, {"right", "right"},
+    {"a", "action"}, {"b", "second action"}, {"player2Up", "player 2 up"}, {"player2Down", "player 2 down"},
+};
+
+// Hint order: the known names in table order, then any other name alphabetically
+// (the map's order) under its own name.
+std::vector<KeyHint> keyHints(const json& keys)
+{
+    std::vector<std::pair<std::size_t, KeyHint>> ranked;
+    for (const auto& [name, value] : keys.items()) {
+        const unsigned key = value.get<unsigned>();
+        if (key > 0xF)
+            throw std::runtime_error("key " + std::to_string(key) + " is not a keypad key");
+        const auto known = std::find_if(std::begin(keyNames), std::end(keyNames),
+                                        [&name](const KeyName& entry) { return name == entry.name; });
+        const std::size_t rank = static_cast<std::size_t>(known - std::begin(keyNames));
+        ranked.push_back({rank, {known != std::end(keyNames) ? known->label : name, static_cast<std::uint8_t>(key)}});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<KeyHint> hints;
+    for (const auto& entry : ranked)
+        hints.push_back(entry.second);
+    return hints;
+}
+
+// "#rrggbb" as 0xRRGGBB.
+std::uint32_t colour(const json& value)
+{
+    const std::string text = value.get<std::string>();
+    if (text.size() != 7 || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        throw std::runtime_error("\"" + text + "\" is not a colour");
+    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+}
+
+ProgramFacts programFacts(const json& entry)
+{
+    ProgramFacts facts;
+    facts.title = entry.at("title").get<std::string>();
+    facts.authors = entry.value("authors", std::vector<std::string>());
+    facts.release = entry.value("release", std::string());
+    facts.platforms = entry.value("platforms", std::vector<std::string>());
+    facts.tickrate = entry.value("tickrate", 0u);
+    facts.quirks = entry.value("quirks", decltype(facts.quirks)());
+    facts.keys = keyHints(entry.value("keys", json::object()));
+    const json colours = entry.value("colors", json::object());
+    for (const json& pixel : colours.value("pixels", json::array()))
+        facts.pixelColours.push_back(colour(pixel));
+    if (colours.contains("buzzer"))
+        facts.buzzerColour = colour(colours.at("buzzer"));
+    if (colours.contains("silence"))
+        facts.silenceColour = colour(colours.at("silence"));
+    return facts;
+}
+
+} // namespace
+
+ProgramDatabase::ProgramDatabase(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        message_ = "The program database \"" + path + "\" cannot be read; programs are not recognised.";
+        return;
+    }
+    try {
+        const json document = json::parse(stream);
+        if (document.at("version").get<int>() != 1)
+            throw std::runtime_error("a version this build does not read");
+        if (!document.at("programs").is_object())
+            throw std::runtime_error("the programs are not a JSON object");
+        for (const auto& [sha1, entry] : document.at("programs").items()) {
+            if (!isSha1Hex(sha1))
+                throw std::runtime_error("\"" + sha1 + "\" is not a SHA-1");
+            programs_.emplace(sha1, programFacts(entry));
+        }
+    } catch (const std::exception& error) {
+        programs_.clear();
+        message_ = "The program database \"" + path + "\" is damaged (" + error.what() +
+                   "); programs are not recognised.";
+    }
+}
+
+const ProgramFacts* ProgramDatabase::find(const std::string& sha1) const
+{
+    const auto found = programs_.find(sha1);
+    return found == programs_.end() ? nullptr : &found->second;
+}
+
+std::string describeKeys(const std::vector<KeyHint>& keys)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line;
+    for (const KeyHint& hint : keys)
+        line += (line.empty() ? "" : " \u00B7 ") + hint.label + ' ' + digits[hint.key & 0xF];
+    return line;
+}
+
+bool isSha1Hex(const std::string& text)
+{
+    return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}

@@ -1,0 +1,198 @@
+#include "files/Settings.h"
+
+#include "files/ProgramDatabase.h"
+#include "platform/AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <stdexcept>
+
+using nlohmann::json;
+
+namespace {
+
+// Thrown for a settings file that cannot be used as it is.
+struct Damaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void require(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw Damaged(what);
+}
+
+// Unknown keys are kept as JSON text, so that settings of a newer version
+// survive a save by this one.
+std::map<std::string, std::string> unknownEntries(const json& object, std::initializer_list<const char*> known)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& [key, value] : object.items())
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            entries[key] = value.dump();
+    return entries;
+}
+
+void putUnknownEntries(json& object, const std::map<std::string, std::string>& entries)
+{
+    for (const auto& [key, text] : entries)
+        object[key] = json::parse(text);
+}
+
+unsigned numberInRange(const json& value, const std::string& name, unsigned low, unsigned high)
+{
+    require(value.is_number_integer() && value.get<long long>() >= low && value.get<long long>() <= high,
+            name + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    return value.get<unsigned>();
+}
+
+ProgramChoices programChoices(const json& object, const std::string& sha1)
+{
+    const std::string where = "program " + sha1;
+    require(object.is_object(), where + " must be an object");
+    ProgramChoices choices;
+    if (object.contains("profile")) {
+        require(object.at("profile").is_string(), where + ": profile must be a text");
+        choices.profile = object.at("profile").get<std::string>();
+    }
+    if (object.contains("quirks")) {
+        require(object.at("quirks").is_object(), where + ": quirks must be an object");
+        for (const auto& [quirk, on] : object.at("quirks").items()) {
+            require(on.is_boolean(), where + ": quirk " + quirk + " must be true or false");
+            choices.quirks[quirk] = on.get<bool>();
+        }
+    }
+    if (object.contains("instructionsPerFrame"))
+        choices.instructionsPerFrame =
+            numberInRange(object.at("instructionsPerFrame"), where + ": instructionsPerFrame", 1, maxInstructionsPerFrame);
+    choices.unknownEntries = unknownEntries(object, {"profile", "quirks", "instructionsPerFrame"});
+    return choices;
+}
+
+Settings parseSettings(const std::string& text)
+{
+    const json document = json::parse(text, nullptr, false);
+    require(!document.is_discarded(), "it is not JSON");
+    require(document.is_object(), "it is not a JSON object");
+    Settings settings;
+    if (document.contains("muted")) {
+        require(document.at("muted").is_boolean(), "muted must be true or false");
+        settings.muted = document.at("muted").get<bool>();
+    }
+    if (document.contains("volume"))
+        settings.volume = numberInRange(document.at("volume"), "volume", 0, 100);
+    if (document.contains("programs")) {
+        require(document.at("programs").is_object(), "programs must be an object");
+        for (const auto& [sha1, object] : document.at("programs").items()) {
+            require(isSha1Hex(sha1), "\"" + sha1 + "\" is not a SHA-1");
+            settings.programs[sha1] = programChoices(object, sha1);
+        }
+    }
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "programs"});
+    return settings;
+}
+
+// Renames the damaged file to a name of its own; a name already taken by an
+// earlier damaged file gets a counter instead of being replaced.
+std::string keepAside(const std::string& path)
+{
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    for (unsigned attempt = 1;; ++attempt) {
+        const std::string aside =
+            path + ".damaged-" + stamp + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return "it was kept as \"" + aside + "\"";
+        if (errno != EEXIST || attempt == 1000)
+            return "it could not be kept aside (" + std::string(std::strerror(errno)) + ")";
+    }
+}
+
+} // namespace
+
+bool ProgramChoices::operator==(const ProgramChoices& other) const
+{
+    return profile == other.profile && quirks == other.quirks && instructionsPerFrame == other.instructionsPerFrame &&
+           unknownEntries == other.unknownEntries;
+}
+
+bool Settings::operator==(const Settings& other) const
+{
+    return muted == other.muted && volume == other.volume && programs == other.programs &&
+           unknownEntries == other.unknownEntries;
+}
+
+std::string settingsFilePath()
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && *configHome != '\0')
+        return std::string(configHome) + "/chip8vm/settings.json";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : "";
+    }
+    return std::string(home) + "/.config/chip8vm/settings.json";
+}
+
+SettingsLoad loadSettings(const std::string& path)
+{
+    SettingsLoad load;
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type == std::filesystem::file_type::not_found)
+        return load;
+    // Something that cannot be read is not known to be damaged, so it stays where it is.
+    std::ifstream stream(path, std::ios::binary);
+    if (type != std::filesystem::file_type::regular || !stream) {
+        const std::string reason = type == std::filesystem::file_type::regular ? std::strerror(errno) : "not a file";
+        load.message = "The settings file \"" + path + "\" cannot be read (" + reason + "); the defaults are used.";
+        return load;
+    }
+    const std::string text{std::istreambuf_iterator<char>(stream), {}};
+    try {
+        load.settings = parseSettings(text);
+    } catch (const std::exception& damage) {
+        load.message = "The settings file \"" + path + "\" is damaged: " + damage.what() + "; " + keepAside(path) +
+                       ", and the defaults are used.";
+    }
+    return load;
+}
+
+std::string saveSettings(const std::string& path, const Settings& settings)
+{
+    json document = {{"muted", settings.muted}, {"volume", settings.volume}, {"programs", json::object()}};
+    for (const auto& [sha1, choices] : settings.programs) {
+        json& program = document["programs"][sha1] = json::object();
+        if (choices.profile)
+            program["profile"] = *choices.profile;
+        if (!choices.quirks.empty())
+            program["quirks"] = choices.quirks;
+        if (choices.instructionsPerFrame)
+            program["instructionsPerFrame"] = *choices.instructionsPerFrame;
+        putUnknownEntries(program, choices.unknownEntries);
+    }
+    putUnknownEntries(document, settings.unknownEntries);
+
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
+        return "Cannot create the folder \"" + folder.string() + "\": " + error.message();
+    const std::string text = document.dump(2) + "\n";
+    return Platform::writeFileAtomically(path, text.data(), text.size());
+}

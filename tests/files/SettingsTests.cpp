@@ -1,0 +1,212 @@
+#include "files/Settings.h"
+
+#include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const std::string snake = "06a6692c92eb8077329b6d4e59d55479d60574a8";
+const std::string blinky = "5b733a60e7208f6aa0d15c99390ce4f670b2b886";
+
+class SettingsFile : public ::testing::Test {
+protected:
+    // Names in the settings folder other than settings.json itself.
+    std::set<std::string> keptAside() const
+    {
+        std::set<std::string> names = folder.entries(folder.path + "/chip8vm");
+        names.erase("settings.json");
+        return names;
+    }
+
+    // Settings with something in every field, unknown keys included.
+    static Settings everything()
+    {
+        Settings settings;
+        settings.muted = true;
+        settings.volume = 0;
+        settings.programs[snake].profile = "superchip";
+        settings.programs[snake].quirks = {{"shift", false}, {"wrap", true}};
+        settings.programs[snake].instructionsPerFrame = maxInstructionsPerFrame;
+        settings.programs[snake].unknownEntries["palette"] = R"(["#000000","#ffffff"])";
+        settings.programs[blinky].instructionsPerFrame = 1;
+        settings.unknownEntries["recentPrograms"] = R"(["/home/me/snake.ch8"])";
+        return settings;
+    }
+
+    TemporaryFolder folder;
+    const std::string path = folder.path + "/chip8vm/settings.json";
+};
+
+// Sets or unsets an environment variable for one test and puts it back after.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* previous = std::getenv(name))
+            previous_ = previous;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentVariable() { previous_.empty() ? unsetenv(name_) : setenv(name_, previous_.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::string previous_;
+};
+
+} // namespace
+
+TEST_F(SettingsFile, RoundTripKeepsEveryChoiceAndUnknownKeys)
+{
+    EXPECT_EQ(saveSettings(path, everything()), ""); // creates the folder
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_EQ(load.message, "");
+    EXPECT_TRUE(load.settings == everything());
+    EXPECT_TRUE(keptAside().empty());
+}
+
+TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently)
+{
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_EQ(load.message, "");
+    EXPECT_TRUE(load.settings == Settings());
+    EXPECT_FALSE(load.settings.muted);
+    EXPECT_EQ(load.settings.volume, 100u);
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST_F(SettingsFile, AbsentValuesTakeTheirDefaults)
+{
+    TemporaryFolder::write(folder.path + "/settings.json", R"({"programs":{")" + snake + R"(":{"profile":"chip48"}}})");
+    const SettingsLoad load = loadSettings(folder.path + "/settings.json");
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.settings.volume, 100u);
+    const ProgramChoices& choices = load.settings.programs.at(snake);
+    EXPECT_EQ(choices.profile, "chip48");
+    EXPECT_TRUE(choices.quirks.empty());
+    EXPECT_FALSE(choices.instructionsPerFrame.has_value());
+}
+
+TEST_F(SettingsFile, ForgettingAProgramPutsTheDatabaseValuesBack)
+{
+    Settings settings = everything();
+    settings.forgetProgram(snake);
+    settings.forgetProgram("0000000000000000000000000000000000000000"); // never chosen: nothing happens
+    ASSERT_EQ(saveSettings(path, settings), "");
+    const Settings loaded = loadSettings(path).settings;
+    EXPECT_EQ(loaded.programs.count(snake), 0u);
+    EXPECT_TRUE(loaded.programs.at(blinky) == everything().programs.at(blinky));
+    EXPECT_TRUE(loaded.muted);
+}
+
+TEST(SettingsFilePath, FollowsXdgConfigHomeElseHome)
+{
+    const EnvironmentVariable home("HOME", "/home/someone");
+    {
+        const EnvironmentVariable config("XDG_CONFIG_HOME", "/elsewhere/config");
+        EXPECT_EQ(settingsFilePath(), "/elsewhere/config/chip8vm/settings.json");
+    }
+    for (const char* unsetOrEmpty : {static_cast<const char*>(nullptr), ""}) {
+        const EnvironmentVariable config("XDG_CONFIG_HOME", unsetOrEmpty);
+        EXPECT_EQ(settingsFilePath(), "/home/someone/.config/chip8vm/settings.json");
+    }
+}
+
+TEST_F(SettingsFile, DamagedFileIsKeptAsideAndTheDefaultsUsed)
+{
+    const std::string program = "{\"programs\":{\"" + snake + "\":";
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"not JSON", "muted = yes"},
+        {"cut short", "{\"muted\":true,\"vol"},
+        {"not an object", "[1,2]"},
+        {"muted a number", "{\"muted\":1}"},
+        {"volume above 100", "{\"volume\":101}"},
+        {"volume below 0", "{\"volume\":-1}"},
+        {"volume a fraction", "{\"volume\":50.5}"},
+        {"volume a text", "{\"volume\":\"50\"}"},
+        {"programs a list", "{\"programs\":[]}"},
+        {"program not by SHA-1", "{\"programs\":{\"snake.ch8\":{}}}"},
+        {"program not an object", program + "7}}"},
+        {"profile a number", program + "{\"profile\":3}}}"},
+        {"quirks a list", program + "{\"quirks\":[\"shift\"]}}}"},
+        {"quirk a text", program + "{\"quirks\":{\"shift\":\"on\"}}}}"},
+        {"no instructions", program + "{\"instructionsPerFrame\":0}}}"},
+        {"too many instructions", program + "{\"instructionsPerFrame\":1000001}}}"},
+        {"instructions negative", program + "{\"instructionsPerFrame\":-7}}}"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder caseFolder;
+        const std::string file = caseFolder.path + "/settings.json";
+        TemporaryFolder::write(file, testCase.content);
+
+        const SettingsLoad load = loadSettings(file);
+
+        EXPECT_NE(load.message.find(file), std::string::npos) << load.message;
+        EXPECT_TRUE(load.settings == Settings());
+        const std::set<std::string> names = caseFolder.entries();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names.begin()->rfind("settings.json.damaged-", 0), 0u) << *names.begin();
+        EXPECT_EQ(TemporaryFolder::read(caseFolder.path + "/" + *names.begin()), testCase.content);
+        EXPECT_NE(load.message.find(*names.begin()), std::string::npos) << load.message;
+        // Reported once: the next start finds no damaged file.
+        EXPECT_EQ(loadSettings(file).message, "");
+    }
+}
+
+TEST_F(SettingsFile, LaterDamageNeverReplacesAnEarlierDamagedFile)
+{
+    ASSERT_EQ(saveSettings(path, Settings()), "");
+    for (const char* content : {"first", "second", "third"}) {
+        TemporaryFolder::write(path, content);
+        EXPECT_NE(loadSettings(path).message, "");
+    }
+    std::set<std::string> contents;
+    for (const std::string& name : keptAside())
+        contents.insert(TemporaryFolder::read(folder.path + "/chip8vm/" + name));
+    EXPECT_EQ(contents, (std::set<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(SettingsFile, FailedSaveKeepsTheOldFile)
+{
+    ASSERT_EQ(saveSettings(path, everything()), "");
+    const std::string old = TemporaryFolder::read(path);
+    Settings larger = everything();
+    for (int i = 0; i < 100; ++i)
+        larger.programs[std::string(38, 'a') + std::to_string(10 + i)].profile = "chip48";
+
+    std::string message;
+    {
+        const FileSizeLimit limit(old.size() + 100);
+        message = saveSettings(path, larger);
+    }
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    EXPECT_EQ(TemporaryFolder::read(path), old);
+    EXPECT_TRUE(keptAside().empty());
+}
+
+TEST_F(SettingsFile, FolderThatCannotBeMadeIsAMessage)
+{
+    TemporaryFolder::write(folder.path + "/chip8vm", "a file where the folder should be");
+    EXPECT_NE(saveSettings(path, Settings()).find(folder.path + "/chip8vm"), std::string::npos);
+}
+
+// Something that cannot be read is not known to be damaged: it stays as it is.
+TEST_F(SettingsFile, UnreadableFileIsReportedAndLeftInPlace)
+{
+    std::filesystem::create_directories(path + "/something");
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_NE(load.message.find(path), std::string::npos) << load.message;
+    EXPECT_TRUE(load.settings == Settings());
+    EXPECT_EQ(folder.entries(folder.path + "/chip8vm"), std::set<std::string>{"settings.json"});
+}

@@ -1,0 +1,416 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "vm/ProfileInterpreter.h"
+#include "vm/SharedInstructions.h"
+
+namespace Chip8::ProfileInterpreter {
+
+namespace {
+
+using namespace Shared;
+
+// The quirks as plain flags, copied once per run so the loop reads locals only.
+struct Switches {
+    bool shift, logic, jump, memoryByX, memoryKeepI;
+
+    explicit Switches(QuirkSet q)
+        : shift(q.has(Quirk::shift)), logic(q.has(Quirk::logic)), jump(q.has(Quirk::jump)),
+          memoryByX(q.has(Quirk::memoryIncrementByX)), memoryKeepI(q.has(Quirk::memoryLeaveIUnchanged))
+    {
+    }
+};
+
+// Leaves pc at the refused word, so the machine is as it was before it.
+[[noreturn]] __attribute__((cold, noinline)) void refuse(VirtualMachine& m, unsigned pc, const std::string& why)
+{
+    m.pc = static_cast<std::uint16_t>(pc);
+    throw MachineError(why);
+}
+
+[[noreturn]] __attribute__((cold, noinline)) void refuseWord(VirtualMachine& m, unsigned pc, unsigned word)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%04X is not an instruction of the profile %.*s", word,
+                  static_cast<int>(m.profile->id.size()), m.profile->id.data());
+    refuse(m, pc, text);
+}
+
+unsigned memoryMask(const VirtualMachine& m) { return m.profile->memorySize - 1; }
+std::uint8_t& at(VirtualMachine& m, unsigned address) { return m.memory[address & memoryMask(m)]; }
+
+bool runs(const VirtualMachine& m, InstructionSet needed) { return m.profile->instructionSet >= needed; }
+void require(VirtualMachine& m, InstructionSet needed, unsigned word)
+{
+    if (!runs(m, needed))
+        refuseWord(m, m.pc, word);
+}
+
+// Low-resolution scrolls move by whole pixels (two cells) unless the half-pixel quirk is on.
+int scrollCells(const VirtualMachine& m, int pixels)
+{
+    return m.superChipMode || m.quirks.has(Quirk::halfPixelScroll) ? pixels : 2 * pixels;
+}
+
+bool executeSystem(VirtualMachine& m, unsigned word)
+{
+    const unsigned nn = word & 0xFF;
+    if ((word & 0xFFF0) == 0x00C0) {
+        require(m, InstructionSet::superChip11, word);
+        scrollDown(m, scrollCells(m, static_cast<int>(nn & 0xF)));
+    } else if (word == 0x00E0) {
+        clearDisplay(m);
+    } else if (word == 0x00EE) {
+        if (m.sp == 0)
+            refuse(m, m.pc, "stack underflow");
+        // A loaded state may claim more entries than the stack has.
+        if (m.sp > stackEntries)
+            refuse(m, m.pc, "stack overflow");
+        --m.sp;
+        m.pc = static_cast<std::uint16_t>(m.stack[m.sp] + 2);
+        return false;
+    } else if (word == 0x00FB || word == 0x00FC) {
+        require(m, InstructionSet::superChip11, word);
+        const int cells = scrollCells(m, 4);
+        word == 0x00FB ? scrollRight(m, cells) : scrollLeft(m, cells);
+    } else if (word >= 0x00FD && word <= 0x00FF) {
+        require(m, InstructionSet::superChip10, word);
+        if (word == 0x00FD) {
+            m.status = Stopped;
+            return true;
+        }
+        m.superChipMode = word == 0x00FF;
+        if (m.quirks.has(Quirk::modeClears))
+            clearDisplay(m);
+    } else {
+        refuseWord(m, m.pc, word);
+    }
+    m.pc = static_cast<std::uint16_t>(m.pc + 2);
+    return false;
+}
+
+// DXYN; true when the program then waits for the next frame. Everything the loops read is
+// held in locals: the display writes could otherwise alias any member of the machine.
+bool draw(VirtualMachine& m, unsigned word)
+{
+    const bool hires = m.superChipMode;
+    const QuirkSet quirks = m.quirks;
+    const unsigned width = hires ? 128 : 64, height = hires ? 64 : 32;
+    const bool wrap = quirks.has(Quirk::wrap);
+    unsigned rows = word & 0xF, columns = 8;
+    if (rows == 0 && runs(m, InstructionSet::superChip10)) {
+        rows = 16;
+        columns = hires || quirks.has(Quirk::wideLowResSprite) ? 16 : 8;
+    } // CHIP-8 platforms draw no row for DXY0, as the VIP did
+    const unsigned x0 = m.V[(word >> 8) & 0xF] & (width - 1);
+    const unsigned y0 = m.V[(word >> 4) & 0xF] & (height - 1);
+    // Sprite bits as the top of 16; when clipping, the columns past the right edge are dropped.
+    const unsigned visible = width - x0;
+    const unsigned keep = wrap || visible >= 16 ? 0xFFFF : 0xFFFF & (0xFFFF << (16 - visible));
+    const std::uint8_t* const memory = m.memory;
+    const unsigned mask = memoryMask(m), base = m.I, bytesPerRow = columns / 8;
+    std::uint8_t* const display = m.display;
+    unsigned collidedRows = 0, clippedRows = 0;
+    for (unsigned r = 0; r < rows; ++r) {
+        unsigned py = y0 + r;
+        if (py >= height) {
+            if (!wrap) {
+                clippedRows = rows - r;
+                break;
+            }
+            py -= height;
+        }
+        const unsigned address = base + r * bytesPerRow;
+        unsigned bits = memory[address & mask] << 8;
+        if (bytesPerRow == 2)
+            bits |= memory[(address + 1) & mask];
+        bits &= keep;
+        unsigned lit = 0;
+        if (hires) {
+            std::uint8_t* const cells = display + py * displayRowCells;
+            for (; bits != 0; bits &= bits - 1) {
+                const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
+                std::uint8_t& cell = cells[(x0 + b) & (width - 1)];
+                lit |= cell;
+                cell ^= 1;
+            }
+        } else {
+            std::uint8_t* const cells = display + 2 * py * displayRowCells;
+            for (; bits != 0; bits &= bits - 1) {
+                const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
+                std::uint8_t* const block = cells + 2 * ((x0 + b) & (width - 1));
+                lit |= block[0] | block[1] | block[displayRowCells] | block[displayRowCells + 1];
+                block[0] ^= 1;
+                block[1] ^= 1;
+                block[displayRowCells] ^= 1;
+                block[displayRowCells + 1] ^= 1;
+            }
+        }
+        collidedRows += lit & 1;
+    }
+    const bool countRows = hires && quirks.has(Quirk::rowCollisions);
+    m.V[0xF] = static_cast<std::uint8_t>(countRows ? collidedRows + clippedRows : collidedRows != 0);
+    m.pc = static_cast<std::uint16_t>(m.pc + 2);
+    return quirks.has(Quirk::vblank) || (!hires && quirks.has(Quirk::vblankLowRes));
+}
+
+bool testKey(VirtualMachine& m, unsigned word)
+{
+    const unsigned nn = word & 0xFF;
+    if (nn != 0x9E && nn != 0xA1)
+        refuseWord(m, m.pc, word);
+    const std::uint8_t key = m.V[(word >> 8) & 0xF];
+    bool held = false;
+    // Keys above F do not exist, so none can be held.
+    if (key < 16) {
+        const std::uint8_t grid = keypadKeyToGrid[key];
+        m.keyPolled[grid] = true;
+        held = m.frontend && m.frontend->isKeyPressed(grid);
+    }
+    m.pc = static_cast<std::uint16_t>(m.pc + ((nn == 0x9E) == held ? 4 : 2));
+    return false;
+}
+
+bool held(VirtualMachine& m, unsigned grid) { return m.frontend && m.frontend->isKeyPressed(static_cast<std::uint8_t>(grid)); }
+
+// FX0A; true while it waits, which ends the frame: nothing changes until the keys do.
+bool waitForKey(VirtualMachine& m, unsigned x)
+{
+    if (m.releaseWait >= 0) {
+        if (held(m, static_cast<unsigned>(m.releaseWait)))
+            return true;
+        m.V[x] = keypadGridToKey[m.releaseWait];
+        m.releaseWait = -1;
+        m.pc = static_cast<std::uint16_t>(m.pc + 2);
+        return false;
+    }
+    for (unsigned grid = 0; grid < 16; ++grid) {
+        if (!held(m, grid))
+            continue;
+        if (m.quirks.has(Quirk::keyRelease)) {
+            m.releaseWait = static_cast<std::int8_t>(grid);
+            return true;
+        }
+        m.V[x] = keypadGridToKey[grid];
+        m.pc = static_cast<std::uint16_t>(m.pc + 2);
+        return false;
+    }
+    return true;
+}
+
+bool executeMisc(VirtualMachine& m, unsigned word)
+{
+    const unsigned x = (word >> 8) & 0xF;
+    std::uint8_t& vx = m.V[x];
+    switch (word & 0xFF) {
+    case 0x07: vx = static_cast<std::uint8_t>(m.delayTimer); break;
+    case 0x0A: return waitForKey(m, x);
+    case 0x15: m.delayTimer = vx; break;
+    case 0x18: m.soundTimer = vx; break;
+    case 0x1E: m.I = static_cast<std::uint16_t>(m.I + vx); break;
+    case 0x29: m.I = static_cast<std::uint16_t>((vx & 0xF) * 5); break;
+    case 0x30:
+        require(m, InstructionSet::superChip11, word);
+        m.I = static_cast<std::uint16_t>(largeFontStart + (vx & 0xF) * 10);
+        break;
+    case 0x33: {
+        const std::uint8_t value = vx;
+        at(m, m.I) = static_cast<std::uint8_t>(value / 100);
+        at(m, m.I + 1u) = static_cast<std::uint8_t>(value / 10 % 10);
+        at(m, m.I + 2u) = static_cast<std::uint8_t>(value % 10);
+        break;
+    }
+    case 0x55:
+    case 0x65: {
+        const bool store = (word & 0xFF) == 0x55;
+        for (unsigned k = 0; k <= x; ++k) {
+            if (store)
+                at(m, m.I + k) = m.V[k];
+            else
+                m.V[k] = at(m, m.I + k);
+        }
+        const Switches s(m.quirks);
+        if (!s.memoryKeepI)
+            m.I = static_cast<std::uint16_t>(m.I + x + (s.memoryByX ? 0 : 1));
+        break;
+    }
+    case 0x75: require(m, InstructionSet::superChip10, word); saveFlags(m, x); break;
+    case 0x85: require(m, InstructionSet::superChip10, word); loadFlags(m, x); break;
+    default: refuseWord(m, m.pc, word);
+    }
+    m.pc = static_cast<std::uint16_t>(m.pc + 2);
+    return false;
+}
+
+// The instructions that touch more than registers and pc, out of the hot loop.
+__attribute__((noinline)) bool executeRare(VirtualMachine& m, unsigned word)
+{
+    switch (word >> 12) {
+    case 0x0: return executeSystem(m, word);
+    case 0xD: return draw(m, word);
+    case 0xE: return testKey(m, word);
+    default: return executeMisc(m, word);
+    }
+}
+
+// The word at an address inside memory, high byte first; the last byte's word ends at 0x000.
+inline unsigned fetch(const std::uint8_t* memory, unsigned address, unsigned mask)
+{
+    if (__builtin_expect(address == mask, 0))
+        return memory[address] << 8 | memory[0];
+    std::uint16_t raw;
+    std::memcpy(&raw, memory + address, 2);
+    return static_cast<std::uint16_t>(raw << 8 | raw >> 8);
+}
+
+// Direct threading (a GNU extension): each handler ends in its own dispatch on the top and
+// bottom nibble, so the branch predictor learns each instruction's successor and the ALU
+// words need no second dispatch. pc stays in a register; only the rare instructions, which
+// touch more than registers, see it through the machine. `given` is the first word to run
+// instead of the one at pc (execute), or above 0xFFFF for none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+template <bool Watched>
+Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
+{
+#define SAME16(label) &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label, \
+                      &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label
+    static const void* const handlers[256] = {
+        SAME16(rare), SAME16(jump), SAME16(call), SAME16(skipEqual), SAME16(skipNotEqual), SAME16(skipRegistersEqual),
+        SAME16(load), SAME16(add),
+        &&move, &&orWith, &&andWith, &&xorWith, &&addWithCarry, &&subtract, &&shiftRight, &&subtractReversed,
+        &&refused, &&refused, &&refused, &&refused, &&refused, &&refused, &&shiftLeft, &&refused,
+        SAME16(skipRegistersNotEqual), SAME16(loadIndex), SAME16(jumpWithOffset), SAME16(random),
+        SAME16(rare), SAME16(rare), SAME16(rare)};
+#undef SAME16
+    const Switches s(m.quirks);
+    const std::uint8_t* const memory = m.memory;
+    std::uint8_t* const V = m.V;
+    const unsigned mask = memoryMask(m);
+    unsigned pc = m.pc;
+    std::uint32_t left = budget;
+    unsigned word = given, x, y, nn;
+    bool waits = false;
+
+#define DISPATCH()                                                                                               \
+    do {                                                                                                         \
+        x = (word >> 8) & 0xF;                                                                                   \
+        y = (word >> 4) & 0xF;                                                                                   \
+        nn = word & 0xFF;                                                                                        \
+        goto *handlers[(word >> 8 & 0xF0) | (word & 0xF)];                                                      \
+    } while (0)
+#define NEXT()                                                                                                   \
+    do {                                                                                                         \
+        if (left == 0)                                                                                           \
+            goto out;                                                                                            \
+        --left;                                                                                                  \
+        word = fetch(memory, pc & mask, mask);                                                                   \
+        if (Watched) {                                                                                           \
+            m.pc = static_cast<std::uint16_t>(pc);                                                               \
+            if (!m.debugger->onInstruction(static_cast<std::uint16_t>(word))) {                                  \
+                m.status = Stopped;                                                                              \
+                return {budget - left - 1, true};                                                                \
+            }                                                                                                    \
+            pc = m.pc; /* the debugger may have moved it */                                                      \
+        }                                                                                                        \
+        DISPATCH();                                                                                              \
+    } while (0)
+#define STEP() do { pc += 2; NEXT(); } while (0)
+
+    if (given <= 0xFFFF && left != 0) {
+        --left;
+        DISPATCH();
+    }
+    NEXT();
+jump: pc = word & 0xFFF; NEXT();
+call:
+    if (m.sp >= stackEntries)
+        refuse(m, pc, "stack overflow");
+    m.stack[m.sp++] = static_cast<std::uint16_t>(pc);
+    pc = word & 0xFFF;
+    NEXT();
+skipEqual: pc += V[x] == nn ? 4 : 2; NEXT();
+skipNotEqual: pc += V[x] != nn ? 4 : 2; NEXT();
+skipRegistersEqual:
+    if ((word & 0xF) != 0)
+        refuseWord(m, pc, word);
+    pc += V[x] == V[y] ? 4 : 2;
+    NEXT();
+skipRegistersNotEqual:
+    if ((word & 0xF) != 0)
+        refuseWord(m, pc, word);
+    pc += V[x] != V[y] ? 4 : 2;
+    NEXT();
+load: V[x] = static_cast<std::uint8_t>(nn); STEP();
+add: V[x] = static_cast<std::uint8_t>(V[x] + nn); STEP();
+move: V[x] = V[y]; STEP();
+orWith: V[x] = static_cast<std::uint8_t>(V[x] | V[y]); if (s.logic) V[0xF] = 0; STEP();
+andWith: V[x] = static_cast<std::uint8_t>(V[x] & V[y]); if (s.logic) V[0xF] = 0; STEP();
+xorWith: V[x] = static_cast<std::uint8_t>(V[x] ^ V[y]); if (s.logic) V[0xF] = 0; STEP();
+addWithCarry: {
+    const unsigned sum = V[x] + V[y];
+    V[x] = static_cast<std::uint8_t>(sum);
+    V[0xF] = static_cast<std::uint8_t>(sum >> 8);
+    STEP();
+}
+subtract: {
+    const unsigned vx = V[x], vy = V[y];
+    V[x] = static_cast<std::uint8_t>(vx - vy);
+    V[0xF] = vx >= vy;
+    STEP();
+}
+subtractReversed: {
+    const unsigned vx = V[x], vy = V[y];
+    V[x] = static_cast<std::uint8_t>(vy - vx);
+    V[0xF] = vy >= vx;
+    STEP();
+}
+shiftRight: {
+    const unsigned source = s.shift ? V[x] : V[y];
+    V[x] = static_cast<std::uint8_t>(source >> 1);
+    V[0xF] = source & 1;
+    STEP();
+}
+shiftLeft: {
+    const unsigned source = s.shift ? V[x] : V[y];
+    V[x] = static_cast<std::uint8_t>(source << 1);
+    V[0xF] = static_cast<std::uint8_t>(source >> 7);
+    STEP();
+}
+loadIndex: m.I = static_cast<std::uint16_t>(word & 0xFFF); STEP();
+jumpWithOffset: pc = s.jump ? (word & 0xFFF) + V[x] : (word & 0xFFF) + V[0]; NEXT();
+random: V[x] = static_cast<std::uint8_t>(std::rand() & nn); STEP();
+rare:
+    m.pc = static_cast<std::uint16_t>(pc);
+    waits = executeRare(m, word);
+    pc = m.pc;
+    if (waits)
+        goto out;
+    NEXT();
+refused: refuseWord(m, pc, word);
+out:
+#undef STEP
+#undef NEXT
+#undef DISPATCH
+    m.pc = static_cast<std::uint16_t>(pc);
+    return {budget - left, waits};
+}
+#pragma GCC diagnostic pop
+
+} // namespace
+
+Run run(VirtualMachine& machine, std::uint32_t budget)
+{
+    constexpr unsigned none = 0x10000;
+    return machine.debugger ? runLoop<true>(machine, budget, none) : runLoop<false>(machine, budget, none);
+}
+
+bool execute(VirtualMachine& machine, std::uint16_t word)
+{
+    // Not shown to the debugger: the caller chose the word.
+    return runLoop<false>(machine, 1, word).frameOver;
+}
+
+} // namespace Chip8::ProfileInterpreter
