@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "vm/Profile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -21,7 +23,8 @@ const char* const usageText =
     "  --profile ID       the machine to run on (see --list-profiles); default auto: the\n"
     "                     program database's choice for a known program, else native\n"
     "  --quirks LIST      turn single switches on or off, e.g. shift=on,wrap=off\n"
-    "  --ipf N            speed in instructions a frame (60 frames a second), 1 to 1000000\n"
+    "  --ipf N            speed in instructions a frame (60 frames a second), 1 to 166666;\n"
+    "                     in native, 60 N instructions a second\n"
     "  --poke ADDR=VALUE  write a byte to memory after loading, before the first frame\n"
     "                     (repeatable; numbers decimal or 0x hexadecimal)\n"
     "  --list-profiles    list each profile with its switches and speed\n"
@@ -90,6 +93,8 @@ std::string parseQuirks(const std::string& list, std::vector<CommandLine::QuirkC
         const std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
         if (equals == 0 || (value != "on" && value != "off"))
             return "--quirks needs NAME=on or NAME=off, not \"" + item + "\"";
+        if (!Chip8::findQuirk(item.substr(0, equals)))
+            return "--quirks: no switch is called \"" + item.substr(0, equals) + "\" (see --list-profiles)";
         quirks.push_back({item.substr(0, equals), value == "on"});
         start = comma + 1;
     }
@@ -101,15 +106,15 @@ std::string parseMachineOption(const std::string& name, const std::string& value
 {
     std::uint64_t number = 0;
     if (name == "--profile") {
-        if (value.empty())
-            return "--profile needs a profile id (see --list-profiles)";
+        if (value != "auto" && !Chip8::findProfile(value))
+            return "--profile: no profile is called \"" + value + "\" (see --list-profiles)";
         result.profile = value;
     } else if (name == "--quirks") {
         return parseQuirks(value, result.quirks);
     } else if (name == "--ipf") {
-        if (!parseCount(value, number) || number == 0 || number > maxInstructionsPerFrame)
+        if (!parseCount(value, number) || number == 0 || number > Chip8::maxInstructionsPerFrame)
             return "--ipf needs a number of instructions a frame from 1 to " +
-                   std::to_string(maxInstructionsPerFrame) + ", not \"" + value + "\"";
+                   std::to_string(Chip8::maxInstructionsPerFrame) + ", not \"" + value + "\"";
         result.instructionsPerFrame = static_cast<std::uint32_t>(number);
     } else {
         const std::size_t equals = value.find('=');
@@ -124,6 +129,27 @@ std::string parseMachineOption(const std::string& name, const std::string& value
 }
 
 } // namespace
+
+std::string profileListText()
+{
+    std::string text = "Profiles (speed in instructions a frame; switches that are on):\n";
+    for (const Chip8::Profile& profile : Chip8::profileTable) {
+        text += "  " + std::string(profile.id) + ": " + std::string(profile.name) + ", ";
+        if (Chip8::isNative(profile)) {
+            text += "1000 instructions a second, its own rules\n";
+            continue;
+        }
+        text += std::to_string(profile.instructionsPerFrame) + " a frame;";
+        for (const Chip8::QuirkInfo& quirk : Chip8::quirkTable)
+            if (profile.quirks.has(quirk.quirk))
+                text += " " + std::string(quirk.id);
+        text += "\n";
+    }
+    text += "Switches:\n";
+    for (const Chip8::QuirkInfo& quirk : Chip8::quirkTable)
+        text += "  " + std::string(quirk.id) + ": " + std::string(quirk.meaning) + "\n";
+    return text;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {

@@ -17,7 +17,7 @@ struct CommandLine {
 
     // One switch named on --quirks.
     struct QuirkChoice {
-        std::string id; // as typed; checked against the known switches
+        std::string id; // a known switch's id
         bool on;
     };
 
@@ -32,15 +32,15 @@ struct CommandLine {
     std::uint64_t frames = 0;   // headless: machine frames to run
     std::string screenshotPath; // headless: where to write the display as PNG; "" for none
     std::string statePath;      // headless: where to write the state block; "" for none
-    std::string profile = "auto"; // profile id, or "auto": the program database, else native
+    std::string profile = "auto"; // a known profile id, or "auto": the program database, else native
     std::vector<QuirkChoice> quirks; // --quirks, in the order given
     std::uint32_t instructionsPerFrame = 0; // --ipf; 0 when not given
     std::vector<Poke> pokes;    // --poke, in the order given
     std::string error;          // Invalid: what is wrong, for the user
 };
 
-// Highest speed --ipf accepts, in instructions a frame.
-constexpr std::uint32_t maxInstructionsPerFrame = 1000000;
+// The text of --list-profiles: each profile with its speed and switches, then what each switch does.
+std::string profileListText();
 
 // Reads the arguments that follow the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);

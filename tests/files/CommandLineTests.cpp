@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "vm/Profile.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,16 +90,20 @@ TEST(CommandLine, ReadsMachineOptionsInTheWindowAndHeadless)
         {{"--headless", "--frames", "3", "--profile=originalChip8"}, "originalChip8", "", 0, "", ""},
         {{"--quirks", "shift=on,wrap=off", "--quirks=jump=on"}, "auto", "shift=1 wrap=0 jump=1 ", 0, "", ""},
         {{"--ipf", "1"}, "auto", "", 1, "", ""},
-        {{"--ipf=1000000"}, "auto", "", 1000000, "", ""},
+        {{"--ipf=166666"}, "auto", "", 166666, "", ""},
         {{"--poke", "0x1FF=2", "--poke", "511=0xff", "--poke=0XfFfF=0"}, "auto", "", 0, "511:2 511:255 65535:0 ", ""},
-        {{"--profile="}, "", "", 0, "", "--profile"},
+        {{"--profile="}, "", "", 0, "", "\"\""},
         {{"--profile"}, "", "", 0, "", "--profile needs a value"},
         {{"--quirks", "shift"}, "", "", 0, "", "\"shift\""},
         {{"--quirks", "shift=yes"}, "", "", 0, "", "\"shift=yes\""},
         {{"--quirks", "=on"}, "", "", 0, "", "\"=on\""},
         {{"--quirks", "shift=on,"}, "", "", 0, "", "\"\""},
+        {{"--quirks", "shiftt=on"}, "", "", 0, "", "\"shiftt\""},
+        {{"--profile", "xochip"}, "", "", 0, "", "\"xochip\""},
+        {{"--profile", "Native"}, "", "", 0, "", "\"Native\""},
+        {{"--profile", "native", "--profile", "auto"}, "auto", "", 0, "", ""},
         {{"--ipf", "0"}, "", "", 0, "", "\"0\""},
-        {{"--ipf", "1000001"}, "", "", 0, "", "\"1000001\""},
+        {{"--ipf", "166667"}, "", "", 0, "", "\"166667\""},
         {{"--ipf", "-5"}, "", "", 0, "", "\"-5\""},
         {{"--ipf", "0x10"}, "", "", 0, "", "\"0x10\""},
         {{"--poke", "0x1FF"}, "", "", 0, "", "\"0x1FF\""},
@@ -126,6 +132,18 @@ TEST(CommandLine, ReadsMachineOptionsInTheWindowAndHeadless)
         EXPECT_EQ(parsed.instructionsPerFrame, testCase.instructionsPerFrame);
         EXPECT_EQ(pokes, testCase.pokes);
     }
+}
+
+TEST(CommandLine, ListsEveryProfileAndSwitch)
+{
+    const std::string text = profileListText();
+    for (const Chip8::Profile& profile : Chip8::profileTable)
+        EXPECT_NE(text.find("  " + std::string(profile.id) + ": "), std::string::npos) << profile.id;
+    for (const Chip8::QuirkInfo& quirk : Chip8::quirkTable)
+        EXPECT_NE(text.find("  " + std::string(quirk.id) + ": " + std::string(quirk.meaning)), std::string::npos)
+            << quirk.id;
+    EXPECT_NE(text.find("superchip: SUPER-CHIP 1.1, 30 a frame; shift memoryLeaveIUnchanged jump"), std::string::npos)
+        << text;
 }
 
 } // namespace
