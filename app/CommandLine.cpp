@@ -1,12 +1,15 @@
 #include "app/CommandLine.h"
 
+#include "vm/Profile.h"
+
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
 const char* const usageText =
-    "Usage: chip8vm [PROGRAM]\n"
-    "       chip8vm --headless --frames N [--screenshot FILE.png] [--state FILE] [PROGRAM]\n"
-    "       chip8vm --help | --version\n"
+    "Usage: chip8vm [MACHINE OPTIONS] [PROGRAM]\n"
+    "       chip8vm --headless --frames N [--screenshot FILE.png] [--state FILE] [MACHINE OPTIONS] [PROGRAM]\n"
+    "       chip8vm --list-profiles | --help | --version\n"
     "\n"
     "Runs a CHIP-8 or SuperChip program file (at most 3583 bytes); without PROGRAM,\n"
     "the built-in program.\n"
@@ -14,7 +17,17 @@ const char* const usageText =
     "  --headless         run with no window and no display, then exit\n"
     "  --frames N         run N machine frames (60 a second of machine time); no key is held\n"
     "  --screenshot FILE  then write the display as a PNG, one pixel per cell\n"
-    "  --state FILE       then write the machine state (53336 bytes, as a save-state slot holds it)\n"
+    "  --state FILE       then write the machine state, as a save-state slot holds it\n"
+    "\n"
+    "Machine options:\n"
+    "  --profile ID       the machine to run on (see --list-profiles); default auto: the\n"
+    "                     program database's choice for a known program, else native\n"
+    "  --quirks LIST      turn single switches on or off, e.g. shift=on,wrap=off\n"
+    "  --ipf N            speed in instructions a frame (60 frames a second), 1 to 166666;\n"
+    "                     in native, 60 N instructions a second\n"
+    "  --poke ADDR=VALUE  write a byte to memory after loading, before the first frame\n"
+    "                     (repeatable; numbers decimal or 0x hexadecimal)\n"
+    "  --list-profiles    list each profile with its switches and speed\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -52,7 +65,91 @@ bool parseCount(const std::string& text, std::uint64_t& count)
     return true;
 }
 
+// A number in decimal or with a 0x prefix in hexadecimal, at most `limit`.
+bool parseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& number)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (!hex)
+        return parseCount(text, number) && number <= limit;
+    std::uint64_t value = 0;
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || value > limit)
+            return false;
+        const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        value = value * 16 + static_cast<std::uint64_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+    }
+    number = value;
+    return value <= limit;
+}
+
+// "shift=on,wrap=off": every item names a switch and on or off.
+std::string parseQuirks(const std::string& list, std::vector<CommandLine::QuirkChoice>& quirks)
+{
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        const std::size_t equals = item.find('=');
+        const std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
+        if (equals == 0 || (value != "on" && value != "off"))
+            return "--quirks needs NAME=on or NAME=off, not \"" + item + "\"";
+        if (!Chip8::findQuirk(item.substr(0, equals)))
+            return "--quirks: no switch is called \"" + item.substr(0, equals) + "\" (see --list-profiles)";
+        quirks.push_back({item.substr(0, equals), value == "on"});
+        start = comma + 1;
+    }
+    return "";
+}
+
+// --profile, --quirks, --ipf and --poke, which the window and the headless run share.
+std::string parseMachineOption(const std::string& name, const std::string& value, CommandLine& result)
+{
+    std::uint64_t number = 0;
+    if (name == "--profile") {
+        if (value != "auto" && !Chip8::findProfile(value))
+            return "--profile: no profile is called \"" + value + "\" (see --list-profiles)";
+        result.profile = value;
+    } else if (name == "--quirks") {
+        return parseQuirks(value, result.quirks);
+    } else if (name == "--ipf") {
+        if (!parseCount(value, number) || number == 0 || number > Chip8::maxInstructionsPerFrame)
+            return "--ipf needs a number of instructions a frame from 1 to " +
+                   std::to_string(Chip8::maxInstructionsPerFrame) + ", not \"" + value + "\"";
+        result.instructionsPerFrame = static_cast<std::uint32_t>(number);
+    } else {
+        const std::size_t equals = value.find('=');
+        std::uint64_t address = 0;
+        if (equals == std::string::npos || !parseNumber(value.substr(0, equals), 0xFFFF, address) ||
+            !parseNumber(value.substr(equals + 1), 0xFF, number))
+            return "--poke needs ADDR=VALUE with an address up to 0xFFFF and a byte value up to 255, not \"" +
+                   value + "\"";
+        result.pokes.push_back({static_cast<std::uint32_t>(address), static_cast<std::uint8_t>(number)});
+    }
+    return "";
+}
+
 } // namespace
+
+std::string profileListText()
+{
+    std::string text = "Profiles (speed in instructions a frame; switches that are on):\n";
+    for (const Chip8::Profile& profile : Chip8::profileTable) {
+        text += "  " + std::string(profile.id) + ": " + std::string(profile.name) + ", ";
+        if (Chip8::isNative(profile)) {
+            text += "1000 instructions a second, its own rules\n";
+            continue;
+        }
+        text += std::to_string(profile.instructionsPerFrame) + " a frame;";
+        for (const Chip8::QuirkInfo& quirk : Chip8::quirkTable)
+            if (profile.quirks.has(quirk.quirk))
+                text += " " + std::string(quirk.id);
+        text += "\n";
+    }
+    text += "Switches:\n";
+    for (const Chip8::QuirkInfo& quirk : Chip8::quirkTable)
+        text += "  " + std::string(quirk.id) + ": " + std::string(quirk.meaning) + "\n";
+    return text;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
@@ -90,11 +187,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             headless = true;
             continue;
         }
+        if (argument == "--list-profiles") {
+            result.action = CommandLine::Action::ListProfiles;
+            return result;
+        }
 
         // Options with a value: "--name VALUE" or "--name=VALUE".
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (name != "--frames" && name != "--screenshot" && name != "--state")
+        const bool machineOption = name == "--profile" || name == "--quirks" || name == "--ipf" || name == "--poke";
+        if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state")
             return invalid("unknown option \"" + argument + "\"");
         std::string value;
         if (equals != std::string::npos)
@@ -103,6 +205,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             value = arguments[++index];
         else
             return invalid(name + " needs a value");
+        if (machineOption) {
+            const std::string problem = parseMachineOption(name, value, result);
+            if (!problem.empty())
+                return invalid(problem);
+            continue;
+        }
         if (headlessOnly.empty())
             headlessOnly = name;
 

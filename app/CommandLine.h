@@ -9,9 +9,22 @@ struct CommandLine {
     enum class Action {
         Window,   // open the window, with `program` loaded when one is given
         Headless, // run `frames` machine frames without any window, then write the results
-        Help,     // print usageText, exit 0
-        Version,  // print versionText, exit 0
-        Invalid   // print `error` and usageText on standard error, exit 2
+        Help,         // print usageText, exit 0
+        Version,      // print versionText, exit 0
+        ListProfiles, // print each profile and its switches, exit 0
+        Invalid       // print `error` and usageText on standard error, exit 2
+    };
+
+    // One switch named on --quirks.
+    struct QuirkChoice {
+        std::string id; // a known switch's id
+        bool on;
+    };
+
+    // One byte written by --poke after the program is loaded.
+    struct Poke {
+        std::uint32_t address; // at most 0xFFFF here; the profile's memory size is checked when it is known
+        std::uint8_t value;
     };
 
     Action action = Action::Window;
@@ -19,8 +32,15 @@ struct CommandLine {
     std::uint64_t frames = 0;   // headless: machine frames to run
     std::string screenshotPath; // headless: where to write the display as PNG; "" for none
     std::string statePath;      // headless: where to write the state block; "" for none
+    std::string profile = "auto"; // a known profile id, or "auto": the program database, else native
+    std::vector<QuirkChoice> quirks; // --quirks, in the order given
+    std::uint32_t instructionsPerFrame = 0; // --ipf; 0 when not given
+    std::vector<Poke> pokes;    // --poke, in the order given
     std::string error;          // Invalid: what is wrong, for the user
 };
+
+// The text of --list-profiles: each profile with its speed and switches, then what each switch does.
+std::string profileListText();
 
 // Reads the arguments that follow the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);

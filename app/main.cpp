@@ -17,6 +17,9 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Version:
         std::cout << versionText << '\n';
         return 0;
+    case CommandLine::Action::ListProfiles:
+        std::cout << profileListText();
+        return 0;
     case CommandLine::Action::Invalid:
         std::cerr << "chip8vm: " << commandLine.error << "\n\n" << usageText;
         return 2;

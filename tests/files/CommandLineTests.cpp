@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "vm/Profile.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +54,9 @@ TEST(CommandLine, ReadsEveryFormAndRefusesMistakes)
         {{"--headless", "--frames="}, Action::Invalid, "", 0, "", "", "--frames"},
         {{"--headless", "--frames", "18446744073709551616"}, Action::Invalid, "", 0, "", "", "18446744073709551616"},
         {{"--headless", "--frames", "1", "--screenshot="}, Action::Invalid, "", 0, "", "", "--screenshot"},
+        {{""}, Action::Invalid, "", 0, "", "", "empty"},
+        {{"--headless", "--frames", "1", "--", ""}, Action::Invalid, "", 0, "", "", "empty"},
+        {{"--list-profiles", "--bogus"}, Action::ListProfiles, "", 0, "", "", ""},
     };
     for (const ParseCase& testCase : cases) {
         SCOPED_TRACE(joined(testCase.arguments));
@@ -61,13 +66,86 @@ TEST(CommandLine, ReadsEveryFormAndRefusesMistakes)
             EXPECT_NE(parsed.error.find(testCase.errorPart), std::string::npos) << parsed.error;
             continue;
         }
-        if (testCase.action == Action::Help || testCase.action == Action::Version)
+        if (testCase.action != Action::Window && testCase.action != Action::Headless)
             continue;
         EXPECT_EQ(parsed.program, testCase.program);
         EXPECT_EQ(parsed.frames, testCase.frames);
         EXPECT_EQ(parsed.screenshotPath, testCase.screenshot);
         EXPECT_EQ(parsed.statePath, testCase.state);
     }
+}
+
+struct MachineOptionCase {
+    std::vector<std::string> arguments;
+    std::string profile;
+    std::string quirks; // "id=1 id=0 " in order
+    std::uint32_t instructionsPerFrame;
+    std::string pokes;  // "address:value " in order
+    std::string errorPart; // "" when the line is valid
+};
+
+TEST(CommandLine, ReadsMachineOptionsInTheWindowAndHeadless)
+{
+    const MachineOptionCase cases[] = {
+        {{}, "auto", "", 0, "", ""},
+        {{"--profile", "superchip", "p.ch8"}, "superchip", "", 0, "", ""},
+        {{"--headless", "--frames", "3", "--profile=originalChip8"}, "originalChip8", "", 0, "", ""},
+        {{"--quirks", "shift=on,wrap=off", "--quirks=jump=on"}, "auto", "shift=1 wrap=0 jump=1 ", 0, "", ""},
+        {{"--ipf", "1"}, "auto", "", 1, "", ""},
+        {{"--ipf=166666"}, "auto", "", 166666, "", ""},
+        {{"--poke", "0x1FF=2", "--poke", "511=0xff", "--poke=0XfFfF=0"}, "auto", "", 0, "511:2 511:255 65535:0 ", ""},
+        {{"--profile="}, "", "", 0, "", "\"\""},
+        {{"--profile"}, "", "", 0, "", "--profile needs a value"},
+        {{"--quirks", "shift"}, "", "", 0, "", "\"shift\""},
+        {{"--quirks", "shift=yes"}, "", "", 0, "", "\"shift=yes\""},
+        {{"--quirks", "=on"}, "", "", 0, "", "\"=on\""},
+        {{"--quirks", "shift=on,"}, "", "", 0, "", "\"\""},
+        {{"--quirks", "shiftt=on"}, "", "", 0, "", "\"shiftt\""},
+        {{"--profile", "xochip"}, "", "", 0, "", "\"xochip\""},
+        {{"--profile", "Native"}, "", "", 0, "", "\"Native\""},
+        {{"--profile", "native", "--profile", "auto"}, "auto", "", 0, "", ""},
+        {{"--ipf", "0"}, "", "", 0, "", "\"0\""},
+        {{"--ipf", "166667"}, "", "", 0, "", "\"166667\""},
+        {{"--ipf", "-5"}, "", "", 0, "", "\"-5\""},
+        {{"--ipf", "0x10"}, "", "", 0, "", "\"0x10\""},
+        {{"--poke", "0x1FF"}, "", "", 0, "", "\"0x1FF\""},
+        {{"--poke", "0x10000=1"}, "", "", 0, "", "\"0x10000=1\""},
+        {{"--poke", "0x1FF=256"}, "", "", 0, "", "\"0x1FF=256\""},
+        {{"--poke", "0x=1"}, "", "", 0, "", "\"0x=1\""},
+        {{"--poke", "0x1FG=1"}, "", "", 0, "", "\"0x1FG=1\""},
+        {{"--poke", "=1"}, "", "", 0, "", "\"=1\""},
+    };
+    for (const MachineOptionCase& testCase : cases) {
+        SCOPED_TRACE(joined(testCase.arguments));
+        const CommandLine parsed = parseCommandLine(testCase.arguments);
+        if (!testCase.errorPart.empty()) {
+            ASSERT_EQ(parsed.action, Action::Invalid);
+            EXPECT_NE(parsed.error.find(testCase.errorPart), std::string::npos) << parsed.error;
+            continue;
+        }
+        ASSERT_NE(parsed.action, Action::Invalid) << parsed.error;
+        EXPECT_EQ(parsed.profile, testCase.profile);
+        std::string quirks, pokes;
+        for (const auto& quirk : parsed.quirks)
+            quirks += quirk.id + "=" + (quirk.on ? "1 " : "0 ");
+        for (const auto& poke : parsed.pokes)
+            pokes += std::to_string(poke.address) + ":" + std::to_string(poke.value) + " ";
+        EXPECT_EQ(quirks, testCase.quirks);
+        EXPECT_EQ(parsed.instructionsPerFrame, testCase.instructionsPerFrame);
+        EXPECT_EQ(pokes, testCase.pokes);
+    }
+}
+
+TEST(CommandLine, ListsEveryProfileAndSwitch)
+{
+    const std::string text = profileListText();
+    for (const Chip8::Profile& profile : Chip8::profileTable)
+        EXPECT_NE(text.find("  " + std::string(profile.id) + ": "), std::string::npos) << profile.id;
+    for (const Chip8::QuirkInfo& quirk : Chip8::quirkTable)
+        EXPECT_NE(text.find("  " + std::string(quirk.id) + ": " + std::string(quirk.meaning)), std::string::npos)
+            << quirk.id;
+    EXPECT_NE(text.find("superchip: SUPER-CHIP 1.1, 30 a frame; shift memoryLeaveIUnchanged jump"), std::string::npos)
+        << text;
 }
 
 } // namespace
