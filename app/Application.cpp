@@ -31,7 +31,7 @@ Application::Application()
     removePictureScratchLeftovers();
 
     session.machine.frontend = &frontend;
-    session.loadProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
+    session.loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     clock.restart();
 }
 

@@ -130,6 +130,17 @@ std::string parseMachineOption(const std::string& name, const std::string& value
 
 } // namespace
 
+SetupOverrides setupOverrides(const CommandLine& commandLine)
+{
+    SetupOverrides overrides;
+    overrides.profile = commandLine.profile == "auto" ? nullptr : Chip8::findProfile(commandLine.profile);
+    for (const CommandLine::QuirkChoice& quirk : commandLine.quirks)
+        overrides.quirks[quirk.id] = quirk.on;
+    overrides.instructionsPerFrame = commandLine.instructionsPerFrame;
+    overrides.pokes = commandLine.pokes;
+    return overrides;
+}
+
 std::string profileListText()
 {
     std::string text = "Profiles (speed in instructions a frame; switches that are on):\n";

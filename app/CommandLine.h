@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/MachineSetup.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,11 +23,6 @@ struct CommandLine {
         bool on;
     };
 
-    // One byte written by --poke after the program is loaded.
-    struct Poke {
-        std::uint32_t address; // at most 0xFFFF here; the profile's memory size is checked when it is known
-        std::uint8_t value;
-    };
 
     Action action = Action::Window;
     std::string program;        // program file to load; "" runs the built-in program
@@ -35,12 +32,15 @@ struct CommandLine {
     std::string profile = "auto"; // a known profile id, or "auto": the program database, else native
     std::vector<QuirkChoice> quirks; // --quirks, in the order given
     std::uint32_t instructionsPerFrame = 0; // --ipf; 0 when not given
-    std::vector<Poke> pokes;    // --poke, in the order given
+    std::vector<MemoryPoke> pokes; // --poke in the order given, at most 0xFFFF; the machine's size is checked later
     std::string error;          // Invalid: what is wrong, for the user
 };
 
 // The text of --list-profiles: each profile with its speed and switches, then what each switch does.
 std::string profileListText();
+
+// What --profile, --quirks, --ipf and --poke ask of every program.
+SetupOverrides setupOverrides(const CommandLine& commandLine);
 
 // Reads the arguments that follow the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);

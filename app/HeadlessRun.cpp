@@ -3,6 +3,7 @@
 #include "app/BootImage.h"
 #include "app/CommandLine.h"
 #include "files/DisplayPicture.h"
+#include "files/ProgramDatabase.h"
 #include "files/PictureFile.h"
 #include "files/StateFile.h"
 #include "session/Session.h"
@@ -21,10 +22,21 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         if (kind != Session::MessageKind::Clear)
             err << text << '\n';
     };
+    // The database decides the profile as in the window; the user's remembered choices do
+    // not count, so that a headless run gives the same result on every machine.
+    const ProgramDatabase database(programDatabasePath());
+    if (!database.message().empty())
+        err << database.message() << '\n';
+    session->database = &database;
+    session->overrides = setupOverrides(commandLine);
     if (commandLine.program.empty())
-        session->loadProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
+        session->loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     else if (!session->openProgramFile(commandLine.program))
         return 1;
+    // A byte that cannot land is a wrong command line, found only once the profile is known.
+    const std::string pokeProblem = checkPokes(commandLine.pokes, session->machine.memorySize());
+    if (!pokeProblem.empty())
+        return 2;
 
     int exitStatus = 0;
     for (std::uint64_t frame = 0; frame < commandLine.frames; ++frame)
@@ -42,6 +54,7 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
             err << problem << '\n';
             exitStatus = 1;
         }
+    out << "Profile: " << describeSetup(session->setup()) << '\n';
     out << "Status: " << Chip8::statusName(machine.status) << '\n';
     return exitStatus;
 }

@@ -1,5 +1,7 @@
 #include "files/ProgramDatabase.h"
 
+#include "platform/ExecutableDirectory.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -105,6 +107,11 @@ const ProgramFacts* ProgramDatabase::find(const std::string& sha1) const
 {
     const auto found = programs_.find(sha1);
     return found == programs_.end() ? nullptr : &found->second;
+}
+
+std::string programDatabasePath()
+{
+    return Platform::executableDirectory() + "/resources/programs.json";
 }
 
 std::string describeKeys(const std::vector<KeyHint>& keys)

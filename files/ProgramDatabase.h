@@ -47,6 +47,9 @@ private:
     std::string message_;
 };
 
+// The database shipped beside the executable: resources/programs.json.
+std::string programDatabasePath();
+
 // The hints as one line for people, e.g. "left 4 · right 6 · action 5" (keys in hex).
 std::string describeKeys(const std::vector<KeyHint>& keys);
 

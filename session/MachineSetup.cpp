@@ -3,6 +3,8 @@
 #include "files/ProgramDatabase.h"
 #include "files/Settings.h"
 
+#include <cstdio>
+
 namespace {
 
 void applyQuirks(Chip8::QuirkSet& quirks, const std::map<std::string, bool>& changes)
@@ -83,4 +85,16 @@ std::string describeSetup(const MachineSetup& setup)
     if (setup.instructionsPerFrame == 0)
         return text + ", 1000 instructions a second";
     return text + ", " + std::to_string(setup.instructionsPerFrame) + " instructions a frame";
+}
+
+std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize)
+{
+    for (const MemoryPoke& poke : pokes)
+        if (poke.address >= memorySize) {
+            char text[120];
+            std::snprintf(text, sizeof text, "--poke 0x%X is outside this machine's memory (0x000 to 0x%03zX)",
+                          static_cast<unsigned>(poke.address), memorySize - 1);
+            return text;
+        }
+    return "";
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ProgramFacts;
 struct ProgramChoices;
@@ -27,11 +28,18 @@ struct MachineSetup {
     std::string title;                      // the database's title, "" when unknown
 };
 
+// One byte written into memory after a program is loaded, before its first frame.
+struct MemoryPoke {
+    std::uint32_t address;
+    std::uint8_t value;
+};
+
 // What the command line asks of every program (empty fields ask nothing).
 struct SetupOverrides {
     const Chip8::Profile* profile = nullptr;          // --profile other than auto
     std::map<std::string, bool> quirks;               // --quirks, by known quirk id
     std::uint32_t instructionsPerFrame = 0;           // --ipf; 0 when not given
+    std::vector<MemoryPoke> pokes;                    // --poke, written after every load and Stop
 };
 
 // Decides how a program runs, each layer over the one before: the database's platform,
@@ -40,6 +48,9 @@ struct SetupOverrides {
 // (from a newer settings file or database) are passed over.
 MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
                                  const SetupOverrides& overrides);
+
+// "" when every poke lands in `memorySize` bytes of memory, else a message naming the first that does not.
+std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize);
 
 // "superchip (program database: "Title"), 30 instructions a frame", as the headless run prints it.
 std::string describeSetup(const MachineSetup& setup);

@@ -3,6 +3,7 @@
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
 #include "files/SlotFiles.h"
+#include "files/Sha1.h"
 
 Session::Session()
     : debugger(50)
@@ -15,9 +16,18 @@ Session::Session()
 
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
 {
+    builtIn = false;
     image = newImage;
     machine.loadProgram(image);
-    applySettings();
+    setUp();
+}
+
+void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
+{
+    builtIn = true;
+    image = newImage;
+    machine.loadProgram(image);
+    setUp();
 }
 
 bool Session::openProgramFile(const std::string& path)
@@ -27,8 +37,9 @@ bool Session::openProgramFile(const std::string& path)
         report(MessageKind::Notice, problem);
         return false;
     }
-    applySettings();
+    builtIn = false;
     report(MessageKind::Clear, "");
+    setUp();
     return true;
 }
 
@@ -37,7 +48,8 @@ void Session::stop()
     // The same reload as loading the program, but the machine waits for Play.
     if (machine.program) {
         machine.loadProgram(image);
-        applySettings();
+        applySetup();
+        pokeMemory();
     } else {
         machine.reset();
         machine.pc = 0x200;
@@ -94,9 +106,85 @@ bool Session::loadSlot(const std::string& folder, int slot)
     return problem.empty();
 }
 
-void Session::applySettings()
+void Session::setUp()
 {
-    machine.instructionsPerSecond = settings.instructionsPerSecond;
+    sha1 = sha1Hex(image.data(), image.size());
+    choices = ProgramChoices();
+    if (settings && !builtIn) {
+        const auto found = settings->programs.find(sha1);
+        if (found != settings->programs.end())
+            choices = found->second;
+    }
+    resolveSetup();
+    pokeMemory();
+}
+
+void Session::pokeMemory()
+{
+    const std::string problem = checkPokes(overrides.pokes, machine.memorySize());
+    if (!problem.empty()) {
+        report(MessageKind::Notice, problem);
+        return;
+    }
+    for (const MemoryPoke& poke : overrides.pokes)
+        machine.memory[poke.address] = poke.value;
+}
+
+void Session::resolveSetup()
+{
+    current = resolveMachineSetup(facts(), &choices, overrides);
+    if (machine.profile != current.profile)
+        machine.setProfile(*current.profile); // runs the program again on its new rules
+    applySetup();
+}
+
+void Session::applySetup()
+{
+    machine.setQuirks(current.quirks);
+    machine.setInstructionsPerFrame(current.instructionsPerFrame);
+}
+
+void Session::remember(const std::function<void(ProgramChoices&)>& change)
+{
+    // From now on the user's choices count, not what the command line asked.
+    overrides = SetupOverrides();
+    change(choices);
+    if (settings && !builtIn) {
+        if (choices == ProgramChoices())
+            settings->forgetProgram(sha1);
+        else
+            settings->programs[sha1] = choices;
+        if (onSettingsChanged)
+            onSettingsChanged();
+    }
+    resolveSetup();
+}
+
+void Session::chooseProfile(const Chip8::Profile& profile)
+{
+    remember([&profile](ProgramChoices& chosen) {
+        chosen.profile = std::string(profile.id);
+        chosen.quirks.clear(); // changes to the profile left behind
+    });
+}
+
+void Session::setQuirk(Chip8::Quirk quirk, bool on)
+{
+    const std::string id(Chip8::quirkTable[static_cast<std::size_t>(quirk)].id);
+    remember([&id, on](ProgramChoices& chosen) { chosen.quirks[id] = on; });
+}
+
+bool Session::setSpeed(std::uint32_t instructionsPerFrame)
+{
+    if (instructionsPerFrame == 0 || instructionsPerFrame > Chip8::maxInstructionsPerFrame)
+        return false;
+    remember([instructionsPerFrame](ProgramChoices& chosen) { chosen.instructionsPerFrame = instructionsPerFrame; });
+    return true;
+}
+
+void Session::restoreDefaults()
+{
+    remember([](ProgramChoices& chosen) { chosen = ProgramChoices(); });
 }
 
 void Session::wireDebugger()

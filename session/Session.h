@@ -1,6 +1,9 @@
 #pragma once
 
 #include "debugger/Debugger.h"
+#include "files/ProgramDatabase.h"
+#include "files/Settings.h"
+#include "session/MachineSetup.h"
 #include "vm/VirtualMachine.h"
 
 #include <cstdint>
@@ -26,12 +29,6 @@ public:
     };
     using MessageHandler = std::function<void(MessageKind kind, const std::string& text)>;
 
-    // How each program load and Stop sets the machine up. The machine's profile joins
-    // the speed here.
-    struct RunSettings {
-        std::uint32_t instructionsPerSecond = 1000; // the rate after a load, as after reset
-    };
-
     // A reset machine with the debugger attached and no program.
     Session();
 
@@ -40,6 +37,9 @@ public:
 
     // Copies `image` as the program and loads it (reset, image at 0x200, status Initialized).
     void loadProgram(const std::vector<std::uint8_t>& image);
+    // Loads the built-in program: on native unless the command line asks otherwise, whatever
+    // the database or the remembered choices say of its bytes.
+    void loadBuiltInProgram(const std::vector<std::uint8_t>& image);
     // Loads the program file at `path`; a refused file leaves the machine and the program
     // as they were and is reported. True when it loaded.
     bool openProgramFile(const std::string& path);
@@ -53,6 +53,21 @@ public:
     bool step();     // exactly one instruction, whatever the status; false on a machine error
     bool runFrame(); // one machine frame; false on a machine error
 
+    // How the program runs: set at every load from the database, the remembered choices and
+    // the command line (see resolveMachineSetup), and changed by the calls below.
+    const MachineSetup& setup() const { return current; }
+    // SHA-1 of the program, as the database and the settings know it.
+    const std::string& programSha1() const { return sha1; }
+    // The database's facts about the program, or null for a program it does not know.
+    const ProgramFacts* facts() const { return database && !builtIn ? database->find(sha1) : nullptr; }
+
+    // Changes made by the user while the program runs; each is remembered for the program
+    // in `settings` (when set) and drops the command line's overrides.
+    void chooseProfile(const Chip8::Profile& profile); // runs the program again on this profile
+    void setQuirk(Chip8::Quirk quirk, bool on);        // takes effect at once
+    bool setSpeed(std::uint32_t instructionsPerFrame); // at once; false for 0 or above the ceiling
+    void restoreDefaults();                            // forgets the choices: the database's values back
+
     // Writes the state and `picture` into slot `slot` of `folder` (see SlotFiles.h) and
     // reports the result. True when saved.
     bool saveSlot(const std::string& folder, int slot, const sf::Image& picture);
@@ -61,12 +76,24 @@ public:
 
     Chip8::VirtualMachine machine; // the machine; its status is written only through run control
     Debugger debugger;             // the listing around pc and the breakpoints
-    RunSettings settings;          // applied at every program load and Stop
+    const ProgramDatabase* database = nullptr; // looked up at every load; null: every program is unknown
+    Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
+    std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
+    SetupOverrides overrides;       // the command line's, for every load until the user changes something
     MessageHandler onMessage;      // receives every message; may stay empty
 
 private:
-    // Applies the settings after the machine loaded the image.
-    void applySettings();
+    // Reads the remembered choices for the loaded program and sets it up.
+    void setUp();
+    // Decides the setup from the database, `choices` and `overrides`, and puts it into the
+    // machine; a new profile runs the program again.
+    void resolveSetup();
+    // Puts the switches and speed of `current` into the machine.
+    void applySetup();
+    // Writes the command line's bytes into memory; reports them all unwritten if one lies outside.
+    void pokeMemory();
+    // Records a change the user made and applies it.
+    void remember(const std::function<void(ProgramChoices&)>& change);
     // The machine calls the debugger only while it has breakpoints to stop at; the
     // listing is rebuilt by whoever shows it, not before every instruction.
     void wireDebugger();
@@ -75,4 +102,8 @@ private:
     void report(MessageKind kind, const std::string& text);
 
     std::vector<std::uint8_t> image; // the program; machine.program points here
+    std::string sha1;                // of `image`
+    bool builtIn = false;            // `image` is the built-in program
+    ProgramChoices choices;          // the user's choices for this program
+    MachineSetup current;            // how the program runs now
 };

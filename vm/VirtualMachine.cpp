@@ -19,6 +19,12 @@ const char* statusName(Status status)
 namespace {
 constexpr std::uint16_t programStart = 0x200;
 constexpr std::uint16_t largeFontStart = 0x51;
+
+// Instructions a second for a speed a frame; native runs 1000 a second until a speed is chosen.
+std::uint32_t rateOf(std::uint32_t instructionsPerFrame)
+{
+    return instructionsPerFrame == 0 ? 1000 : 60 * instructionsPerFrame;
+}
 } // namespace
 
 VirtualMachine::VirtualMachine()
@@ -48,8 +54,7 @@ void VirtualMachine::reset()
     std::fill(std::begin(display), std::end(display), std::uint8_t{0});
     timerAccumulator = 0.0f;
     instructionAccumulator = 0.0f;
-    // Native runs 1000 a second until a speed is chosen.
-    instructionsPerSecond = instructionsPerFrame == 0 ? 1000 : 60 * instructionsPerFrame;
+    instructionsPerSecond = rateOf(instructionsPerFrame);
     status = Reset;
     std::fill(std::begin(keyPolled), std::end(keyPolled), false);
     frameProgress = 0;
@@ -87,8 +92,8 @@ void VirtualMachine::setQuirks(QuirkSet newQuirks)
 
 void VirtualMachine::setInstructionsPerFrame(std::uint32_t count)
 {
-    instructionsPerFrame = std::min(count, maxInstructionsPerFrame);
-    instructionsPerSecond = 60 * instructionsPerFrame;
+    instructionsPerFrame = std::min(count == 0 ? profile->instructionsPerFrame : count, maxInstructionsPerFrame);
+    instructionsPerSecond = rateOf(instructionsPerFrame);
 }
 
 DisplayView& VirtualMachine::getDisplay()

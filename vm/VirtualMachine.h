@@ -108,6 +108,7 @@ public:
     // Replaces the quirks; no effect in native, which has none.
     void setQuirks(QuirkSet newQuirks);
     // Sets the speed, at most maxInstructionsPerFrame; native runs 60 times this many a second.
+    // 0 asks for the profile's own speed (in native, 1000 a second).
     void setInstructionsPerFrame(std::uint32_t count);
     // Bytes of memory the profile gives programs (4095 in native, 4096 for CHIP-8 platforms).
     std::size_t memorySize() const { return profile->memorySize; }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -50,7 +51,7 @@ TEST_F(HeadlessRun, WritesTheDisplayPictureAndTheState)
     const std::string statePath = folder.path + "/run.c8state";
 
     EXPECT_EQ(run({"--headless", "--frames", "2", "--screenshot", picturePath, "--state", statePath, program}), 0);
-    EXPECT_EQ(out.str(), "Status: Running\n");
+    EXPECT_EQ(out.str(), "Profile: native (not in the program database), 1000 instructions a second\nStatus: Running\n");
     EXPECT_EQ(err.str(), "");
 
     sf::Image picture;
@@ -85,7 +86,7 @@ TEST_F(HeadlessRun, MachineErrorStopsTheRunAndStillWritesTheResults)
     const std::string program = file("bad.ch8", std::string("\x60\x01\xFF\xFF", 4));
     const std::string statePath = folder.path + "/run.c8state";
     EXPECT_EQ(run({"--headless", "--frames", "100", "--state", statePath, program}), 1);
-    EXPECT_EQ(out.str(), "Status: Stopped\n");
+    EXPECT_EQ(out.str(), "Profile: native (not in the program database), 1000 instructions a second\nStatus: Stopped\n");
     EXPECT_NE(err.str().find("Instruction FFFF at 202: "), std::string::npos) << err.str();
     EXPECT_EQ(TemporaryFolder::read(statePath).substr(0, 2), std::string("\x02\x02", 2)); // pc on the word
 }
@@ -122,8 +123,45 @@ TEST_F(HeadlessRun, ResultsGoThroughLinksAndNeverReplaceAPipe)
 
 TEST_F(HeadlessRun, WithoutAProgramRunsTheBuiltInOne)
 {
+    // The program database knows its bytes, but the built-in program runs on native.
     EXPECT_EQ(run({"--headless", "--frames", "0"}), 0);
-    EXPECT_EQ(out.str(), "Status: Initialized\n");
+    EXPECT_EQ(out.str(), "Profile: native (not in the program database), 1000 instructions a second\nStatus: Initialized\n");
+}
+
+TEST_F(HeadlessRun, SaysWhichProfileRunsAndWhy)
+{
+    const std::string program = file("two pixels.ch8", twoPixels);
+    const std::string quirks = std::string(CHIP8VM_ROMS_DIR) + "/5-quirks.ch8";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        const char* profileLine;
+        const char* error;
+    } cases[] = {
+        {{"--ipf", "7", program}, 0, "native (not in the program database), 7 instructions a frame", ""},
+        {{"--profile", "chip48", "--quirks", "shift=off", program}, 0, "chip48 (command line), 30 instructions a frame",
+         ""},
+        {{"--profile", "superchip", "--poke", "0xFFF=1", program}, 0, "superchip (command line), 30 instructions a frame",
+         ""},
+        {{"--poke", "0xFFF=1", program}, 2, nullptr, "--poke 0xFFF is outside this machine's memory (0x000 to 0xFFE)\n"},
+        {{"--profile", "modernChip8", "--poke", "0x1000=1", program}, 2, nullptr,
+         "--poke 0x1000 is outside this machine's memory (0x000 to 0xFFF)\n"},
+        {{quirks}, 0, "originalChip8 (program database: \"CHIP-8 test suite: Quirks test\"), 15 instructions a frame", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.arguments.back() == quirks && !std::filesystem::exists(quirks))
+            continue;
+        SCOPED_TRACE(c.arguments.front());
+        out.str("");
+        err.str("");
+        std::vector<std::string> arguments = {"--headless", "--frames", "1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(run(arguments), c.exitStatus);
+        if (c.profileLine) {
+            EXPECT_EQ(out.str().substr(0, out.str().find('\n')), std::string("Profile: ") + c.profileLine);
+        }
+        EXPECT_EQ(err.str(), c.error);
+    }
 }
 
 TEST(DisplayPicture, FollowsTheCurrentViewAndCellValues)

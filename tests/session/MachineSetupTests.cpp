@@ -74,7 +74,7 @@ TEST(MachineSetup, LayersDatabaseUserChoiceAndCommandLine)
         {"the command line wins over everything", &game, &chosen, commandLine, "chip48",
          with(with(profile("chip48").quirks, Quirk::logic, false), Quirk::jump, false), 1000,
          SetupOrigin::CommandLine},
-        {"native has no switches but takes a speed", nullptr, &chosen, {&Chip8::nativeProfile, {{"shift", true}}, 20},
+        {"native has no switches but takes a speed", nullptr, &chosen, {&Chip8::nativeProfile, {{"shift", true}}, 20, {}},
          "native", {}, 20, SetupOrigin::CommandLine},
     };
     for (const SetupCase& c : cases) {

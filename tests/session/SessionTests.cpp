@@ -1,5 +1,6 @@
 #include "session/Session.h"
 
+#include "files/Sha1.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,109 @@ TEST_F(SessionTest, KeepsItsOwnCopyOfTheProgramForStop)
     EXPECT_EQ(messages[0].first, Session::MessageKind::Clear);
 }
 
-TEST_F(SessionTest, SettingsApplyAtEveryLoadAndStop)
+TEST_F(SessionTest, SpeedAndPokesApplyAtEveryLoadAndStop)
 {
-    session->settings.instructionsPerSecond = 600;
+    session->overrides.instructionsPerFrame = 10;
+    session->overrides.pokes = {{0x1FF, 3}, {0x200, 0x13}};
     session->loadProgram({0x12, 0x00});
-    EXPECT_EQ(machine.instructionsPerSecond, 600u);
+    EXPECT_EQ(machine.instructionsPerSecond, 600u); // native counts its speed a second
+    EXPECT_EQ(machine.memory[0x1FF], 3);
+    EXPECT_EQ(machine.memory[0x200], 0x13);
     machine.instructionsPerSecond = 5; // as a loaded state may bring
+    machine.memory[0x1FF] = 0;
     session->stop();
     EXPECT_EQ(machine.instructionsPerSecond, 600u);
+    EXPECT_EQ(machine.memory[0x1FF], 3);
+    EXPECT_TRUE(messages.size() == 1 && messages[0].first == Session::MessageKind::Clear);
+
+    // Native memory ends at 0xFFE: no byte of a list with one outside is written.
+    session->overrides.pokes = {{0x300, 1}, {0xFFF, 1}};
+    session->loadProgram({0x12, 0x00});
+    EXPECT_EQ(machine.memory[0x300], 0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().second, "--poke 0xFFF is outside this machine's memory (0x000 to 0xFFE)");
+}
+
+// A program the test's own database knows, and one it does not.
+class KnownProgramTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        TemporaryFolder::write(folder.path + "/programs.json",
+                               "{\"version\":1,\"programs\":{\"" + sha1Hex(known.data(), known.size()) +
+                                   "\":{\"title\":\"Known\",\"platforms\":[\"superchip\"],\"tickrate\":50,"
+                                   "\"quirks\":{\"superchip\":{\"wrap\":true}}}}}");
+        database = std::make_unique<ProgramDatabase>(folder.path + "/programs.json");
+        ASSERT_EQ(database->message(), "");
+        session->database = database.get();
+        session->settings = &settings;
+        session->onSettingsChanged = [this] { ++saves; };
+    }
+
+    const std::vector<std::uint8_t> known = {0x60, 0x01, 0x12, 0x02};
+    const std::vector<std::uint8_t> unknown = {0x60, 0x02, 0x12, 0x02};
+    TemporaryFolder folder;
+    std::unique_ptr<ProgramDatabase> database;
+    Settings settings;
+    int saves = 0;
+};
+
+TEST_F(KnownProgramTest, DatabasePicksTheProfileAndAMissRunsNative)
+{
+    session->loadProgram(known);
+    EXPECT_EQ(machine.profile->id, "superchip");
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
+    EXPECT_EQ(machine.instructionsPerFrame, 50u);
+    EXPECT_EQ(session->setup().title, "Known");
+    session->loadProgram(unknown);
+    EXPECT_TRUE(Chip8::isNative(*machine.profile));
+    EXPECT_EQ(machine.instructionsPerSecond, 1000u);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
+{
+    session->overrides.profile = Chip8::findProfile("chip48");
+    session->loadProgram(known);
+    EXPECT_EQ(machine.profile->id, "chip48");
+    machine.V[5] = 9; // a running program
+
+    EXPECT_TRUE(session->setSpeed(200));
+    EXPECT_FALSE(session->setSpeed(0));
+    EXPECT_FALSE(session->setSpeed(Chip8::maxInstructionsPerFrame + 1));
+    // The user's change drops the command line's profile, without restarting on the same one...
+    EXPECT_EQ(machine.profile->id, "superchip");
+    EXPECT_EQ(machine.instructionsPerFrame, 200u);
+    session->setQuirk(Chip8::Quirk::wrap, false);
+    EXPECT_FALSE(machine.quirks.has(Chip8::Quirk::wrap));
+    machine.V[5] = 9;
+    session->setQuirk(Chip8::Quirk::jump, false); // ...and a switch changes the running program's rules only
+    EXPECT_EQ(machine.V[5], 9);
+    session->chooseProfile(*Chip8::findProfile("originalChip8")); // a profile runs the program anew
+    EXPECT_EQ(machine.profile->id, "originalChip8");
+    EXPECT_EQ(machine.V[5], 0);
+    EXPECT_EQ(machine.quirks, Chip8::findProfile("originalChip8")->quirks); // the old switches were for superchip
+    EXPECT_EQ(machine.instructionsPerFrame, 200u);
+    EXPECT_EQ(saves, 4);
+
+    const std::string sha1 = session->programSha1();
+    ASSERT_EQ(settings.programs.count(sha1), 1u);
+    EXPECT_EQ(settings.programs[sha1].profile, "originalChip8");
+    EXPECT_EQ(settings.programs[sha1].instructionsPerFrame, 200u);
+
+    // Another program, then this one again: the choices come back.
+    session->loadProgram(unknown);
+    EXPECT_TRUE(Chip8::isNative(*machine.profile));
+    session->loadProgram(known);
+    EXPECT_EQ(machine.profile->id, "originalChip8");
+    EXPECT_EQ(machine.instructionsPerFrame, 200u);
+
+    session->restoreDefaults();
+    EXPECT_EQ(settings.programs.count(sha1), 0u);
+    EXPECT_EQ(machine.profile->id, "superchip");
+    EXPECT_EQ(machine.instructionsPerFrame, 50u);
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
 }
 
 TEST_F(SessionTest, RefusedInstructionStopsOnTheWordWithItsMessage)

@@ -1,28 +1,26 @@
-#include <gtest/gtest.h>
+#include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
+#include "files/DisplayPicture.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "vm/VirtualMachine.h"
-
-using namespace Chip8;
-
 namespace {
 
-// A public test program run on a profile, and the picture it must leave on the display.
+// A public test program run headless on a profile, and the picture it must leave.
 struct SuiteCase {
     const char* program;  // file in the test programs folder
     const char* profile;
-    std::uint8_t platform; // written to 0x1FF, where the programs read their platform choice; 0 for none
+    std::uint8_t platform; // --poke 0x1FF=N, where the programs read their platform choice; 0 for none
     int frames;
-    const char* picture;   // expected picture in tests/vm/pictures
+    const char* picture;   // expected picture in tests/files/pictures
 };
-
 const SuiteCase suiteCases[] = {
     {"3-corax+.ch8", "originalChip8", 0, 120, "corax"},
     {"3-corax+.ch8", "modernChip8", 0, 120, "corax"},
@@ -45,14 +43,14 @@ const SuiteCase suiteCases[] = {
     {"8-scrolling.ch8", "modernSuperchip", 3, 300, "scrolling-hires"},
 };
 
-// The 128 x 64 view, lit cells white.
-sf::Image displayPicture(const VirtualMachine& m)
+// The screenshot with its lit cells white and the rest black, as the expected pictures are kept.
+sf::Image litCells(const sf::Image& screenshot)
 {
     sf::Image picture;
-    picture.create(128, 64, sf::Color::Black);
-    for (unsigned r = 0; r < 64; ++r)
-        for (unsigned c = 0; c < 128; ++c)
-            if (m.display[r * 128 + c] & 1)
+    picture.create(screenshot.getSize().x, screenshot.getSize().y, sf::Color::Black);
+    for (unsigned r = 0; r < screenshot.getSize().y; ++r)
+        for (unsigned c = 0; c < screenshot.getSize().x; ++c)
+            if (screenshot.getPixel(c, r) != cellColour(0))
                 picture.setPixel(c, r, sf::Color::White);
     return picture;
 }
@@ -67,25 +65,26 @@ bool samePixels(const sf::Image& a, const sf::Image& b)
 
 } // namespace
 
-TEST(PublicTestSuite, ProgramsShowTheirExpectedPictures)
+TEST(PublicTestSuite, HeadlessRunsShowTheExpectedPicturesOnEachProfile)
 {
     const std::filesystem::path roms = CHIP8VM_ROMS_DIR;
     if (!std::filesystem::is_directory(roms))
         GTEST_SKIP() << "no test programs in " << roms;
+    TemporaryFolder folder;
     for (const SuiteCase& c : suiteCases) {
         SCOPED_TRACE(testing::Message() << c.program << " on " << c.profile << " with " << int(c.platform));
-        std::ifstream file(roms / c.program, std::ios::binary);
-        ASSERT_TRUE(file) << "cannot read " << c.program;
-        const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        VirtualMachine machine;
-        machine.setProfile(*findProfile(c.profile));
-        machine.loadProgram(image);
-        machine.memory[0x1FF] = c.platform;
-        for (int frame = 0; frame < c.frames; ++frame)
-            ASSERT_NO_THROW(machine.runFrame()) << "frame " << frame;
-        const sf::Image actual = displayPicture(machine);
+        const std::string screenshot = folder.path + "/screen.png";
+        const CommandLine commandLine = parseCommandLine(
+            {"--headless", "--frames", std::to_string(c.frames), "--profile", c.profile, "--poke",
+             "0x1FF=" + std::to_string(c.platform), "--screenshot", screenshot, (roms / c.program).string()});
+        std::ostringstream out, err;
+        ASSERT_EQ(runHeadless(commandLine, out, err), 0) << err.str();
+        EXPECT_EQ(out.str().rfind(std::string("Profile: ") + c.profile + " (command line)", 0), 0u) << out.str();
+        sf::Image shot;
+        ASSERT_TRUE(shot.loadFromFile(screenshot));
+        const sf::Image actual = litCells(shot);
         sf::Image expected;
-        const std::string expectedFile = std::string(CHIP8VM_VM_PICTURES_DIR) + "/" + c.picture + ".png";
+        const std::string expectedFile = std::string(CHIP8VM_SUITE_PICTURES_DIR) + "/" + c.picture + ".png";
         const bool matches = expected.loadFromFile(expectedFile) && samePixels(expected, actual);
         if (!matches) {
             // Left beside the test binary for a look.
