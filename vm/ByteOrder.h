@@ -8,15 +8,17 @@
 
 namespace Chip8 {
 
-// Little-endian fields of a state block, independent of the host's byte order.
+// Little-endian fields of a state block (or any indexable bytes), independent of the host's byte order.
 
-inline void storeLittleEndian(MachineState& block, std::size_t offset, std::uint32_t value, std::size_t size)
+template <typename Bytes>
+inline void storeLittleEndian(Bytes&& block, std::size_t offset, std::uint32_t value, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i)
         block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-inline std::uint32_t loadLittleEndian(const MachineState& block, std::size_t offset, std::size_t size)
+template <typename Bytes>
+inline std::uint32_t loadLittleEndian(const Bytes& block, std::size_t offset, std::size_t size)
 {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < size; ++i)

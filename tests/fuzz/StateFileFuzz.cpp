@@ -1,8 +1,10 @@
 #include "files/StateFile.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/MachineHarness.h"
+#include "vm/VersionedState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -22,7 +24,63 @@ const std::vector<std::uint8_t> program{
 // backlog limits themselves are the scheduler's tests' business.
 bool smallFrame(const VirtualMachine& machine)
 {
+    if (!Chip8::isNative(*machine.profile))
+        return machine.instructionsPerFrame <= 1000;
     return machine.instructionsPerSecond <= 60000 && machine.instructionAccumulator <= 1000.0f;
+}
+
+bool samePolledKeys(const VirtualMachine& machine, const bool (&polled)[16])
+{
+    return std::equal(std::begin(machine.keyPolled), std::end(machine.keyPolled), polled);
+}
+
+bool nonePolled(const VirtualMachine& machine)
+{
+    return std::none_of(std::begin(machine.keyPolled), std::end(machine.keyPolled), [](bool polled) { return polled; });
+}
+
+// Runs a loaded machine as the window would: single steps, then frames while they stay
+// small. `run` carries out each action, given as a function of a machine.
+template <typename Run>
+void runAsWindow(const VirtualMachine& machine, Run run)
+{
+    for (int step = 0; step < 4; ++step)
+        run([](VirtualMachine& m) { m.singleStep(16667); });
+    for (int frame = 0; frame < 2 && smallFrame(machine); ++frame)
+        run([](VirtualMachine& m) { m.runFrame(); });
+}
+
+// A versioned state over a machine of a profile other than native: refused, it changes
+// nothing; accepted, it saves again into a state that a second machine takes whole, and
+// both machines then run alike (CXNN draws the same numbers for each).
+void checkVersionedLoad(VirtualMachine& machine, const std::uint8_t* data, std::size_t size)
+{
+    static VirtualMachine twin;
+    twin.frontend = machine.frontend;
+    const std::vector<std::uint8_t> before = Chip8::saveVersionedState(machine);
+    bool polledBefore[16];
+    std::copy(std::begin(machine.keyPolled), std::end(machine.keyPolled), polledBefore);
+    if (!Chip8::loadVersionedState(machine, data, size).empty()) {
+        expect(Chip8::saveVersionedState(machine) == before && samePolledKeys(machine, polledBefore),
+               "a refused versioned state changed the machine");
+        return;
+    }
+    expect(nonePolled(machine), "keys still count as polled after a load");
+    const std::vector<std::uint8_t> saved = Chip8::saveVersionedState(machine);
+    expect(Chip8::loadVersionedState(twin, saved.data(), saved.size()).empty(),
+           "a versioned state the machine saved was refused");
+    expect(Chip8::saveVersionedState(twin) == saved, "a versioned state did not come back whole");
+
+    VirtualMachine* const machines[] = {&machine, &twin};
+    const auto runBoth = [&](auto action) {
+        for (VirtualMachine* m : machines) {
+            std::srand(1);
+            runPastRefusals(*m, [&] { action(*m); });
+        }
+        expect(Chip8::saveVersionedState(machine) == Chip8::saveVersionedState(twin),
+               "two machines loaded with one state ran apart");
+    };
+    runAsWindow(machine, runBoth);
 }
 
 } // namespace
@@ -35,8 +93,15 @@ void fuzzStateFile(const std::uint8_t* data, std::size_t size)
     machine.frontend = &frontend;
     machine.debugger = &debugger;
     debugger.attach(&machine);
+    // Versioned states are loaded over a machine of a CHIP-8 profile, old blocks over a native one.
+    const bool versioned = Chip8::isVersionedState(data, size);
+    machine.setProfile(versioned ? *Chip8::findProfile("chip48") : Chip8::nativeProfile);
     machine.loadProgram(program);
     machine.runFrame();
+    if (versioned) {
+        checkVersionedLoad(machine, data, size);
+        return;
+    }
 
     const Chip8::MachineState before = machine.getState();
     bool polledBefore[16];
@@ -44,8 +109,7 @@ void fuzzStateFile(const std::uint8_t* data, std::size_t size)
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!applyStateFile(machine, bytes).empty()) {
-        expect(machine.getState() == before &&
-                   std::equal(std::begin(machine.keyPolled), std::end(machine.keyPolled), polledBefore),
+        expect(machine.getState() == before && samePolledKeys(machine, polledBefore),
                "a refused state file changed the machine");
         return;
     }
@@ -58,12 +122,7 @@ void fuzzStateFile(const std::uint8_t* data, std::size_t size)
                                       Chip8::StateOffset::timerAccumulator - 1})
         expected[padding] = 0;
     expect(machine.getState() == expected, "an accepted state file did not come back whole");
-    expect(std::none_of(std::begin(machine.keyPolled), std::end(machine.keyPolled), [](bool polled) { return polled; }),
-           "keys still count as polled after a load");
+    expect(nonePolled(machine), "keys still count as polled after a load");
 
-    // The loaded machine runs as the window would run it.
-    for (int step = 0; step < 4; ++step)
-        runPastRefusals(machine, [&] { machine.singleStep(16667); });
-    for (int frame = 0; frame < 2 && smallFrame(machine); ++frame)
-        runPastRefusals(machine, [&] { machine.runFrame(); });
+    runAsWindow(machine, [&](auto action) { runPastRefusals(machine, [&] { action(machine); }); });
 }

@@ -59,3 +59,13 @@ inline void poke(Chip8::VirtualMachine& machine, std::uint16_t address, std::ini
         machine.memory[address++] = static_cast<std::uint8_t>(word);
     }
 }
+
+// Every profile but native.
+inline std::vector<const Chip8::Profile*> platformProfiles()
+{
+    std::vector<const Chip8::Profile*> profiles;
+    for (const Chip8::Profile& p : Chip8::profileTable)
+        if (!Chip8::isNative(p))
+            profiles.push_back(&p);
+    return profiles;
+}

@@ -23,16 +23,6 @@ std::vector<std::uint8_t> wholeState(const VirtualMachine& m)
     return all;
 }
 
-// Every profile but native.
-std::vector<const Profile*> platformProfiles()
-{
-    std::vector<const Profile*> profiles;
-    for (const Profile& p : profileTable)
-        if (!isNative(p))
-            profiles.push_back(&p);
-    return profiles;
-}
-
 class ProfileMachine : public ::testing::Test {
 protected:
     VirtualMachine machine;
