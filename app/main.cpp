@@ -40,6 +40,7 @@ int main(int argc, char* argv[])
     }
 
     auto application = std::make_unique<Application>();
+    application->session.overrides = setupOverrides(commandLine);
     // A refused file is named in the window and the built-in program runs on.
     if (!commandLine.program.empty())
         application->mainWindow.openProgramFile(commandLine.program);

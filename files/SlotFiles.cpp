@@ -54,8 +54,7 @@ std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::Virt
                "\": " + folderError.message() + ".";
 
     const std::string statePath = slotStatePath(folder, slot), picturePath = slotPicturePath(folder, slot);
-    const Chip8::MachineState state = machine.getState();
-    const std::string stateBytes(reinterpret_cast<const char*>(state.data()), state.size());
+    const std::string stateBytes = stateFileBytes(machine);
     std::string pictureBytes;
     std::string problem = encodePicture(picture, picturePath, pictureBytes);
     if (!problem.empty())
@@ -103,7 +102,7 @@ std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMac
     if (!std::filesystem::exists(path, missing))
         return "Slot " + std::to_string(slot) + " is empty.";
     std::string bytes;
-    std::string problem = readFileBytes(path, Chip8::machineStateSize, bytes);
+    std::string problem = readFileBytes(path, maxStateFileSize, bytes);
     if (problem.empty()) {
         problem = applyStateFile(machine, bytes);
         if (!problem.empty())
@@ -120,7 +119,7 @@ bool slotPictureBelongs(const std::string& folder, int slot)
         return true;
     std::string pair, state, picture;
     return readFileBytes(pairPath, maxPairSize, pair).empty() &&
-           readFileBytes(slotStatePath(folder, slot), Chip8::machineStateSize, state).empty() &&
+           readFileBytes(slotStatePath(folder, slot), maxStateFileSize, state).empty() &&
            readFileBytes(slotPicturePath(folder, slot), UINT64_MAX, picture).empty() &&
            pair == pairRecord(state, picture);
 }

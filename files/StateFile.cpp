@@ -1,6 +1,7 @@
 #include "files/StateFile.h"
 
 #include "platform/AtomicFile.h"
+#include "vm/VersionedState.h"
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
@@ -26,8 +27,21 @@ std::string slotPicturePath(const std::string& folder, int slot)
     return slotFile(folder, "screenshot", slot, ".png");
 }
 
+std::string stateFileBytes(const Chip8::VirtualMachine& machine)
+{
+    if (!Chip8::isNative(*machine.profile)) {
+        const std::vector<std::uint8_t> state = Chip8::saveVersionedState(machine);
+        return std::string(state.begin(), state.end());
+    }
+    const Chip8::MachineState state = machine.getState();
+    return std::string(state.begin(), state.end());
+}
+
 std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes)
 {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (Chip8::isVersionedState(data, bytes.size()))
+        return Chip8::loadVersionedState(machine, data, bytes.size());
     if (bytes.size() != Chip8::machineStateSize)
         return "it is " + std::to_string(bytes.size()) + " bytes, but a saved state is exactly " +
                std::to_string(Chip8::machineStateSize) + " bytes.";
@@ -36,6 +50,9 @@ std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& by
     const std::string problem = Chip8::checkState(state);
     if (!problem.empty())
         return "the machine cannot run it: " + problem + ".";
+    // A block is a native machine's state, so the machine goes back to native's rules.
+    if (!Chip8::isNative(*machine.profile))
+        machine.setProfile(Chip8::nativeProfile);
     machine.setState(state);
     std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
     return "";
@@ -43,6 +60,6 @@ std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& by
 
 std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path)
 {
-    const Chip8::MachineState state = machine.getState();
+    const std::string state = stateFileBytes(machine);
     return Platform::writeFileAtomically(path, state.data(), state.size());
 }

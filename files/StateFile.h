@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Chip8 {
@@ -11,12 +12,20 @@ class VirtualMachine;
 std::string slotStatePath(const std::string& folder, int slot);
 std::string slotPicturePath(const std::string& folder, int slot);
 
-// Puts the content of a state file into the machine when it is a whole state
-// block (exactly machineStateSize bytes) that the machine can run safely, and
+// Largest state file read: a versioned state of any profile, with room to grow.
+constexpr std::uint64_t maxStateFileSize = 1 << 20;
+
+// The machine's state as its file holds it: a native machine's state block (exactly
+// machineStateSize bytes, as files of earlier versions hold it), or the versioned state
+// of any other profile, which also brings back its profile, switches and speed.
+std::string stateFileBytes(const Chip8::VirtualMachine& machine);
+
+// Puts the content of a state file into the machine when it is a whole state it can run
+// safely: a native block (which puts the machine back on native) or a versioned state;
 // clears keyPolled. Returns "" on success, else the reason for the user, with the
 // machine untouched. Never reads past `bytes`, whatever they hold.
 std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes);
 
-// Writes the machine's state block to `path` so that a failure never destroys
+// Writes the machine's state file to `path` so that a failure never destroys
 // the file that was there. Returns "" on success, else a message for the user.
 std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path);

@@ -81,6 +81,7 @@ std::string describeSetup(const MachineSetup& setup)
     case SetupOrigin::Database: text += " (program database: \"" + setup.title + "\")"; break;
     case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
     case SetupOrigin::CommandLine: text += " (command line)"; break;
+    case SetupOrigin::SavedState: text += " (saved state)"; break;
     }
     if (setup.instructionsPerFrame == 0)
         return text + ", 1000 instructions a second";

@@ -17,6 +17,7 @@ enum class SetupOrigin {
     Database,     // the program database's preferred platform
     UserChoice,   // chosen by the user in the window, remembered for this program
     CommandLine,  // --profile
+    SavedState,   // brought back by a saved state
 };
 
 // The profile, switches and speed a program runs with.

@@ -102,6 +102,13 @@ bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& pic
 bool Session::loadSlot(const std::string& folder, int slot)
 {
     const std::string problem = loadSlotFiles(folder, slot, machine);
+    if (problem.empty()) {
+        // The state brings its own profile, switches and speed.
+        current.profile = machine.profile;
+        current.quirks = machine.quirks;
+        current.instructionsPerFrame = machine.instructionsPerFrame;
+        current.origin = SetupOrigin::SavedState;
+    }
     report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
     return problem.empty();
 }

@@ -96,3 +96,35 @@ TEST(StateFile, RefusedStateLeavesTheMachineUntouched)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StateFile, EachProfileWritesAFileThatBringsItBack)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path + "/state";
+    const std::vector<std::uint8_t> program = {0x60, 0x2A, 0xA3, 0x00, 0xF0, 0x55, 0x12, 0x06};
+    for (const Chip8::Profile& profile : Chip8::profileTable) {
+        SCOPED_TRACE(std::string(profile.id));
+        auto saved = std::make_unique<Chip8::VirtualMachine>();
+        saved->setProfile(profile);
+        saved->loadProgram(program);
+        saved->setInstructionsPerFrame(9);
+        saved->runFrame();
+        ASSERT_EQ(writeStateFile(*saved, path), "");
+        const std::string bytes = TemporaryFolder::read(path);
+        // Native keeps the block of earlier versions, which every slot file of theirs holds.
+        EXPECT_EQ(bytes.size() == Chip8::machineStateSize, Chip8::isNative(profile));
+
+        // Loaded over a machine of another profile, it brings back its own.
+        auto loaded = std::make_unique<Chip8::VirtualMachine>();
+        loaded->setProfile(Chip8::isNative(profile) ? *Chip8::findProfile("superchip") : Chip8::nativeProfile);
+        ASSERT_EQ(applyStateFile(*loaded, bytes), "");
+        EXPECT_EQ(loaded->profile, &profile);
+        EXPECT_EQ(loaded->instructionsPerSecond, saved->instructionsPerSecond);
+        EXPECT_EQ(loaded->getState(), saved->getState());
+        EXPECT_EQ(stateFileBytes(*loaded), bytes);
+    }
+}
+
+} // namespace
