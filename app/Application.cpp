@@ -7,6 +7,8 @@
 #include "ui/ApplicationFont.h"
 
 #include <SFML/System/Sleep.hpp>
+
+#include <iostream>
 #include <SFML/Window/Keyboard.hpp>
 
 void loadApplicationFont()
@@ -24,8 +26,23 @@ Application::FontLoader::FontLoader()
 }
 
 Application::Application()
-    : mainWindow(session), frontend(&mainWindow)
+    : settingsLoad(loadSettings(settingsFilePath())), database(programDatabasePath()), mainWindow(session),
+      frontend(&mainWindow), settingsPath(settingsFilePath())
 {
+    // A damaged settings file or database is told once; the program goes on with defaults.
+    for (const std::string* problem : {static_cast<const std::string*>(&settingsLoad.message), &database.message()})
+        if (!problem->empty()) {
+            std::cerr << "chip8vm: " << *problem << '\n';
+            mainWindow.showMessage(*problem);
+        }
+    session.database = &database;
+    session.settings = &settingsLoad.settings;
+    session.onSettingsChanged = [this] { saveSettings(); };
+    mainWindow.machineActions.setMuted = [this](bool muted) { setMuted(muted); };
+    mainWindow.muted = settingsLoad.settings.muted;
+    sound.output.setMuted(settingsLoad.settings.muted);
+    sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
+
     // What a save or an encoding killed half-way left behind.
     removeSlotLeftovers(mainWindow.stateFolder);
     removePictureScratchLeftovers();
@@ -56,5 +73,23 @@ bool Application::runPass()
         for (unsigned frames = loopClock.addElapsed(elapsed); frames > 0; --frames)
             mainWindow.runFrame();
     }
+    // Once a pass, whatever the speed: the tone follows the sound timer frame by frame.
+    sound.output.setTone(session.machine.soundTimer > 0);
+    mainWindow.tonePlaying = sound.output.isTonePlaying();
     return mainWindow.update();
+}
+
+void Application::setMuted(bool muted)
+{
+    settingsLoad.settings.muted = muted;
+    mainWindow.muted = muted;
+    sound.output.setMuted(muted);
+    saveSettings();
+}
+
+void Application::saveSettings()
+{
+    const std::string problem = ::saveSettings(settingsPath, settingsLoad.settings);
+    if (!problem.empty())
+        mainWindow.showMessage(problem);
 }

@@ -2,7 +2,10 @@
 
 #include "app/MainLoopClock.h"
 #include "mainwindow/MainWindow.h"
+#include "files/ProgramDatabase.h"
+#include "files/Settings.h"
 #include "mainwindow/MainWindowAppInterface.h"
+#include "platform/AudioOutput.h"
 #include "session/Session.h"
 
 #include <SFML/System/Clock.hpp>
@@ -23,6 +26,10 @@ public:
     // One pass: the Pause key, the frame that is due, then the window's update.
     // True when the program is to end.
     bool runPass();
+    // Turns the sound on or off, as the window's switch asks, and remembers it.
+    void setMuted(bool muted);
+    // Writes the settings; a failure is shown in the window and changes nothing else.
+    void saveSettings();
 
 private:
     // Loads the shared font first: the window's widgets measure their texts with it.
@@ -31,10 +38,19 @@ private:
     };
     FontLoader fontLoader;
 
+    // Opens the sound device first: it silences standard error for a moment while it looks.
+    struct Sound {
+        Platform::AudioOutput output;
+    };
+    Sound sound;
+
 public:
+    SettingsLoad settingsLoad;       // the user's settings, and the message if their file was damaged
+    ProgramDatabase database;        // what is known about published programs
     Session session;                 // the machine, its program and its debugger
     MainWindow mainWindow;           // shows and drives the session
     MainWindowAppInterface frontend; // the machine's keypad and log
+    std::string settingsPath;        // where the settings are saved
     sf::Clock clock;         // wall time since the last frame accounting
     MainLoopClock loopClock; // Pause key, accumulator and pacing
 };

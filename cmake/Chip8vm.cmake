@@ -24,6 +24,8 @@ function(chip8vm_add_test name)
   target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}"
     CHIP8VM_DATABASE_DIR="${CHIP8VM_DATABASE_DIR}")
   add_dependencies(${name} chip8vm_resources)
+  # Settings written by a test stay in the build folder, never in the user's.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
 endfunction()

@@ -3,6 +3,8 @@
 #include "platform/ExecutableDirectory.h"
 #include "session/Session.h"
 #include "platform/FileDialog.h"
+#include "mainwindow/MachinePanels.h"
+#include "mainwindow/PanelFactory.h"
 #include "mainwindow/RedrawGate.h"
 #include "platform/Window.h"
 #include "ui/Button.h"
@@ -30,10 +32,11 @@
 
 // The application's one window: a tool bar (program loading, run control, five
 // save-state slots, a message line), the machine's screen, and a side panel with
-// the "Controls", "VM" and "Debug" tabs.
+// the "Controls", "VM", "Debug" and "Machine" tabs.
 class MainWindow {
 public:
     static constexpr int SlotCount = 5; // save-state slots
+    static constexpr const char* applicationTitle = "Chip8 Virtual Machine and debugger"; // the window title
 
     static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
@@ -81,15 +84,25 @@ public:
     std::string delayTimerText() const;
     std::string registerText(int index) const;
 
+    // True while the user types into a field: the keys are text then, not keypad keys.
+    bool typing() const;
+    // True when `widget` is the shown tab's page or one of its direct children.
+    bool isOnShow(const UI::Entity& widget) const;
+    // What the machine panels show now.
+    MachineView machineView() const;
+    // The window title: the database's title of the program, when it knows it, before the application's name.
+    std::string titleText() const;
+    // The program's title and its key hints with the keyboard keys they are on, for the "Controls" tab.
+    std::string programText() const;
+
     // Shows a message to the user on the tool bar, whatever tab is open.
     void showMessage(const std::string& message);
     // Removes the message.
     void clearMessage();
 
 private:
-    // Layouts must outlive the panels that use them, so they are declared first.
-    std::deque<UI::HorizontalBoxLayout> horizontalLayouts;
-    std::deque<UI::VerticalBoxLayout> verticalLayouts;
+    // Layouts must outlive the panels that use them, so their factory is declared first.
+    PanelFactory panels;
 
 public:
     Session& session;                         // the machine shown and driven, not owned
@@ -106,10 +119,17 @@ public:
     std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
     std::shared_ptr<UI::Panel> mainRow;                     // screen and side panel
     std::shared_ptr<UI::Panel> toolbar;                     // along the top
-    std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug"
+    std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug", "Machine"
     std::shared_ptr<UI::TextureRenderWidget> screenWidget;  // shows screenTexture
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing
     std::shared_ptr<UI::Label> messageLabel;                // machine errors and refused files
+    std::shared_ptr<UI::Label> programLabel;                // "Controls": the program's title and key hints
+
+    MachineActions machineActions;                          // what the machine panels ask of the session
+    std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
+    std::unique_ptr<ProfilePanel> profilePanel;             // "Machine": profile and switches
+    bool muted = false;                                     // sound is off; set by the application
+    bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 
     sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture
     std::array<sf::RenderTexture, SlotCount> slotPreviews;  // 96 x 48 each
@@ -123,11 +143,18 @@ private:
     // A new panel that lays its children out in a row, or in a column.
     std::shared_ptr<UI::Panel> rowPanel();
     std::shared_ptr<UI::Panel> columnPanel();
+    // Brings the machine panels, the program texts, the title and the sound indicator up to
+    // date; true when anything they show changed.
+    bool refreshMachineControls();
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture, then the whole widget tree that shows it, and presents
     // the window; redrawGate's last look is the picture presented.
     void present();
+    // The sound indicator over the picture's top-right corner.
+    void drawSoundIndicator();
 
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
+    std::string shownTitle;      // the window title last set
+    bool shownTone = false;      // the indicator as last drawn
 };

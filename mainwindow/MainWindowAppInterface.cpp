@@ -19,7 +19,8 @@ MainWindowAppInterface::MainWindowAppInterface(MainWindow* owner)
 
 bool MainWindowAppInterface::isKeyPressed(std::uint8_t gridPosition)
 {
-    return gridPosition < gridKeys.size() && keyQuery(gridKeys[gridPosition].key);
+    // Keys typed into a field are text, not keypad presses.
+    return gridPosition < gridKeys.size() && !window->typing() && keyQuery(gridKeys[gridPosition].key);
 }
 
 void MainWindowAppInterface::log(const char* format, ...)

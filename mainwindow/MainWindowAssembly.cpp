@@ -17,12 +17,6 @@ namespace {
 const sf::Color separatorColor(130, 130, 130, 255);
 const sf::Color slotButtonColor(100, 100, 100, 255);
 
-void setMargins(UI::Entity& entity, float left, float right, float top, float bottom)
-{
-    entity.horizontalMargins = {left, right};
-    entity.verticalMargins = {top, bottom};
-}
-
 // A thin grey rule between groups of controls.
 std::shared_ptr<UI::Label> separator()
 {
@@ -48,18 +42,18 @@ std::shared_ptr<UI::Label> liveLabel(std::function<std::string()> source)
 
 std::shared_ptr<UI::Panel> MainWindow::rowPanel()
 {
-    return std::make_shared<UI::Panel>(&horizontalLayouts.emplace_back());
+    return panels.row();
 }
 
 std::shared_ptr<UI::Panel> MainWindow::columnPanel()
 {
-    return std::make_shared<UI::Panel>(&verticalLayouts.emplace_back());
+    return panels.column();
 }
 
 MainWindow::MainWindow(Session& shown)
     : session(shown)
 {
-    window.create(sf::VideoMode(1280, 720, 32), "Chip8 Virtual Machine and debugger",
+    window.create(sf::VideoMode(1280, 720, 32), applicationTitle,
                   sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close, sf::ContextSettings(0, 0, 0, 2, 0));
 
     screenTexture.create(256, 192);
@@ -92,6 +86,12 @@ MainWindow::MainWindow(Session& shown)
     root->handleEvent(resized);
 
     disassemblyList->items = &session.debugger.disassemblyItems;
+    machineActions.isShown = [this](const UI::Entity& page) { return isOnShow(page); };
+    machineActions.chooseProfile = [this](const Chip8::Profile& profile) { session.chooseProfile(profile); };
+    machineActions.setQuirk = [this](Chip8::Quirk quirk, bool on) { session.setQuirk(quirk, on); };
+    machineActions.setSpeed = [this](std::uint32_t speed) { return session.setSpeed(speed); };
+    machineActions.restoreDefaults = [this] { session.restoreDefaults(); };
+    refreshMachineControls();
     session.onMessage = [this](Session::MessageKind kind, const std::string& text) { onSessionMessage(kind, text); };
     window.setResizeCallback([this](unsigned width, unsigned height) { onResize(width, height); });
 }
@@ -230,6 +230,15 @@ void MainWindow::buildSidePanel()
         controlsPage->add(keypadRow);
     }
 
+    // The program's title and key hints, then the speed: what a player looks for while playing.
+    programLabel = std::make_shared<UI::Label>("");
+    programLabel->characterSize = 11;
+    programLabel->minimumSize = {0, 44};
+    setMargins(*programLabel, 5, 5, 8, 0);
+    controlsPage->add(programLabel);
+    speedPanel = std::make_unique<SpeedPanel>(machineActions);
+    controlsPage->add(speedPanel->root);
+
     // "VM": status, registers and delay timer.
     auto vmPage = columnPanel();
     auto heading = [](const char* text) {
@@ -304,6 +313,10 @@ void MainWindow::buildSidePanel()
     disassemblyList->verticalStretch = 1;
     setMargins(*disassemblyList, 5, 5, 5, 5);
     disassemblyPage->add(disassemblyList);
+
+    // "Machine": the profile and its switches.
+    profilePanel = std::make_unique<ProfilePanel>(machineActions);
+    tabs->addTab(profilePanel->root, "Machine");
 
     tabs->selectTab(0);
 }

@@ -1,9 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "files/DisplayPicture.h"
+#include "mainwindow/MainWindowAppInterface.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
@@ -24,6 +26,13 @@ void appendRectangle(sf::VertexArray& vertices, float left, float top, float rig
     vertices.append(topLeft);
     vertices.append(bottomRight);
     vertices.append(bottomLeft);
+}
+
+sf::Event lostFocus()
+{
+    sf::Event event;
+    event.type = sf::Event::LostFocus;
+    return event;
 }
 
 } // namespace
@@ -50,12 +59,92 @@ bool MainWindow::update()
     // Once per pass, not before every instruction: at thousands of instructions a frame
     // the listing would cost more than the machine.
     session.debugger.refresh();
+    // A click on the field while its page was hidden gave it the keyboard: take it back.
+    if (typing() && !isOnShow(*speedPanel->root))
+        speedPanel->speed->handleEvent(lostFocus());
+    const bool controlsChanged = refreshMachineControls();
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
     redrawGate.look(*this);
-    if (redrawGate.mustPresent(eventTaken, redrawGate.clock.getElapsedTime()))
+    if (redrawGate.mustPresent(eventTaken || controlsChanged, redrawGate.clock.getElapsedTime()))
         present();
     return false;
+}
+
+bool MainWindow::typing() const
+{
+    return speedPanel->speed->focused;
+}
+
+bool MainWindow::isOnShow(const UI::Entity& widget) const
+{
+    // A widget is on show when its tab's page is the one shown.
+    for (const UI::Tab& tab : tabs->tabs)
+        if (tab.page->visible)
+            for (const auto& child : tab.page->children)
+                if (child.get() == &widget || tab.page.get() == &widget)
+                    return true;
+    return false;
+}
+
+MachineView MainWindow::machineView() const
+{
+    MachineView view;
+    const Chip8::VirtualMachine& machine = session.machine;
+    view.profile = machine.profile;
+    view.quirks = machine.quirks;
+    view.instructionsPerSecond = machine.instructionsPerSecond;
+    view.instructionsPerFrame = machine.instructionsPerFrame;
+    view.origin = describeSetup(session.setup());
+    view.muted = muted;
+    return view;
+}
+
+std::string MainWindow::titleText() const
+{
+    const std::string& title = session.setup().title;
+    return title.empty() ? applicationTitle : title + " - " + applicationTitle;
+}
+
+std::string MainWindow::programText() const
+{
+    const ProgramFacts* facts = session.facts();
+    if (!facts)
+        return "Program not in the program database.";
+    std::string text = facts->title;
+    if (facts->keys.empty())
+        return text + "\nNo key hints.";
+    // Each hint names the keypad key and, in brackets, the keyboard key that plays it.
+    const char* separator = "\nKeys: ";
+    for (const KeyHint& hint : facts->keys) {
+        static const char hexDigits[] = "0123456789ABCDEF";
+        text += separator + hint.label + " " + hexDigits[hint.key & 0xF] + " [" +
+                gridKeys[Chip8::keypadKeyToGrid[hint.key & 0xF]].caption + "]";
+        separator = ", ";
+    }
+    return text;
+}
+
+bool MainWindow::refreshMachineControls()
+{
+    bool changed = speedPanel->show(machineView());
+    changed = profilePanel->show(machineView()) || changed;
+    const std::string program = programText();
+    if (program != programLabel->text) {
+        programLabel->text = program;
+        programLabel->rebuildLines();
+        changed = true;
+    }
+    const std::string title = titleText();
+    if (title != shownTitle) {
+        window.setTitle(title);
+        shownTitle = title;
+    }
+    if (tonePlaying != shownTone) {
+        shownTone = tonePlaying;
+        changed = true;
+    }
+    return changed;
 }
 
 bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
@@ -101,6 +190,7 @@ void MainWindow::present()
     drawScreen(display.pixels, display.width, display.height);
     window.clear(sf::Color::Black);
     root->draw(window);
+    drawSoundIndicator();
     window.display();
     redrawGate.presented(redrawGate.clock.getElapsedTime());
 }
@@ -194,4 +284,19 @@ void MainWindow::clearMessage()
     // An empty text keeps the old lines when wrapped, so they go explicitly.
     messageLabel->text.clear();
     messageLabel->lines.clear();
+}
+
+void MainWindow::drawSoundIndicator()
+{
+    // A small lamp by the picture's bottom-right corner, outside the picture (below it, or
+    // beside it when the picture fills the height): lit while the tone sounds, muted or not.
+    const sf::Vector2f corner = screenWidget->sprite.getPosition();
+    const float pictureWidth = std::min(screenWidget->size.x, 2 * screenWidget->size.y);
+    const float pictureHeight = pictureWidth / 2;
+    const bool roomBelow = screenWidget->size.y - pictureHeight >= 14;
+    sf::RectangleShape lamp({8, 8});
+    lamp.setPosition(roomBelow ? sf::Vector2f(corner.x + pictureWidth - 8, corner.y + pictureHeight + 4)
+                               : sf::Vector2f(corner.x + pictureWidth + 2, corner.y + pictureHeight - 8));
+    lamp.setFillColor(shownTone ? sf::Color(250, 210, 40) : sf::Color(50, 50, 50));
+    window.draw(lamp);
 }

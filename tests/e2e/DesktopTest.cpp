@@ -1,5 +1,7 @@
 #include "tests/e2e/DesktopTest.h"
 
+#include <cstdlib>
+
 #include "tests/e2e/WaitUntil.h"
 
 #include <fstream>
@@ -11,6 +13,8 @@ void DesktopTest::SetUp()
     if (display.name.empty())
         GTEST_SKIP() << "no virtual display: Xvfb could not be started";
     ASSERT_FALSE(folder.path.empty());
+    // The application remembers choices in its settings: each test keeps its own, never the user's.
+    setenv("XDG_CONFIG_HOME", (folder.path / "config").c_str(), 1);
 }
 
 AppUnderTest& DesktopTest::start(const std::vector<std::string>& arguments)

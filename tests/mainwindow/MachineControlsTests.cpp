@@ -1,0 +1,150 @@
+#include "tests/mainwindow/WiredWindow.h"
+
+#include "files/Sha1.h"
+#include "tests/platform/TemporaryFolder.h"
+
+namespace {
+
+sf::Event click(sf::Event::EventType type, const sf::Vector2f& at)
+{
+    sf::Event event;
+    event.type = type;
+    event.mouseButton.button = sf::Mouse::Left;
+    event.mouseButton.x = static_cast<int>(at.x);
+    event.mouseButton.y = static_cast<int>(at.y);
+    return event;
+}
+
+sf::Event key(sf::Keyboard::Key code)
+{
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = {code, false, false, false, false};
+    return event;
+}
+
+sf::Event typed(char c)
+{
+    sf::Event event;
+    event.type = sf::Event::TextEntered;
+    event.text.unicode = static_cast<sf::Uint32>(c);
+    return event;
+}
+
+// The window's machine controls, driven by the events a user's clicks and keys make.
+class MachineControls : public WiredWindow {
+protected:
+    void SetUp() override
+    {
+        WiredWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TemporaryFolder::write(folder.path + "/programs.json",
+                               "{\"version\":1,\"programs\":{\"" + sha1Hex(known.data(), known.size()) +
+                                   "\":{\"title\":\"Space Game\",\"platforms\":[\"chip48\"],"
+                                   "\"keys\":{\"left\":4,\"right\":6,\"a\":10}}}}");
+        database = std::make_unique<ProgramDatabase>(folder.path + "/programs.json");
+        session->database = database.get();
+        window->onResize(1280, 720);
+    }
+
+    // A left click in the middle of `widget`, as the window's event loop passes it on.
+    void clickOn(const UI::Button& widget)
+    {
+        const sf::Vector2f middle = widget.position + widget.size / 2.0f;
+        window->root->handleEvent(click(sf::Event::MouseButtonPressed, middle));
+        window->root->handleEvent(click(sf::Event::MouseButtonReleased, middle));
+    }
+
+    void send(const sf::Event& event) { window->root->handleEvent(event); }
+
+    void showTab(int index)
+    {
+        window->tabs->selectTab(index);
+        window->onResize(1280, 720);
+    }
+
+    const std::vector<std::uint8_t> known = {0x60, 0x01, 0x12, 0x02};
+    TemporaryFolder folder;
+    std::unique_ptr<ProgramDatabase> database;
+};
+
+TEST_F(MachineControls, ProfileAndSwitchButtonsChangeTheRunningMachine)
+{
+    session->loadProgram(known);
+    showTab(3);
+    window->update();
+    const std::size_t superchip = static_cast<std::size_t>(Chip8::findProfile("superchip") - Chip8::profileTable);
+    clickOn(*window->profilePanel->profileButtons[superchip]);
+    EXPECT_EQ(machine->profile->id, "superchip");
+    const auto wrap = static_cast<std::size_t>(Chip8::Quirk::wrap);
+    window->update();
+    EXPECT_EQ(window->profilePanel->quirkButtons[wrap]->normalColor, choiceOffColor);
+    clickOn(*window->profilePanel->quirkButtons[wrap]);
+    EXPECT_TRUE(machine->quirks.has(Chip8::Quirk::wrap));
+    window->update();
+    EXPECT_EQ(window->profilePanel->quirkButtons[wrap]->normalColor, choiceOnColor);
+    EXPECT_EQ(window->profilePanel->origin->text, "superchip (your choice for this program), 30 instructions a frame");
+    clickOn(*window->profilePanel->quirkButtons[wrap]);
+    EXPECT_FALSE(machine->quirks.has(Chip8::Quirk::wrap));
+}
+
+TEST_F(MachineControls, HiddenPagesIgnoreClicksAtTheirOldPlaces)
+{
+    session->loadProgram(known);
+    showTab(3);
+    const UI::Button& native = *window->profilePanel->profileButtons[0];
+    showTab(1); // the "Machine" page keeps its buttons' places while hidden
+    clickOn(native);
+    EXPECT_EQ(machine->profile->id, "chip48");
+}
+
+TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
+{
+    session->loadProgram(known);
+    window->update();
+    UI::TextField& speed = *window->speedPanel->speed;
+    EXPECT_EQ(speed.text, "30");
+    EXPECT_EQ(window->speedPanel->unit->text, "instructions a frame");
+
+    const sf::Vector2f middle = speed.position + speed.size / 2.0f;
+    send(click(sf::Event::MouseButtonPressed, middle));
+    EXPECT_TRUE(window->typing());
+    held = {sf::Keyboard::Num1}; // typed digits are text, not keypad keys
+    EXPECT_FALSE(frontend->isKeyPressed(0));
+    for (const sf::Event& event : {key(sf::Keyboard::BackSpace), key(sf::Keyboard::BackSpace), typed('2'), typed('0'),
+                                   typed('0'), typed('0'), typed('0'), typed('0'), key(sf::Keyboard::Enter)})
+        send(event);
+    EXPECT_TRUE(speed.refused) << "200000 is above the ceiling";
+    EXPECT_EQ(machine->instructionsPerFrame, 30u);
+    send(key(sf::Keyboard::BackSpace));
+    send(key(sf::Keyboard::Enter));
+    EXPECT_EQ(machine->instructionsPerFrame, 20000u);
+    EXPECT_FALSE(window->typing());
+    EXPECT_TRUE(frontend->isKeyPressed(0));
+
+    const auto preset = std::find(SpeedPanel::presets.begin(), SpeedPanel::presets.end(), 7u);
+    window->onResize(1280, 720);
+    UI::Panel& presetRow = static_cast<UI::Panel&>(*window->speedPanel->root->children.at(1));
+    clickOn(static_cast<UI::Button&>(*presetRow.children.at(static_cast<std::size_t>(preset - SpeedPanel::presets.begin()))));
+    EXPECT_EQ(machine->instructionsPerFrame, 7u);
+
+    // Native counts a second; the field still offers a frame's worth.
+    session->loadProgram({0x12, 0x00});
+    window->update();
+    EXPECT_EQ(speed.text, "17");
+    EXPECT_EQ(window->speedPanel->unit->text, "a frame (1000 a second)");
+}
+
+TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
+{
+    session->loadProgram(known);
+    window->update();
+    EXPECT_EQ(window->programText(), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
+    EXPECT_EQ(window->titleText(), "Space Game - Chip8 Virtual Machine and debugger");
+    session->loadProgram({0x12, 0x00});
+    EXPECT_EQ(window->programText(), "Program not in the program database.");
+    EXPECT_EQ(window->titleText(), "Chip8 Virtual Machine and debugger");
+}
+
+} // namespace
