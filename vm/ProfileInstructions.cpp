@@ -244,12 +244,12 @@ bool executeMisc(VirtualMachine& m, unsigned word)
     return false;
 }
 
-// The instructions that touch more than registers and pc, out of the hot loop.
+// The instructions that touch more than registers and pc, out of the hot loop; draws, which
+// drawing programs run every few instructions, are called from it directly.
 __attribute__((noinline)) bool executeRare(VirtualMachine& m, unsigned word)
 {
     switch (word >> 12) {
     case 0x0: return executeSystem(m, word);
-    case 0xD: return draw(m, word);
     case 0xE: return testKey(m, word);
     default: return executeMisc(m, word);
     }
@@ -288,7 +288,7 @@ SEPARATE_DISPATCHES Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigne
         &&move, &&orWith, &&andWith, &&xorWith, &&addWithCarry, &&subtract, &&shiftRight, &&subtractReversed,
         &&refused, &&refused, &&refused, &&refused, &&refused, &&refused, &&shiftLeft, &&refused,
         SAME16(skipRegistersNotEqual), SAME16(loadIndex), SAME16(jumpWithOffset), SAME16(random),
-        SAME16(rare), SAME16(rare), SAME16(rare)};
+        SAME16(drawSprite), SAME16(rare), SAME16(rare)};
 #undef SAME16
     const Switches s(m.quirks);
     const std::uint8_t* const memory = m.memory;
@@ -385,9 +385,14 @@ shiftLeft: {
 loadIndex: m.I = static_cast<std::uint16_t>(NNN); STEP();
 jumpWithOffset: pc = NNN + (s.jump ? V[X] : V[0]); NEXT();
 random: V[X] = static_cast<std::uint8_t>(std::rand() & NN); STEP();
+drawSprite:
+    m.pc = static_cast<std::uint16_t>(pc);
+    waits = draw(m, word);
+    goto afterRare;
 rare:
     m.pc = static_cast<std::uint16_t>(pc);
     waits = executeRare(m, word);
+afterRare:
     pc = m.pc;
     if (waits)
         goto out;
