@@ -244,36 +244,41 @@ bool executeMisc(VirtualMachine& m, unsigned word)
     return false;
 }
 
-// The instructions that touch more than registers and pc, out of the hot loop.
+// The instructions that touch more than registers and pc, out of the hot loop; draws, which
+// drawing programs run every few instructions, are called from it directly.
 __attribute__((noinline)) bool executeRare(VirtualMachine& m, unsigned word)
 {
     switch (word >> 12) {
     case 0x0: return executeSystem(m, word);
-    case 0xD: return draw(m, word);
     case 0xE: return testKey(m, word);
     default: return executeMisc(m, word);
     }
 }
 
-// The word at an address inside memory, high byte first; the last byte's word ends at 0x000.
-inline unsigned fetch(const std::uint8_t* memory, unsigned address, unsigned mask)
+// The word at pc, high byte first, wrapped into memory; the last byte's word ends with the
+// first byte. Two byte loads cost no more than one swapped load and need no test for the wrap.
+inline unsigned fetch(const std::uint8_t* memory, unsigned pc, unsigned mask)
 {
-    if (__builtin_expect(address == mask, 0))
-        return memory[address] << 8 | memory[0];
-    std::uint16_t raw;
-    std::memcpy(&raw, memory + address, 2);
-    return static_cast<std::uint16_t>(raw << 8 | raw >> 8);
+    return memory[pc & mask] << 8 | memory[(pc + 1) & mask];
 }
 
 // Direct threading (a GNU extension): each handler ends in its own dispatch on the top and
 // bottom nibble, so the branch predictor learns each instruction's successor and the ALU
 // words need no second dispatch. pc stays in a register; only the rare instructions, which
-// touch more than registers, see it through the machine. `given` is the first word to run
-// instead of the one at pc (execute), or above 0xFFFF for none.
+// touch more than registers, see it through the machine. Each handler takes the operands it
+// needs from the word itself. `given` is the first word to run instead of the one at pc
+// (execute), or above 0xFFFF for none.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
+// GCC would merge the handlers' identical dispatch tails into one shared jump, which undoes
+// the threading (measured: about 5% slower on the ALU loop); clang has no such switch.
+#if defined(__GNUC__) && !defined(__clang__)
+#define SEPARATE_DISPATCHES __attribute__((optimize("no-crossjumping")))
+#else
+#define SEPARATE_DISPATCHES
+#endif
 template <bool Watched>
-Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
+SEPARATE_DISPATCHES Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
 {
 #define SAME16(label) &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label, \
                       &&label, &&label, &&label, &&label, &&label, &&label, &&label, &&label
@@ -283,7 +288,7 @@ Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
         &&move, &&orWith, &&andWith, &&xorWith, &&addWithCarry, &&subtract, &&shiftRight, &&subtractReversed,
         &&refused, &&refused, &&refused, &&refused, &&refused, &&refused, &&shiftLeft, &&refused,
         SAME16(skipRegistersNotEqual), SAME16(loadIndex), SAME16(jumpWithOffset), SAME16(random),
-        SAME16(rare), SAME16(rare), SAME16(rare)};
+        SAME16(drawSprite), SAME16(rare), SAME16(rare)};
 #undef SAME16
     const Switches s(m.quirks);
     const std::uint8_t* const memory = m.memory;
@@ -291,22 +296,20 @@ Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
     const unsigned mask = memoryMask(m);
     unsigned pc = m.pc;
     std::uint32_t left = budget;
-    unsigned word = given, x, y, nn;
+    unsigned word = given;
     bool waits = false;
 
-#define DISPATCH()                                                                                               \
-    do {                                                                                                         \
-        x = (word >> 8) & 0xF;                                                                                   \
-        y = (word >> 4) & 0xF;                                                                                   \
-        nn = word & 0xFF;                                                                                        \
-        goto *handlers[(word >> 8 & 0xF0) | (word & 0xF)];                                                      \
-    } while (0)
+#define X (word >> 8 & 0xF)
+#define Y (word >> 4 & 0xF)
+#define NN (word & 0xFF)
+#define NNN (word & 0xFFF)
+#define DISPATCH() goto *handlers[(word >> 8 & 0xF0) | (word & 0xF)]
+    // The budget check is one subtraction whose borrow ends the run.
 #define NEXT()                                                                                                   \
     do {                                                                                                         \
-        if (left == 0)                                                                                           \
-            goto out;                                                                                            \
-        --left;                                                                                                  \
-        word = fetch(memory, pc & mask, mask);                                                                   \
+        if (__builtin_expect(__builtin_sub_overflow(left, 1u, &left), 0))                                        \
+            goto spent;                                                                                          \
+        word = fetch(memory, pc, mask);                                                                          \
         if (Watched) {                                                                                           \
             m.pc = static_cast<std::uint16_t>(pc);                                                               \
             if (!m.debugger->onInstruction(static_cast<std::uint16_t>(word))) {                                  \
@@ -324,79 +327,91 @@ Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigned given)
         DISPATCH();
     }
     NEXT();
-jump: pc = word & 0xFFF; NEXT();
+jump: pc = NNN; NEXT();
 call:
     if (m.sp >= stackEntries)
         refuse(m, pc, "stack overflow");
     m.stack[m.sp++] = static_cast<std::uint16_t>(pc);
-    pc = word & 0xFFF;
+    pc = NNN;
     NEXT();
-skipEqual: pc += V[x] == nn ? 4 : 2; NEXT();
-skipNotEqual: pc += V[x] != nn ? 4 : 2; NEXT();
+skipEqual: pc += V[X] == NN ? 4 : 2; NEXT();
+skipNotEqual: pc += V[X] != NN ? 4 : 2; NEXT();
 skipRegistersEqual:
     if ((word & 0xF) != 0)
         refuseWord(m, pc, word);
-    pc += V[x] == V[y] ? 4 : 2;
+    pc += V[X] == V[Y] ? 4 : 2;
     NEXT();
 skipRegistersNotEqual:
     if ((word & 0xF) != 0)
         refuseWord(m, pc, word);
-    pc += V[x] != V[y] ? 4 : 2;
+    pc += V[X] != V[Y] ? 4 : 2;
     NEXT();
-load: V[x] = static_cast<std::uint8_t>(nn); STEP();
-add: V[x] = static_cast<std::uint8_t>(V[x] + nn); STEP();
-move: V[x] = V[y]; STEP();
-orWith: V[x] = static_cast<std::uint8_t>(V[x] | V[y]); if (s.logic) V[0xF] = 0; STEP();
-andWith: V[x] = static_cast<std::uint8_t>(V[x] & V[y]); if (s.logic) V[0xF] = 0; STEP();
-xorWith: V[x] = static_cast<std::uint8_t>(V[x] ^ V[y]); if (s.logic) V[0xF] = 0; STEP();
+load: V[X] = static_cast<std::uint8_t>(NN); STEP();
+add: V[X] = static_cast<std::uint8_t>(V[X] + NN); STEP();
+move: V[X] = V[Y]; STEP();
+orWith: V[X] = static_cast<std::uint8_t>(V[X] | V[Y]); if (s.logic) V[0xF] = 0; STEP();
+andWith: V[X] = static_cast<std::uint8_t>(V[X] & V[Y]); if (s.logic) V[0xF] = 0; STEP();
+xorWith: V[X] = static_cast<std::uint8_t>(V[X] ^ V[Y]); if (s.logic) V[0xF] = 0; STEP();
 addWithCarry: {
-    const unsigned sum = V[x] + V[y];
-    V[x] = static_cast<std::uint8_t>(sum);
+    const unsigned sum = V[X] + V[Y];
+    V[X] = static_cast<std::uint8_t>(sum);
     V[0xF] = static_cast<std::uint8_t>(sum >> 8);
     STEP();
 }
 subtract: {
-    const unsigned vx = V[x], vy = V[y];
-    V[x] = static_cast<std::uint8_t>(vx - vy);
+    const unsigned vx = V[X], vy = V[Y];
+    V[X] = static_cast<std::uint8_t>(vx - vy);
     V[0xF] = vx >= vy;
     STEP();
 }
 subtractReversed: {
-    const unsigned vx = V[x], vy = V[y];
-    V[x] = static_cast<std::uint8_t>(vy - vx);
+    const unsigned vx = V[X], vy = V[Y];
+    V[X] = static_cast<std::uint8_t>(vy - vx);
     V[0xF] = vy >= vx;
     STEP();
 }
 shiftRight: {
-    const unsigned source = s.shift ? V[x] : V[y];
-    V[x] = static_cast<std::uint8_t>(source >> 1);
+    const unsigned source = s.shift ? V[X] : V[Y];
+    V[X] = static_cast<std::uint8_t>(source >> 1);
     V[0xF] = source & 1;
     STEP();
 }
 shiftLeft: {
-    const unsigned source = s.shift ? V[x] : V[y];
-    V[x] = static_cast<std::uint8_t>(source << 1);
+    const unsigned source = s.shift ? V[X] : V[Y];
+    V[X] = static_cast<std::uint8_t>(source << 1);
     V[0xF] = static_cast<std::uint8_t>(source >> 7);
     STEP();
 }
-loadIndex: m.I = static_cast<std::uint16_t>(word & 0xFFF); STEP();
-jumpWithOffset: pc = s.jump ? (word & 0xFFF) + V[x] : (word & 0xFFF) + V[0]; NEXT();
-random: V[x] = static_cast<std::uint8_t>(std::rand() & nn); STEP();
+loadIndex: m.I = static_cast<std::uint16_t>(NNN); STEP();
+jumpWithOffset: pc = NNN + (s.jump ? V[X] : V[0]); NEXT();
+random: V[X] = static_cast<std::uint8_t>(std::rand() & NN); STEP();
+drawSprite:
+    m.pc = static_cast<std::uint16_t>(pc);
+    waits = draw(m, word);
+    goto afterRare;
 rare:
     m.pc = static_cast<std::uint16_t>(pc);
     waits = executeRare(m, word);
+afterRare:
     pc = m.pc;
     if (waits)
         goto out;
     NEXT();
 refused: refuseWord(m, pc, word);
+spent:
+    left = 0; // the subtraction wrapped
 out:
 #undef STEP
 #undef NEXT
 #undef DISPATCH
+#undef NNN
+#undef NN
+#undef Y
+#undef X
     m.pc = static_cast<std::uint16_t>(pc);
     return {budget - left, waits};
 }
+#undef SEPARATE_DISPATCHES
 #pragma GCC diagnostic pop
 
 } // namespace
