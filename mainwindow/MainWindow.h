@@ -37,6 +37,8 @@ class MainWindow {
 public:
     static constexpr int SlotCount = 5; // save-state slots
     static constexpr const char* applicationTitle = "Chip8 Virtual Machine and debugger"; // the window title
+    // Indexes of the side panel's tabs.
+    static constexpr int controlsTab = 0, vmTab = 1, debugTab = 2, machineTab = 3;
 
     static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
@@ -148,13 +150,18 @@ private:
     bool refreshMachineControls();
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
-    // Draws the machine picture, then the whole widget tree that shows it, and presents
-    // the window; redrawGate's last look is the picture presented.
-    void present();
-    // The sound indicator over the picture's top-right corner.
+    // Draws the machine picture and the widgets and presents the window; redrawGate's last
+    // look is the picture presented. The widgets are drawn anew only when `widgetsChanged`
+    // (or never drawn at this size): otherwise their last picture is reused, which costs a
+    // fraction of drawing every text and panel again.
+    void present(bool widgetsChanged);
+    // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
+    // Copies `picture` into the window, all but the rectangle at `hole` of `holeSize`.
+    void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
     std::string shownTitle;      // the window title last set
+    sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
     bool shownTone = false;      // the indicator as last drawn
 };

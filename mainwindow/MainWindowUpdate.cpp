@@ -6,6 +6,7 @@
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
@@ -66,8 +67,10 @@ bool MainWindow::update()
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
     redrawGate.look(*this);
-    if (redrawGate.mustPresent(eventTaken || controlsChanged, redrawGate.clock.getElapsedTime()))
-        present();
+    // An event may change any widget (a hover, a press, a typed character).
+    const bool widgetsChanged = eventTaken || controlsChanged || redrawGate.widgetsChanged();
+    if (redrawGate.mustPresent(widgetsChanged, redrawGate.clock.getElapsedTime()))
+        present(widgetsChanged);
     return false;
 }
 
@@ -179,17 +182,31 @@ void MainWindow::onResize(unsigned width, unsigned height)
     root->handleEvent(resized);
     // Always drawn, also while the border is dragged.
     redrawGate.look(*this);
-    present();
+    present(true);
 }
 
-void MainWindow::present()
+void MainWindow::present(bool widgetsChanged)
 {
     // The machine picture first, so that the screen widget shows the cells of this pass:
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     const Chip8::DisplayView& display = session.machine.getDisplay();
     drawScreen(display.pixels, display.width, display.height);
+    const sf::Vector2u size = window.getSize();
+    if (widgetPicture.getSize() != size) {
+        widgetPicture.create(size.x, size.y);
+        widgetsChanged = true;
+    }
+    if (widgetsChanged) {
+        widgetPicture.setView(guiView);
+        widgetPicture.clear(sf::Color::Black);
+        screenWidget->visible = false; // drawn on top every pass
+        root->draw(widgetPicture);
+        screenWidget->visible = true;
+        widgetPicture.display();
+    }
     window.clear(sf::Color::Black);
-    root->draw(window);
+    drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
+    screenWidget->draw(window);
     drawSoundIndicator();
     window.display();
     redrawGate.presented(redrawGate.clock.getElapsedTime());
@@ -284,6 +301,28 @@ void MainWindow::clearMessage()
     // An empty text keeps the old lines when wrapped, so they go explicitly.
     messageLabel->text.clear();
     messageLabel->lines.clear();
+}
+
+void MainWindow::drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize)
+{
+    // Filling pixels is what costs with a software renderer: the screen widget covers its
+    // own area every pass, so only the four bands around it are copied.
+    const sf::Vector2i size(picture.getSize());
+    const int left = std::clamp(static_cast<int>(hole.x), 0, size.x);
+    const int top = std::clamp(static_cast<int>(hole.y), 0, size.y);
+    const int right = std::clamp(static_cast<int>(std::ceil(hole.x + holeSize.x)), left, size.x);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(hole.y + holeSize.y)), top, size.y);
+    const sf::IntRect bands[] = {{0, 0, size.x, top},
+                                 {0, bottom, size.x, size.y - bottom},
+                                 {0, top, left, bottom - top},
+                                 {right, top, size.x - right, bottom - top}};
+    for (const sf::IntRect& band : bands) {
+        if (band.width <= 0 || band.height <= 0)
+            continue;
+        sf::Sprite part(picture, band);
+        part.setPosition(static_cast<float>(band.left), static_cast<float>(band.top));
+        window.draw(part);
+    }
 }
 
 void MainWindow::drawSoundIndicator()

@@ -35,32 +35,46 @@ void RedrawGate::look(const MainWindow& window)
     current.append(reinterpret_cast<const char*>(display.pixels),
                    static_cast<std::size_t>(display.width) * display.height);
 
-    appendText(current, window.statusText());
-    appendText(current, window.delayTimerText());
-    for (int index = 0; index < 16; ++index)
-        appendText(current, window.registerText(index));
-
-    appendText(current, window.messageLabel->text);
-    appendBytes(current, window.messageLabel->lines.size());
-    for (const auto& cell : window.keypadCells)
-        appendBytes(current, cell->background.getFillColor().toInteger());
-    appendBytes(current, window.tabs->selectedIndex);
-
-    appendBytes(current, window.disassemblyList->items);
-    for (const DisassemblyLine& line : window.session.debugger.lines) {
-        appendBytes(current, line.current);
-        appendText(current, line.text);
+    // Only what a shown page shows counts: a register that changes while its tab is
+    // hidden changes no pixel.
+    currentWidgets.clear();
+    std::string& widgets = currentWidgets;
+    appendText(widgets, window.messageLabel->text);
+    appendBytes(widgets, window.messageLabel->lines.size());
+    appendBytes(widgets, window.tabs->selectedIndex);
+    switch (window.tabs->selectedIndex) {
+    case MainWindow::controlsTab:
+        for (const auto& cell : window.keypadCells)
+            appendBytes(widgets, cell->background.getFillColor().toInteger());
+        appendText(widgets, window.programLabel->text);
+        break;
+    case MainWindow::vmTab:
+        appendText(widgets, window.statusText());
+        appendText(widgets, window.delayTimerText());
+        for (int index = 0; index < 16; ++index)
+            appendText(widgets, window.registerText(index));
+        break;
+    case MainWindow::debugTab:
+        appendBytes(widgets, window.disassemblyList->items);
+        for (const DisassemblyLine& line : window.session.debugger.lines) {
+            appendBytes(widgets, line.current);
+            appendText(widgets, line.text);
+        }
+        break;
+    default: // the machine panels tell of their own changes
+        break;
     }
 }
 
 bool RedrawGate::mustPresent(bool eventTaken, sf::Time now) const
 {
-    return !hasPresented || eventTaken || current != shown || now - presentedAt >= longestWait;
+    return !hasPresented || eventTaken || current != shown || widgetsChanged() || now - presentedAt >= longestWait;
 }
 
 void RedrawGate::presented(sf::Time now)
 {
     shown = current;
+    shownWidgets = currentWidgets;
     hasPresented = true;
     presentedAt = now;
 }

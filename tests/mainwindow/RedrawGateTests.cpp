@@ -31,7 +31,9 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenSomethingShownMayHaveChanged)
         bool eventTaken;
         sf::Time later;
         bool presents;
+        int tab = MainWindow::controlsTab; // the tab open: only what it shows counts
     };
+    constexpr int vm = MainWindow::vmTab, debug = MainWindow::debugTab;
     const auto nothing = [] {};
     const Case cases[] = {
         {"nothing", nothing, false, sf::Time::Zero, false},
@@ -41,25 +43,28 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenSomethingShownMayHaveChanged)
         {"a display cell", [&] { machine->display[3 * 128 + 5] = 1; }, false, sf::Time::Zero, true},
         {"a cell outside the view", [&] { machine->display[64 * 128] = 1; }, false, sf::Time::Zero, false},
         {"the display size", [&] { machine->largeDisplay = true; }, false, sf::Time::Zero, true},
-        {"a register", [&] { machine->V[0xA] = 0x2F; }, false, sf::Time::Zero, true},
-        {"the status", [&] { machine->status = Chip8::Stopped; }, false, sf::Time::Zero, true},
-        {"the mode", [&] { machine->superChipMode = true; }, false, sf::Time::Zero, true},
-        {"the rate", [&] { machine->instructionsPerSecond = 500; }, false, sf::Time::Zero, true},
-        {"the delay timer", [&] { machine->delayTimer = 30; }, false, sf::Time::Zero, true},
+        {"a register", [&] { machine->V[0xA] = 0x2F; }, false, sf::Time::Zero, true, vm},
+        {"a register on a hidden tab", [&] { machine->V[0xA] = 0x2F; }, false, sf::Time::Zero, false},
+        {"the status", [&] { machine->status = Chip8::Stopped; }, false, sf::Time::Zero, true, vm},
+        {"the mode", [&] { machine->superChipMode = true; }, false, sf::Time::Zero, true, vm},
+        {"the rate", [&] { machine->instructionsPerSecond = 500; }, false, sf::Time::Zero, true, vm},
+        {"the delay timer", [&] { machine->delayTimer = 30; }, false, sf::Time::Zero, true, vm},
         {"the sound timer, not shown", [&] { machine->soundTimer = 30; }, false, sf::Time::Zero, false},
         {"a keypad square",
          [&] { window->keypadCells[6]->background.setFillColor(MainWindow::keypadPolledColor); }, false,
          sf::Time::Zero, true},
         {"the message", [&] { window->showMessage("A refused file"); }, false, sf::Time::Zero, true},
         {"the message cleared", [&] { window->clearMessage(); }, false, sf::Time::Zero, true},
-        {"a listing line", [&] { debugger.lines[1].text += " "; }, false, sf::Time::Zero, true},
+        {"a listing line", [&] { debugger.lines[1].text += " "; }, false, sf::Time::Zero, true, debug},
+        {"a listing line on a hidden tab", [&] { debugger.lines[1].text += " "; }, false, sf::Time::Zero, false, vm},
         {"the current line", [&] { debugger.lines[1].current = !debugger.lines[1].current; }, false,
-         sf::Time::Zero, true},
-        {"the listing length", [&] { debugger.lines.pop_back(); }, false, sf::Time::Zero, true},
+         sf::Time::Zero, true, debug},
+        {"the listing length", [&] { debugger.lines.pop_back(); }, false, sf::Time::Zero, true, debug},
         {"the open tab", [&] { window->tabs->selectTab(1); }, false, sf::Time::Zero, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        window->tabs->selectTab(c.tab);
         RedrawGate gate;
         gate.look(*window);
         gate.presented(start);
@@ -74,6 +79,7 @@ using RedrawingWindow = WiredWindow;
 TEST_F(RedrawingWindow, UpdatePresentsOnlyChangedPicturesAndResizeCountsAsOne)
 {
     load({0x6005, 0x7001, 0x1202});
+    window->tabs->selectTab(MainWindow::vmTab); // where a step shows
     const RedrawGate& gate = window->redrawGate;
     // The display's first events (mapping, focus) draw; then the passes settle.
     sf::Time presentedAt;
