@@ -38,6 +38,12 @@ std::string DesktopTest::errorOutput() const
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::filesystem::path DesktopTest::testProgram(const std::string& name)
+{
+    const std::filesystem::path path = std::filesystem::path(CHIP8VM_ROMS_DIR) / name;
+    return std::filesystem::exists(path) ? path : std::filesystem::path();
+}
+
 void DesktopTest::loadThroughDialog(const std::string& path)
 {
     app->pressKeys("ctrl+o");

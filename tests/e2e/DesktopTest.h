@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ protected:
     template <typename Condition>
     MachinePicture waitForPicture(Condition condition, double seconds = 5, unsigned columns = 64,
                                   unsigned rows = 32);
+    // The path of `name` among the shared test programs; empty when it is not there.
+    static std::filesystem::path testProgram(const std::string& name);
     // Opens the file dialog with Control+O, types `path` into it and confirms.
     void loadThroughDialog(const std::string& path);
 
