@@ -34,7 +34,12 @@ std::string DesktopTest::writeProgram(const std::string& name, const std::vector
 
 std::string DesktopTest::errorOutput() const
 {
-    std::ifstream file(folder.path / "stderr.txt", std::ios::binary);
+    return readFile(folder.path / "stderr.txt");
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 // A test on a display of its own, with a scratch folder for program files and the
 // application's standard error; the application is ended however the test ends.
 class DesktopTest : public ::testing::Test {

@@ -1,8 +1,6 @@
 #include "tests/e2e/DesktopTest.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -11,8 +9,7 @@ namespace {
 // when the file is missing.
 std::string committedPicture(const std::string& name)
 {
-    std::ifstream file(std::filesystem::path(CHIP8VM_E2E_PICTURES_DIR) / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return readFile(std::filesystem::path(CHIP8VM_E2E_PICTURES_DIR) / name);
 }
 
 using Keypad = DesktopTest;
