@@ -56,11 +56,16 @@ sf::Image AppUnderTest::screenshot() const
     return image;
 }
 
-void AppUnderTest::pressKeys(const std::string& keys) const
+void AppUnderTest::focus() const
 {
     // The window layer ignores synthetic events, so the keys are real ones sent to
     // whatever has the focus: the window is given it first.
     runTool({"xdotool", "windowfocus", "--sync", window});
+}
+
+void AppUnderTest::pressKeys(const std::string& keys) const
+{
+    focus();
     std::vector<std::string> command{"xdotool", "key", "--delay", "30"};
     std::istringstream names(keys);
     for (std::string name; names >> name;)
@@ -70,9 +75,20 @@ void AppUnderTest::pressKeys(const std::string& keys) const
 
 void AppUnderTest::holdKey(const std::string& key) const
 {
-    runTool({"xdotool", "keydown", key});
+    keyDown(key);
     // The key is polled once per pass of the main loop (about 60 a second).
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    keyUp(key);
+}
+
+void AppUnderTest::keyDown(const std::string& key) const
+{
+    focus();
+    runTool({"xdotool", "keydown", key});
+}
+
+void AppUnderTest::keyUp(const std::string& key) const
+{
     runTool({"xdotool", "keyup", key});
 }
 

@@ -30,6 +30,10 @@ public:
     void pressKeys(const std::string& keys) const;
     // Holds `key` down long enough for the main loop's polling to see it, then releases it.
     void holdKey(const std::string& key) const;
+    // Gives the window the keyboard focus and presses `key` down; it stays down until keyUp.
+    void keyDown(const std::string& key) const;
+    // Releases a key that keyDown pressed.
+    void keyUp(const std::string& key) const;
     // Clicks the left mouse button at window position (x, y).
     void click(int x, int y) const;
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
@@ -37,6 +41,9 @@ public:
 
     ChildProcess process; // the running chip8vm
     std::string window;   // X window id in decimal, once shown
+
+private:
+    void focus() const;
 };
 
 // The chip8vm built alongside the tests.

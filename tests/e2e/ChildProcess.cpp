@@ -67,6 +67,8 @@ bool ChildProcess::reap(bool block)
         return false;
     if (result == pid && WIFEXITED(status))
         exitStatus = WEXITSTATUS(status);
+    if (result == pid && WIFSIGNALED(status))
+        endSignal = WTERMSIG(status);
     pid = -1;
     return true;
 }

@@ -29,6 +29,7 @@ public:
 
     pid_t pid = -1;       // process id, also the id of its process group
     int exitStatus = -1;  // exit status once ended normally; -1 while running or when killed by a signal
+    int endSignal = 0;    // the signal that ended the process, once it did; 0 otherwise
 
 private:
     bool reap(bool block);

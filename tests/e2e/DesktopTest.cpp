@@ -34,8 +34,19 @@ std::string DesktopTest::writeProgram(const std::string& name, const std::vector
 
 std::string DesktopTest::errorOutput() const
 {
-    std::ifstream file(folder.path / "stderr.txt", std::ios::binary);
+    return readFile(folder.path / "stderr.txt");
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path DesktopTest::testProgram(const std::string& name)
+{
+    const std::filesystem::path path = std::filesystem::path(CHIP8VM_ROMS_DIR) / name;
+    return std::filesystem::exists(path) ? path : std::filesystem::path();
 }
 
 void DesktopTest::loadThroughDialog(const std::string& path)

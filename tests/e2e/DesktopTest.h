@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
 
 // A test on a display of its own, with a scratch folder for program files and the
 // application's standard error; the application is ended however the test ends.
@@ -30,6 +34,8 @@ protected:
     template <typename Condition>
     MachinePicture waitForPicture(Condition condition, double seconds = 5, unsigned columns = 64,
                                   unsigned rows = 32);
+    // The path of `name` among the shared test programs; empty when it is not there.
+    static std::filesystem::path testProgram(const std::string& name);
     // Opens the file dialog with Control+O, types `path` into it and confirms.
     void loadThroughDialog(const std::string& path);
 

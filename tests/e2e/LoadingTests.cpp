@@ -44,9 +44,9 @@ TEST_F(Loading, ControlOOpensTheFileDialogAndRunsTheChosenProgram)
 
 TEST_F(Loading, ProgramGivenOnTheCommandLineShowsWhatTheMachineDraws)
 {
-    const std::filesystem::path rom = std::filesystem::path(CHIP8VM_ROMS_DIR) / "2-ibm-logo.ch8";
-    if (!std::filesystem::exists(rom))
-        GTEST_SKIP() << "no " << rom;
+    const std::filesystem::path rom = testProgram("2-ibm-logo.ch8");
+    if (rom.empty())
+        GTEST_SKIP() << "no 2-ibm-logo.ch8 in " << CHIP8VM_ROMS_DIR;
     std::ifstream file(rom, std::ios::binary);
     const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 

@@ -1,15 +1,13 @@
 #include "platform/AudioOutput.h"
 
-#include "MeasuredFrequency.h"
+#include "RecordedTone.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -49,35 +47,6 @@ ChildResult runInChild(const TemporaryFolder& folder, const std::vector<std::pai
     int status = 0;
     waitpid(child, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), TemporaryFolder::read(errorFile)};
-}
-
-// The samples of a 16-bit mono WAV file, or nothing when it is not one or was not closed.
-std::vector<std::int16_t> readMonoWave(const std::string& bytes, unsigned& sampleRate)
-{
-    auto number = [&](std::size_t at, int size) {
-        std::uint32_t value = 0;
-        for (int i = size - 1; i >= 0; --i)
-            value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-        return value;
-    };
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return {};
-    bool mono16 = false;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id = bytes.substr(at, 4);
-        const std::size_t size = number(at + 4, 4);
-        if (id == "fmt " && size >= 16) {
-            mono16 = number(at + 10, 2) == 1 && number(at + 22, 2) == 16;
-            sampleRate = number(at + 12, 4);
-        }
-        if (id == "data" && mono16 && size > 0 && at + 8 + size == bytes.size()) {
-            std::vector<std::int16_t> samples(size / 2);
-            std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
-            return samples;
-        }
-        at += 8 + size + size % 2;
-    }
-    return {};
 }
 
 // Drives an output as the main loop would: one setTone a frame, 60 frames a second of
@@ -140,9 +109,7 @@ TEST(AudioOutput, ThirtyFramesOfToneSoundForHalfASecond)
         TemporaryFolder folder;
         const std::string wave = folder.path + "/out.wav";
         const std::string config = folder.path + "/alsoft.conf";
-        TemporaryFolder::write(config, "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\n"
-                                       "frequency = 44100\ndither = false\n[wave]\nfile = " +
-                                           wave + "\n");
+        TemporaryFolder::write(config, waveFileConfig(wave));
         const ChildResult result = runInChild(folder, {{"ALSOFT_CONF", config}}, [muted] {
             AudioOutput output;
             output.setMuted(muted);
@@ -156,21 +123,12 @@ TEST(AudioOutput, ThirtyFramesOfToneSoundForHalfASecond)
         const std::vector<std::int16_t> samples = readMonoWave(TemporaryFolder::read(wave), rate);
         ASSERT_FALSE(samples.empty()) << "no complete 16-bit mono WAV file";
         ASSERT_EQ(rate, 44100u);
-        int peak = 0;
-        for (std::int16_t sample : samples)
-            peak = std::max(peak, std::abs(int(sample)));
         if (muted) {
-            EXPECT_EQ(peak, 0);
+            EXPECT_EQ(RecordedTone(samples, 0).peak, 0);
             continue;
         }
-        ASSERT_GT(peak, 1000);
-        const auto loud = [peak](std::int16_t sample) { return std::abs(int(sample)) > peak / 2; };
-        const std::size_t first = std::find_if(samples.begin(), samples.end(), loud) - samples.begin();
-        const std::size_t end = samples.rend() - std::find_if(samples.rbegin(), samples.rend(), loud);
-        EXPECT_GT(first, rate / 10) << "silence before the tone";
-        EXPECT_GT(samples.size() - end, rate / 10) << "silence after the tone";
-        EXPECT_NEAR(double(end - first) / rate, 0.5, 0.1);
-
-        EXPECT_NEAR(measuredFrequency(samples.data() + first, samples.data() + end, rate), 440, 5);
+        const RecordedTone tone = expectOneTone(samples, rate, 0.5, 440);
+        EXPECT_GT(tone.first, rate / 10) << "silence before the tone";
+        EXPECT_GT(samples.size() - tone.end, rate / 10) << "silence after the tone";
     }
 }
