@@ -42,6 +42,11 @@ constexpr Profile profileTable[profileCount] = {
     {"modernSuperchip", "Modern SUPER-CHIP",
      {Q::shift, Q::memoryLeaveIUnchanged, Q::jump, Q::keyRelease, Q::modeClears, Q::wideLowResSprite}, 30,
      InstructionSet::superChip11, chip8Memory},
+    // The database lists only wrap; the rest are this machine's own switches, set as the
+    // public test suite expects of XO-CHIP (16 x 16 sprites in low resolution, a mode change
+    // clears the planes, FX0A waits for the release).
+    {"xochip", "XO-CHIP", {Q::wrap, Q::keyRelease, Q::modeClears, Q::wideLowResSprite}, 100, InstructionSet::xoChip,
+     xoChipMemorySize},
 };
 
 const Profile& nativeProfile = profileTable[0];

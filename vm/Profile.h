@@ -85,6 +85,7 @@ enum class InstructionSet : std::uint8_t {
     chip8,       // CHIP-8 only: the SUPER-CHIP words are refused
     superChip10, // adds 00FD to 00FF, DXY0 16 x 16 and FX75 / FX85
     superChip11, // adds the scrolls 00CN, 00FB, 00FC and the large font FX30
+    xoChip,      // adds F000 NNNN, 5XY2 / 5XY3, 16 flags, planes FN01, 00DN, F002 and FX3A
 };
 
 // A platform a program may be written for: its quirks and its usual speed.
@@ -98,7 +99,7 @@ struct Profile {
 };
 
 // Number of profiles.
-constexpr std::size_t profileCount = 7;
+constexpr std::size_t profileCount = 8;
 
 // Every profile, native first.
 extern const Profile profileTable[profileCount];
@@ -114,6 +115,12 @@ inline bool isNative(const Profile& profile) { return &profile == &nativeProfile
 
 // Bytes of native memory (0x000 to 0xFFE), as its state block holds them.
 constexpr std::uint32_t nativeMemorySize = 4095;
+
+// Bytes of XO-CHIP memory: I and pc reach all of it.
+constexpr std::uint32_t xoChipMemorySize = 65536;
+
+// True for a profile with the XO-CHIP instructions, planes and audio pattern.
+inline bool runsXoChip(const Profile& profile) { return profile.instructionSet == InstructionSet::xoChip; }
 
 // Largest speed in instructions a frame (the scheduler's ceiling of 10 million a second).
 constexpr std::uint32_t maxInstructionsPerFrame = 166666;

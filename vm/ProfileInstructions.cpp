@@ -48,6 +48,24 @@ void require(VirtualMachine& m, InstructionSet needed, unsigned word)
         refuseWord(m, m.pc, word);
 }
 
+bool xoChip(const VirtualMachine& m) { return runsXoChip(*m.profile); }
+
+// The plane bits that clears, draws and scrolls touch: FN01's choice in XO-CHIP, every bit elsewhere.
+unsigned selectedPlanes(const VirtualMachine& m) { return xoChip(m) ? m.planeMask : allPlanes; }
+
+// The word at pc, high byte first, wrapped into memory; the last byte's word ends with the
+// first byte. Two byte loads cost no more than one swapped load and need no test for the wrap.
+inline unsigned fetch(const std::uint8_t* memory, unsigned pc, unsigned mask)
+{
+    return memory[pc & mask] << 8 | memory[(pc + 1) & mask];
+}
+
+// Bytes a taken skip at pc moves on: 4, or 6 over XO-CHIP's four-byte F000 NNNN.
+inline unsigned skipLength(const std::uint8_t* memory, unsigned pc, unsigned mask, bool xo)
+{
+    return xo && fetch(memory, pc + 2, mask) == 0xF000 ? 6 : 4;
+}
+
 // Low-resolution scrolls move by whole pixels (two cells) unless the half-pixel quirk is on.
 int scrollCells(const VirtualMachine& m, int pixels)
 {
@@ -59,9 +77,12 @@ bool executeSystem(VirtualMachine& m, unsigned word)
     const unsigned nn = word & 0xFF;
     if ((word & 0xFFF0) == 0x00C0) {
         require(m, InstructionSet::superChip11, word);
-        scrollDown(m, scrollCells(m, static_cast<int>(nn & 0xF)));
+        scrollPlanes(m, 0, scrollCells(m, static_cast<int>(nn & 0xF)), selectedPlanes(m));
+    } else if ((word & 0xFFF0) == 0x00D0) {
+        require(m, InstructionSet::xoChip, word);
+        scrollPlanes(m, 0, -scrollCells(m, static_cast<int>(nn & 0xF)), selectedPlanes(m));
     } else if (word == 0x00E0) {
-        clearDisplay(m);
+        clearPlanes(m, selectedPlanes(m));
     } else if (word == 0x00EE) {
         if (m.sp == 0)
             refuse(m, m.pc, "stack underflow");
@@ -74,7 +95,7 @@ bool executeSystem(VirtualMachine& m, unsigned word)
     } else if (word == 0x00FB || word == 0x00FC) {
         require(m, InstructionSet::superChip11, word);
         const int cells = scrollCells(m, 4);
-        word == 0x00FB ? scrollRight(m, cells) : scrollLeft(m, cells);
+        scrollPlanes(m, word == 0x00FB ? cells : -cells, 0, selectedPlanes(m));
     } else if (word >= 0x00FD && word <= 0x00FF) {
         require(m, InstructionSet::superChip10, word);
         if (word == 0x00FD) {
@@ -92,7 +113,8 @@ bool executeSystem(VirtualMachine& m, unsigned word)
 }
 
 // DXYN; true when the program then waits for the next frame. Everything the loops read is
-// held in locals: the display writes could otherwise alias any member of the machine.
+// held in locals: the display writes could otherwise alias any member of the machine. In
+// XO-CHIP each selected plane takes the next rows of sprite bytes, plane 1 first.
 bool draw(VirtualMachine& m, unsigned word)
 {
     const bool hires = m.superChipMode;
@@ -110,45 +132,52 @@ bool draw(VirtualMachine& m, unsigned word)
     const unsigned visible = width - x0;
     const unsigned keep = wrap || visible >= 16 ? 0xFFFF : 0xFFFF & (0xFFFF << (16 - visible));
     const std::uint8_t* const memory = m.memory;
-    const unsigned mask = memoryMask(m), base = m.I, bytesPerRow = columns / 8;
+    const unsigned mask = memoryMask(m), bytesPerRow = columns / 8;
+    const unsigned planes = xoChip(m) ? m.planeMask : 1;
     std::uint8_t* const display = m.display;
-    unsigned collidedRows = 0, clippedRows = 0;
-    for (unsigned r = 0; r < rows; ++r) {
-        unsigned py = y0 + r;
-        if (py >= height) {
-            if (!wrap) {
-                clippedRows = rows - r;
-                break;
+    unsigned base = m.I, collidedRows = 0, clippedRows = 0;
+    for (unsigned plane = 1; plane <= 2; plane <<= 1) {
+        if ((planes & plane) == 0)
+            continue;
+        const auto toggle = static_cast<std::uint8_t>(plane);
+        for (unsigned r = 0; r < rows; ++r) {
+            unsigned py = y0 + r;
+            if (py >= height) {
+                if (!wrap) {
+                    clippedRows = rows - r;
+                    break;
+                }
+                py -= height;
             }
-            py -= height;
+            const unsigned address = base + r * bytesPerRow;
+            unsigned bits = memory[address & mask] << 8;
+            if (bytesPerRow == 2)
+                bits |= memory[(address + 1) & mask];
+            bits &= keep;
+            unsigned lit = 0;
+            if (hires) {
+                std::uint8_t* const cells = display + py * displayRowCells;
+                for (; bits != 0; bits &= bits - 1) {
+                    const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
+                    std::uint8_t& cell = cells[(x0 + b) & (width - 1)];
+                    lit |= cell;
+                    cell ^= toggle;
+                }
+            } else {
+                std::uint8_t* const cells = display + 2 * py * displayRowCells;
+                for (; bits != 0; bits &= bits - 1) {
+                    const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
+                    std::uint8_t* const block = cells + 2 * ((x0 + b) & (width - 1));
+                    lit |= block[0] | block[1] | block[displayRowCells] | block[displayRowCells + 1];
+                    block[0] ^= toggle;
+                    block[1] ^= toggle;
+                    block[displayRowCells] ^= toggle;
+                    block[displayRowCells + 1] ^= toggle;
+                }
+            }
+            collidedRows += (lit & plane) != 0;
         }
-        const unsigned address = base + r * bytesPerRow;
-        unsigned bits = memory[address & mask] << 8;
-        if (bytesPerRow == 2)
-            bits |= memory[(address + 1) & mask];
-        bits &= keep;
-        unsigned lit = 0;
-        if (hires) {
-            std::uint8_t* const cells = display + py * displayRowCells;
-            for (; bits != 0; bits &= bits - 1) {
-                const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
-                std::uint8_t& cell = cells[(x0 + b) & (width - 1)];
-                lit |= cell;
-                cell ^= 1;
-            }
-        } else {
-            std::uint8_t* const cells = display + 2 * py * displayRowCells;
-            for (; bits != 0; bits &= bits - 1) {
-                const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
-                std::uint8_t* const block = cells + 2 * ((x0 + b) & (width - 1));
-                lit |= block[0] | block[1] | block[displayRowCells] | block[displayRowCells + 1];
-                block[0] ^= 1;
-                block[1] ^= 1;
-                block[displayRowCells] ^= 1;
-                block[displayRowCells + 1] ^= 1;
-            }
-        }
-        collidedRows += lit & 1;
+        base += rows * bytesPerRow;
     }
     const bool countRows = hires && quirks.has(Quirk::rowCollisions);
     m.V[0xF] = static_cast<std::uint8_t>(countRows ? collidedRows + clippedRows : collidedRows != 0);
@@ -169,7 +198,7 @@ bool testKey(VirtualMachine& m, unsigned word)
         m.keyPolled[grid] = true;
         held = m.frontend && m.frontend->isKeyPressed(grid);
     }
-    m.pc = static_cast<std::uint16_t>(m.pc + ((nn == 0x9E) == held ? 4 : 2));
+    m.pc = static_cast<std::uint16_t>(m.pc + ((nn == 0x9E) == held ? skipLength(m.memory, m.pc, memoryMask(m), xoChip(m)) : 2));
     return false;
 }
 
@@ -200,11 +229,56 @@ bool waitForKey(VirtualMachine& m, unsigned x)
     return true;
 }
 
+unsigned flagCount(const VirtualMachine& m) { return xoChip(m) ? 16 : 8; }
+
+// 5XY2 / 5XY3: VX to VY, in that order whichever is larger, to or from memory at I; I stays.
+bool moveRegisterRange(VirtualMachine& m, unsigned word)
+{
+    const unsigned n = word & 0xF;
+    if (n != 2 && n != 3)
+        refuseWord(m, m.pc, word);
+    require(m, InstructionSet::xoChip, word);
+    const unsigned x = (word >> 8) & 0xF, y = (word >> 4) & 0xF;
+    const unsigned count = (x <= y ? y - x : x - y) + 1;
+    for (unsigned k = 0; k < count; ++k) {
+        std::uint8_t& v = m.V[x <= y ? x + k : x - k];
+        std::uint8_t& cell = at(m, m.I + k);
+        if (n == 2)
+            cell = v;
+        else
+            v = cell;
+    }
+    m.pc = static_cast<std::uint16_t>(m.pc + 2);
+    return false;
+}
+
 bool executeMisc(VirtualMachine& m, unsigned word)
 {
     const unsigned x = (word >> 8) & 0xF;
     std::uint8_t& vx = m.V[x];
     switch (word & 0xFF) {
+    case 0x00: // F000 NNNN: I = the word that follows
+        if (x != 0)
+            refuseWord(m, m.pc, word);
+        require(m, InstructionSet::xoChip, word);
+        m.I = static_cast<std::uint16_t>(fetch(m.memory, m.pc + 2u, memoryMask(m)));
+        m.pc = static_cast<std::uint16_t>(m.pc + 4);
+        return false;
+    case 0x01:
+        require(m, InstructionSet::xoChip, word);
+        // Only planes 1 and 2 exist.
+        if (x > 3)
+            refuse(m, m.pc, "FN01 selects planes 0 to 3, not " + std::to_string(x));
+        m.planeMask = static_cast<std::uint8_t>(x);
+        break;
+    case 0x02:
+        if (x != 0)
+            refuseWord(m, m.pc, word);
+        require(m, InstructionSet::xoChip, word);
+        for (unsigned k = 0; k < sizeof m.audioPattern; ++k)
+            m.audioPattern[k] = at(m, m.I + k);
+        break;
+    case 0x3A: require(m, InstructionSet::xoChip, word); m.pitch = vx; break;
     case 0x07: vx = static_cast<std::uint8_t>(m.delayTimer); break;
     case 0x0A: return waitForKey(m, x);
     case 0x15: m.delayTimer = vx; break;
@@ -236,8 +310,8 @@ bool executeMisc(VirtualMachine& m, unsigned word)
             m.I = static_cast<std::uint16_t>(m.I + x + (s.memoryByX ? 0 : 1));
         break;
     }
-    case 0x75: require(m, InstructionSet::superChip10, word); saveFlags(m, x); break;
-    case 0x85: require(m, InstructionSet::superChip10, word); loadFlags(m, x); break;
+    case 0x75: require(m, InstructionSet::superChip10, word); saveFlags(m, x, flagCount(m)); break;
+    case 0x85: require(m, InstructionSet::superChip10, word); loadFlags(m, x, flagCount(m)); break;
     default: refuseWord(m, m.pc, word);
     }
     m.pc = static_cast<std::uint16_t>(m.pc + 2);
@@ -250,16 +324,10 @@ __attribute__((noinline)) bool executeRare(VirtualMachine& m, unsigned word)
 {
     switch (word >> 12) {
     case 0x0: return executeSystem(m, word);
+    case 0x5: return moveRegisterRange(m, word);
     case 0xE: return testKey(m, word);
     default: return executeMisc(m, word);
     }
-}
-
-// The word at pc, high byte first, wrapped into memory; the last byte's word ends with the
-// first byte. Two byte loads cost no more than one swapped load and need no test for the wrap.
-inline unsigned fetch(const std::uint8_t* memory, unsigned pc, unsigned mask)
-{
-    return memory[pc & mask] << 8 | memory[(pc + 1) & mask];
 }
 
 // Direct threading (a GNU extension): each handler ends in its own dispatch on the top and
@@ -294,6 +362,7 @@ SEPARATE_DISPATCHES Run runLoop(VirtualMachine& m, std::uint32_t budget, unsigne
     const std::uint8_t* const memory = m.memory;
     std::uint8_t* const V = m.V;
     const unsigned mask = memoryMask(m);
+    const bool xo = xoChip(m);
     unsigned pc = m.pc;
     std::uint32_t left = budget;
     unsigned word = given;
@@ -334,18 +403,19 @@ call:
     m.stack[m.sp++] = static_cast<std::uint16_t>(pc);
     pc = NNN;
     NEXT();
-skipEqual: pc += V[X] == NN ? 4 : 2; NEXT();
-skipNotEqual: pc += V[X] != NN ? 4 : 2; NEXT();
+    // A taken skip reads the next word only in XO-CHIP, where it may be four bytes long.
+#define SKIP_IF(taken) do { pc += (taken) ? skipLength(memory, pc, mask, xo) : 2; NEXT(); } while (0)
+skipEqual: SKIP_IF(V[X] == NN);
+skipNotEqual: SKIP_IF(V[X] != NN);
 skipRegistersEqual:
     if ((word & 0xF) != 0)
-        refuseWord(m, pc, word);
-    pc += V[X] == V[Y] ? 4 : 2;
-    NEXT();
+        goto rare; // 5XY2 / 5XY3, or refused there
+    SKIP_IF(V[X] == V[Y]);
 skipRegistersNotEqual:
     if ((word & 0xF) != 0)
         refuseWord(m, pc, word);
-    pc += V[X] != V[Y] ? 4 : 2;
-    NEXT();
+    SKIP_IF(V[X] != V[Y]);
+#undef SKIP_IF
 load: V[X] = static_cast<std::uint8_t>(NN); STEP();
 add: V[X] = static_cast<std::uint8_t>(V[X] + NN); STEP();
 move: V[X] = V[Y]; STEP();

@@ -16,7 +16,15 @@ namespace L = VersionedStateLayout;
 
 // The sections of format version 1, in the order they are written. New kinds of state
 // (more memory, more planes) come as new sections, so older readers refuse them by tag.
-enum Section : std::size_t { quirkSection, speedSection, blockSection, memorySection, runSection, sectionCount };
+enum Section : std::size_t {
+    quirkSection,
+    speedSection,
+    blockSection,
+    memorySection,
+    runSection,
+    xoChipSection, // XO-CHIP profiles only
+    sectionCount
+};
 
 struct SectionInfo {
     char tag[4];      // as written in the section header
@@ -29,11 +37,24 @@ constexpr SectionInfo sectionTable[sectionCount] = {
     {{'B', 'L', 'C', 'K'}, "machine block"},
     {{'M', 'E', 'M', 'X'}, "memory beyond the machine block"},
     {{'R', 'U', 'N', 'S'}, "run state"},
+    {{'X', 'O', 'C', 'H'}, "XO-CHIP planes, audio and flags"},
 };
 
 // Run state: frameProgress (4 bytes), then releaseWait (1 byte, signed).
 constexpr std::size_t runStateSize = 5;
 
+// XO-CHIP state: planeMask, pitch, the 16 pattern bytes, then flag registers 8 to 15 (the
+// block holds 0 to 7).
+namespace XoChipOffset {
+constexpr std::size_t planeMask = 0;
+constexpr std::size_t pitch = 1;
+constexpr std::size_t pattern = 2;
+constexpr std::size_t flags = 18;
+constexpr std::size_t size = 26;
+} // namespace XoChipOffset
+constexpr std::size_t highFlagCount = 8;
+
+// Payload bytes of a section in a state of this profile; 0 for a section the profile has not.
 std::size_t payloadSize(Section section, const Profile& profile)
 {
     switch (section) {
@@ -44,6 +65,8 @@ std::size_t payloadSize(Section section, const Profile& profile)
         return machineStateSize;
     case memorySection:
         return profile.memorySize - nativeMemorySize;
+    case xoChipSection:
+        return runsXoChip(profile) ? XoChipOffset::size : 0;
     default:
         return runStateSize;
     }
@@ -126,6 +149,9 @@ std::string findSections(const std::uint8_t* bytes, std::size_t size, Parsed& pa
             const std::size_t expected = payloadSize(section, *parsed.profile);
             if (parsed.payload[section])
                 return std::string("it holds its ") + known->name + " twice.";
+            if (expected == 0)
+                return std::string("it holds ") + known->name + ", which the profile " +
+                       std::string(parsed.profile->id) + " does not have.";
             if (length != expected)
                 return std::string("its ") + known->name + " is " + number(length) + " bytes, but the profile " +
                        std::string(parsed.profile->id) + " needs " + number(expected) + ".";
@@ -134,8 +160,22 @@ std::string findSections(const std::uint8_t* bytes, std::size_t size, Parsed& pa
         at += length;
     }
     for (std::size_t section = 0; section < sectionCount; ++section)
-        if (!parsed.payload[section])
+        if (!parsed.payload[section] && payloadSize(static_cast<Section>(section), *parsed.profile) != 0)
             return std::string("it lacks its ") + sectionTable[section].name + ".";
+    return {};
+}
+
+// Only planes 1 and 2 exist, in the plane mask and in the display cells.
+std::string checkXoChip(const std::uint8_t* xoChip, const MachineState& block)
+{
+    const unsigned planeMask = xoChip[XoChipOffset::planeMask];
+    if (planeMask > 3)
+        return "its plane mask " + number(planeMask) + " is not one of 0 to 3.";
+    const auto cells = block.begin() + StateOffset::display;
+    const auto beyond = std::find_if(cells, cells + StateOffset::displaySize, [](std::uint8_t cell) { return cell > 3; });
+    if (beyond != cells + StateOffset::displaySize)
+        return "its display cell " + number(static_cast<std::size_t>(beyond - cells)) + " holds " + number(*beyond) +
+               ", but only planes 1 and 2 exist (0 to 3).";
     return {};
 }
 
@@ -163,7 +203,18 @@ std::string checkValues(const Parsed& parsed, const MachineState& block)
     if (releaseWait < -1 || releaseWait > 15)
         return "its key release wait " + std::to_string(releaseWait) +
                " is neither -1 (none) nor a keypad position from 0 to 15.";
-    return {};
+    return runsXoChip(*parsed.profile) ? checkXoChip(parsed.payload[xoChipSection], block) : std::string();
+}
+
+// The XO-CHIP fields from their section, or as after a reset for a state without one.
+void loadXoChip(VirtualMachine& machine, const std::uint8_t* xoChip)
+{
+    static const std::uint8_t afterReset[XoChipOffset::size] = {1, 64};
+    const std::uint8_t* const from = xoChip ? xoChip : afterReset;
+    machine.planeMask = from[XoChipOffset::planeMask];
+    machine.pitch = from[XoChipOffset::pitch];
+    std::copy_n(from + XoChipOffset::pattern, sizeof machine.audioPattern, machine.audioPattern);
+    std::copy_n(from + XoChipOffset::flags, highFlagCount, machine.hp48Flags + StateOffset::hp48FlagCount);
 }
 
 } // namespace
@@ -201,6 +252,13 @@ std::vector<std::uint8_t> saveVersionedState(const VirtualMachine& machine)
     const auto run = append(runSection);
     storeLittleEndian(run, 0, machine.frameProgress, 4);
     run[4] = static_cast<std::uint8_t>(machine.releaseWait);
+    if (runsXoChip(profile)) {
+        const auto xoChip = append(xoChipSection);
+        xoChip[XoChipOffset::planeMask] = machine.planeMask;
+        xoChip[XoChipOffset::pitch] = machine.pitch;
+        std::copy(std::begin(machine.audioPattern), std::end(machine.audioPattern), xoChip + XoChipOffset::pattern);
+        std::copy_n(machine.hp48Flags + StateOffset::hp48FlagCount, highFlagCount, xoChip + XoChipOffset::flags);
+    }
     storeLittleEndian(bytes, L::sizeOffset, static_cast<std::uint32_t>(bytes.size()), 4);
     return bytes;
 }
@@ -231,6 +289,7 @@ std::string loadVersionedState(VirtualMachine& machine, const std::uint8_t* byte
     machine.frameProgress = loadLittleEndian(parsed.payload[runSection], 0, 4);
     machine.releaseWait = static_cast<std::int8_t>(parsed.payload[runSection][4]);
     std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
+    loadXoChip(machine, parsed.payload[xoChipSection]);
     return {};
 }
 

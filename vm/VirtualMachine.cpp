@@ -49,7 +49,7 @@ void VirtualMachine::reset()
     superChipMode = false;
     largeDisplay = false;
     shiftFromVy = false;
-    static const std::uint8_t initialFlags[8] = {0x00, 0xAA, 0xAA, 0x00, 0x00, 0x00, 0x00, 0x00};
+    static const std::uint8_t initialFlags[16] = {0x00, 0xAA, 0xAA};
     std::copy(std::begin(initialFlags), std::end(initialFlags), hp48Flags);
     std::fill(std::begin(display), std::end(display), std::uint8_t{0});
     timerAccumulator = 0.0f;
@@ -59,6 +59,9 @@ void VirtualMachine::reset()
     std::fill(std::begin(keyPolled), std::end(keyPolled), false);
     frameProgress = 0;
     releaseWait = -1;
+    planeMask = 1;
+    std::fill(std::begin(audioPattern), std::end(audioPattern), std::uint8_t{0});
+    pitch = 64;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -119,7 +122,7 @@ MachineState VirtualMachine::getState() const
     block[StateOffset::superChipMode] = superChipMode;
     block[StateOffset::largeDisplay] = largeDisplay;
     block[StateOffset::shiftFromVy] = shiftFromVy;
-    std::copy(std::begin(hp48Flags), std::end(hp48Flags), block.begin() + StateOffset::hp48Flags);
+    std::copy_n(hp48Flags, StateOffset::hp48FlagCount, block.begin() + StateOffset::hp48Flags);
     std::copy(std::begin(display), std::end(display), block.begin() + StateOffset::display);
     storeFloat(block, StateOffset::timerAccumulator, timerAccumulator);
     storeFloat(block, StateOffset::instructionAccumulator, instructionAccumulator);
@@ -145,7 +148,7 @@ void VirtualMachine::setState(const MachineState& block)
     superChipMode = block[StateOffset::superChipMode] != 0;
     largeDisplay = block[StateOffset::largeDisplay] != 0;
     shiftFromVy = block[StateOffset::shiftFromVy] != 0;
-    std::copy(bytes(StateOffset::hp48Flags, 0), bytes(StateOffset::hp48Flags, sizeof hp48Flags), hp48Flags);
+    std::copy(bytes(StateOffset::hp48Flags, 0), bytes(StateOffset::hp48Flags, StateOffset::hp48FlagCount), hp48Flags);
     std::copy(bytes(StateOffset::display, 0), bytes(StateOffset::display, sizeof display), display);
     timerAccumulator = loadFloat(block, StateOffset::timerAccumulator);
     instructionAccumulator = loadFloat(block, StateOffset::instructionAccumulator);

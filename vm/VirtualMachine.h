@@ -82,8 +82,9 @@ public:
     bool superChipMode;                       // 128 x 64 drawing instead of 64 x 32
     bool largeDisplay;                        // view of 256 x 192 cells instead of 128 x 64
     bool shiftFromVy;                         // 8XY6 / 8XYE shift VY instead of VX
-    std::uint8_t hp48Flags[8];                // SuperChip HP-48 flag registers
-    std::uint8_t display[49152];              // one byte a cell, 0 off, 1 on, 128 cells per row
+    std::uint8_t hp48Flags[16];               // flag registers: SuperChip has 0 to 7, XO-CHIP all 16
+    std::uint8_t display[49152];              // one byte a cell, 128 cells per row: 0 off, 1 on, or in
+                                              // XO-CHIP bit 0 plane 1 and bit 1 plane 2
     float timerAccumulator;                   // seconds not yet turned into timer ticks
     float instructionAccumulator;             // instructions still owed to the rate (may be negative)
     std::uint32_t instructionsPerSecond;      // instruction rate, 1000 after reset
@@ -95,6 +96,9 @@ public:
     std::uint32_t instructionsPerFrame;       // speed outside native; 0 in native until a speed is set
     std::uint32_t frameProgress;              // outside native: instructions of the current frame already run
     std::int8_t releaseWait;                  // outside native: grid position FX0A waits to see released, or -1
+    std::uint8_t planeMask;                   // XO-CHIP: planes drawn, cleared and scrolled (FN01), 1 after reset
+    std::uint8_t audioPattern[16];            // XO-CHIP: 128 one-bit samples, first sample the top bit of byte 0
+    std::uint8_t pitch;                       // XO-CHIP: playback rate 4000 x 2^((pitch - 64) / 48) Hz, 64 after reset
 
     // Creates a native machine with no front end, debugger or program; call reset before use.
     VirtualMachine();
@@ -110,7 +114,7 @@ public:
     // Sets the speed, at most maxInstructionsPerFrame; native runs 60 times this many a second.
     // 0 asks for the profile's own speed (in native, 1000 a second).
     void setInstructionsPerFrame(std::uint32_t count);
-    // Bytes of memory the profile gives programs (4095 in native, 4096 for CHIP-8 platforms).
+    // Bytes of memory the profile gives programs (4095 in native, 4096 for CHIP-8 platforms, 65536 in XO-CHIP).
     std::size_t memorySize() const { return profile->memorySize; }
     // Resets, copies the image to 0x200 (what fits in memory) and sets status Initialized.
     // The caller keeps the image alive; it is remembered in program.

@@ -101,7 +101,7 @@ TEST(CommandLine, ReadsMachineOptionsInTheWindowAndHeadless)
         {{"--quirks", "=on"}, "", "", 0, "", "\"=on\""},
         {{"--quirks", "shift=on,"}, "", "", 0, "", "\"\""},
         {{"--quirks", "shiftt=on"}, "", "", 0, "", "\"shiftt\""},
-        {{"--profile", "xochip"}, "", "", 0, "", "\"xochip\""},
+        {{"--profile", "xochip2"}, "", "", 0, "", "\"xochip2\""},
         {{"--profile", "Native"}, "", "", 0, "", "\"Native\""},
         {{"--profile", "native", "--profile", "auto"}, "auto", "", 0, "", ""},
         {{"--ipf", "0"}, "", "", 0, "", "\"0\""},

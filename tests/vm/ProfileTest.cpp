@@ -12,7 +12,7 @@ using namespace Chip8;
 
 namespace {
 
-// Everything a profile machine holds: the state block, the byte beyond it and the run state.
+// Everything a profile machine holds: the state block, the byte beyond it, the run state and the XO-CHIP fields.
 std::vector<std::uint8_t> wholeState(const VirtualMachine& m)
 {
     const MachineState block = m.getState();
@@ -20,6 +20,10 @@ std::vector<std::uint8_t> wholeState(const VirtualMachine& m)
     all.push_back(m.memory[0xFFF]);
     all.push_back(static_cast<std::uint8_t>(m.releaseWait));
     all.push_back(static_cast<std::uint8_t>(m.frameProgress));
+    all.insert(all.end(), std::begin(m.hp48Flags), std::end(m.hp48Flags));
+    all.insert(all.end(), std::begin(m.audioPattern), std::end(m.audioPattern));
+    all.push_back(m.planeMask);
+    all.push_back(m.pitch);
     return all;
 }
 
@@ -200,7 +204,7 @@ TEST(ProfileTables, IdsFindTheirEntries)
         EXPECT_EQ(static_cast<Quirk>(k), quirkTable[k].quirk);
         EXPECT_EQ(&quirkTable[k], findQuirk(quirkTable[k].id));
     }
-    for (const char* unknown : {"", "xochip", "Native", "superchip2", "shift ", "vBlank"}) {
+    for (const char* unknown : {"", "xochip2", "Native", "superchip2", "shift ", "vBlank"}) {
         EXPECT_EQ(nullptr, findProfile(unknown)) << unknown;
         EXPECT_EQ(nullptr, findQuirk(unknown)) << unknown;
     }
@@ -271,7 +275,7 @@ TEST_F(ProfileMachine, RefusedWordsChangeNothing)
         InstructionSet runsFrom; // profiles with this set or more run the word
         std::uint8_t sp;
     };
-    const auto none = static_cast<InstructionSet>(3); // no profile runs the word
+    const auto none = static_cast<InstructionSet>(4); // no profile runs the word
     const Case cases[] = {
         {0x0123, none, 0}, {0x01E0, none, 0}, {0x5121, none, 0},
         {0x9123, none, 0}, {0x8128, none, 0}, {0x812F, none, 0},
@@ -282,6 +286,11 @@ TEST_F(ProfileMachine, RefusedWordsChangeNothing)
         {0x00FD, InstructionSet::superChip10, 0}, {0x00FE, InstructionSet::superChip10, 0},
         {0x00FF, InstructionSet::superChip10, 0}, {0xF175, InstructionSet::superChip10, 0},
         {0xF185, InstructionSet::superChip10, 0},
+        {0xF000, InstructionSet::xoChip, 0}, {0x5122, InstructionSet::xoChip, 0},
+        {0x5123, InstructionSet::xoChip, 0}, {0xF201, InstructionSet::xoChip, 0},
+        {0xF002, InstructionSet::xoChip, 0}, {0xF13A, InstructionSet::xoChip, 0},
+        {0x00D1, InstructionSet::xoChip, 0}, {0xF100, none, 0}, {0xF102, none, 0},
+        {0xF401, none, 0}, {0x5124, none, 0}, {0x5121, none, 0},
     };
     for (const Profile* profile : platformProfiles()) {
         for (const Case& c : cases) {

@@ -89,7 +89,8 @@ struct Scenario {
 const Scenario scenarios[] = {
     {"in the middle of a frame", false,
      [](VirtualMachine& m) {
-         for (int frame = 0; frame < 20; ++frame)
+         // Short of the FX0A at the end, whatever the speed.
+         for (std::uint32_t frame = 0; frame < 20 && frame * m.instructionsPerFrame < 600; ++frame)
              m.runFrame();
          for (int step = 0; step < 10 && m.frameProgress == 0; ++step)
              m.singleStep(0);
@@ -277,8 +278,8 @@ TEST_F(VersionedStateRefusal, NamesTheFaultAndChangesNothing)
         {"a newer version", [](Bytes& s) { storeLittleEndian(s, L::versionOffset, 2, 4); },
          "made by a newer chip8vm (state format 2; this one reads up to 1)"},
         {"version 0", [](Bytes& s) { storeLittleEndian(s, L::versionOffset, 0, 4); }, "state format 0 does not exist"},
-        {"an unknown profile", [](Bytes& s) { putProfile(s, "xochip"); },
-         "for the profile \"xochip\", which this chip8vm does not know"},
+        {"an unknown profile", [](Bytes& s) { putProfile(s, "xochip2"); },
+         "for the profile \"xochip2\", which this chip8vm does not know"},
         {"an unprintable profile", [](Bytes& s) { putProfile(s, "a\x01z"); }, "profile \"a?z\""},
         {"native", [](Bytes& s) { putProfile(s, "native"); }, "names the profile native"},
         {"a profile id without an end", [](Bytes& s) { std::fill_n(s.begin() + L::profileOffset, L::profileIdSize, 'a'); },
