@@ -41,6 +41,9 @@ const SuiteCase suiteCases[] = {
     {"8-scrolling.ch8", "superchip", 2, 300, "scrolling-lores-legacy"},
     {"8-scrolling.ch8", "superchip", 3, 300, "scrolling-hires"},
     {"8-scrolling.ch8", "modernSuperchip", 3, 300, "scrolling-hires"},
+    {"5-quirks.ch8", "xochip", 3, 900, "quirks-xochip"},
+    {"8-scrolling.ch8", "xochip", 4, 300, "scrolling-lores-xochip"},
+    {"8-scrolling.ch8", "xochip", 5, 300, "scrolling-hires-xochip"},
 };
 
 // The screenshot with its lit cells white and the rest black, as the expected pictures are kept.

@@ -54,6 +54,10 @@ Bytes snapshot(const VirtualMachine& m)
         for (int shift = 0; shift < 32; shift += 8)
             all.push_back(static_cast<std::uint8_t>(value >> shift));
     all.push_back(static_cast<std::uint8_t>(m.releaseWait));
+    all.insert(all.end(), std::begin(m.hp48Flags), std::end(m.hp48Flags));
+    all.insert(all.end(), std::begin(m.audioPattern), std::end(m.audioPattern));
+    all.push_back(m.planeMask);
+    all.push_back(m.pitch);
     return all;
 }
 
@@ -304,6 +308,8 @@ TEST_F(VersionedStateRefusal, NamesTheFaultAndChangesNothing)
         {"a missing section", [](Bytes& s) { retag(s, "RUNS", "runs", 0); }, "lacks its run state"},
         {"a section twice", [](Bytes& s) { appendSection(s, "SPED", L::requiredFlag, Bytes(4, 1)); },
          "holds its speed twice"},
+        {"XO-CHIP fields in another profile", [](Bytes& s) { appendSection(s, "XOCH", L::requiredFlag, Bytes(26)); },
+         "holds XO-CHIP planes, audio and flags, which the profile superchip does not have"},
         {"memory of another profile's size",
          [](Bytes& s) {
              retag(s, "MEMX", "memx", 0);
@@ -338,4 +344,77 @@ TEST_F(VersionedStateRefusal, SkipsSectionsItMayIgnore)
     appendSection(withExtra, "NOTE", 0, {'h', 'i'});
     ASSERT_EQ("", load(*target.machine, withExtra));
     EXPECT_TRUE(sameBytes(valid, saveVersionedState(*target.machine)));
+}
+
+namespace {
+
+// An XO-CHIP machine with every field of its own away from the reset values.
+void varyXoChip(VirtualMachine& m)
+{
+    m.setProfile(*findProfile("xochip"));
+    m.loadProgram(program);
+    m.runFrame();
+    m.planeMask = 2;
+    m.pitch = 201;
+    for (std::uint8_t k = 0; k < 16; ++k) {
+        m.audioPattern[k] = static_cast<std::uint8_t>(0xF0 ^ k);
+        m.hp48Flags[k] = static_cast<std::uint8_t>(0x30 + k);
+    }
+    for (int k = 0; k < 4; ++k)
+        m.display[k * 300] = static_cast<std::uint8_t>(k);
+    m.memory[0x1000] = 0x12;
+    m.memory[0xFFFF] = 0x34;
+}
+
+} // namespace
+
+TEST(VersionedState, XoChipStateKeepsItsPlanesPatternPitchAndAllMemory)
+{
+    Station source, target;
+    varyXoChip(*source.machine);
+    const Bytes state = saveVersionedState(*source.machine);
+    ASSERT_EQ("", load(*target.machine, state));
+    EXPECT_TRUE(sameBytes(snapshot(*source.machine), snapshot(*target.machine)));
+    EXPECT_TRUE(sameBytes(state, saveVersionedState(*target.machine)));
+
+    // A state of another profile brings the XO-CHIP fields back to their reset values.
+    Station chip8;
+    chip8.machine->setProfile(*findProfile("modernChip8"));
+    ASSERT_EQ("", load(*target.machine, saveVersionedState(*chip8.machine)));
+    EXPECT_TRUE(sameBytes(snapshot(*chip8.machine), snapshot(*target.machine)));
+}
+
+TEST(VersionedState, XoChipStateRefusesPlanesThatDoNotExist)
+{
+    Station source, target;
+    varyXoChip(*source.machine);
+    const Bytes valid = saveVersionedState(*source.machine);
+    target.machine->setProfile(*findProfile("superchip"));
+    target.machine->loadProgram(loop);
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"plane mask 4", [](Bytes& s) { s[payloadAt(s, "XOCH")] = 4; }, "its plane mask 4 is not one of 0 to 3."},
+        {"a display cell on a third plane",
+         [](Bytes& s) { s[payloadAt(s, "BLCK") + StateOffset::display + 700] = 4; },
+         "its display cell 700 holds 4, but only planes 1 and 2 exist (0 to 3)."},
+        {"no XO-CHIP section", [](Bytes& s) { retag(s, "XOCH", "xoch", 0); },
+         "it lacks its XO-CHIP planes, audio and flags."},
+        {"a short XO-CHIP section",
+         [](Bytes& s) {
+             retag(s, "XOCH", "xoch", 0);
+             appendSection(s, "XOCH", L::requiredFlag, Bytes(25));
+         },
+         "its XO-CHIP planes, audio and flags is 25 bytes, but the profile xochip needs 26."},
+    };
+    const Bytes before = snapshot(*target.machine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes state = valid;
+        c.spoil(state);
+        EXPECT_EQ(c.message, load(*target.machine, state));
+        EXPECT_TRUE(sameBytes(before, snapshot(*target.machine)));
+    }
 }
