@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -235,6 +236,16 @@ void retag(Bytes& state, const char* from, const char* to, std::uint32_t flags)
     storeLittleEndian(state, at + 4, flags, 4);
 }
 
+// Hides a section under a tag no reader knows and appends one of this size in its place.
+void replaceSection(Bytes& state, const char* tag, std::size_t size)
+{
+    char hidden[5] = {};
+    for (int k = 0; k < 4; ++k)
+        hidden[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(tag[k])));
+    retag(state, tag, hidden, 0);
+    appendSection(state, tag, L::requiredFlag, Bytes(size));
+}
+
 void putProfile(Bytes& state, const char* id)
 {
     std::fill_n(state.begin() + L::profileOffset, L::profileIdSize, 0);
@@ -310,11 +321,7 @@ TEST_F(VersionedStateRefusal, NamesTheFaultAndChangesNothing)
          "holds its speed twice"},
         {"XO-CHIP fields in another profile", [](Bytes& s) { appendSection(s, "XOCH", L::requiredFlag, Bytes(26)); },
          "holds XO-CHIP planes, audio and flags, which the profile superchip does not have"},
-        {"memory of another profile's size",
-         [](Bytes& s) {
-             retag(s, "MEMX", "memx", 0);
-             appendSection(s, "MEMX", L::requiredFlag, Bytes(2));
-         },
+        {"memory of another profile's size", [](Bytes& s) { replaceSection(s, "MEMX", 2); },
          "memory beyond the machine block is 2 bytes, but the profile superchip needs 1"},
         {"a section past the end", [](Bytes& s) { storeLittleEndian(s, sectionAt(s, "RUNS") + 8, 6, 4); },
          "section \"RUNS\" runs past the end"},
@@ -402,11 +409,7 @@ TEST(VersionedState, XoChipStateRefusesPlanesThatDoNotExist)
          "its display cell 700 holds 4, but only planes 1 and 2 exist (0 to 3)."},
         {"no XO-CHIP section", [](Bytes& s) { retag(s, "XOCH", "xoch", 0); },
          "it lacks its XO-CHIP planes, audio and flags."},
-        {"a short XO-CHIP section",
-         [](Bytes& s) {
-             retag(s, "XOCH", "xoch", 0);
-             appendSection(s, "XOCH", L::requiredFlag, Bytes(25));
-         },
+        {"a short XO-CHIP section", [](Bytes& s) { replaceSection(s, "XOCH", 25); },
          "its XO-CHIP planes, audio and flags is 25 bytes, but the profile xochip needs 26."},
     };
     const Bytes before = snapshot(*target.machine);
