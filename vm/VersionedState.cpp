@@ -229,7 +229,14 @@ std::vector<std::uint8_t> saveVersionedState(const VirtualMachine& machine)
     const Profile& profile = *machine.profile;
     if (isNative(profile))
         return {};
-    std::vector<std::uint8_t> bytes(L::headerSize);
+    // Room for every section at once: growing by section would copy the memory again and again.
+    std::size_t total = L::headerSize;
+    for (std::size_t section = 0; section < sectionCount; ++section)
+        if (const std::size_t length = payloadSize(static_cast<Section>(section), profile))
+            total += L::sectionHeaderSize + length;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(total);
+    bytes.resize(L::headerSize);
     std::copy(std::begin(L::magic), std::end(L::magic), bytes.begin());
     storeLittleEndian(bytes, L::versionOffset, L::version, 4);
     std::copy_n(profile.id.begin(), std::min(profile.id.size(), L::profileIdSize - 1), bytes.begin() + L::profileOffset);
