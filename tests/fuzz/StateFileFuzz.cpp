@@ -93,9 +93,11 @@ void fuzzStateFile(const std::uint8_t* data, std::size_t size)
     machine.frontend = &frontend;
     machine.debugger = &debugger;
     debugger.attach(&machine);
-    // Versioned states are loaded over a machine of a CHIP-8 profile, old blocks over a native one.
+    // Versioned states are loaded over a machine of a CHIP-8 profile, or of XO-CHIP for an odd
+    // length, old blocks over a native one.
     const bool versioned = Chip8::isVersionedState(data, size);
-    machine.setProfile(versioned ? *Chip8::findProfile("chip48") : Chip8::nativeProfile);
+    const char* const profile = size % 2 ? "xochip" : "chip48";
+    machine.setProfile(versioned ? *Chip8::findProfile(profile) : Chip8::nativeProfile);
     machine.loadProgram(program);
     machine.runFrame();
     if (versioned) {

@@ -25,7 +25,7 @@ for target in "${targets[@]}"; do
   inputs=("$here/corpus/$target")
   [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
   max_len=4096
-  [ "$target" = state_file ] && max_len=60000 # a whole state file is 53336 bytes
+  [ "$target" = state_file ] && max_len=120000 # a native block is 53336 bytes, an XO-CHIP state 114936
   echo "-- fuzz_$target for $seconds s"
   if ! "$build/bin/fuzz_$target" "$corpus" "${inputs[@]}" -max_total_time="$seconds" -max_len=$max_len \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/$target-" -print_final_stats=1 >"$log" 2>&1; then
