@@ -112,34 +112,19 @@ bool executeSystem(VirtualMachine& m, unsigned word)
     return false;
 }
 
-// DXYN; true when the program then waits for the next frame. Everything the loops read is
-// held in locals: the display writes could otherwise alias any member of the machine. In
-// XO-CHIP each selected plane takes the next rows of sprite bytes, plane 1 first.
-bool draw(VirtualMachine& m, unsigned word)
-{
-    const bool hires = m.superChipMode;
-    const QuirkSet quirks = m.quirks;
-    const unsigned width = hires ? 128 : 64, height = hires ? 64 : 32;
-    const bool wrap = quirks.has(Quirk::wrap);
-    unsigned rows = word & 0xF, columns = 8;
-    if (rows == 0 && runs(m, InstructionSet::superChip10)) {
-        rows = 16;
-        columns = hires || quirks.has(Quirk::wideLowResSprite) ? 16 : 8;
-    } // CHIP-8 platforms draw no row for DXY0, as the VIP did
-    const unsigned x0 = m.V[(word >> 8) & 0xF] & (width - 1);
-    const unsigned y0 = m.V[(word >> 4) & 0xF] & (height - 1);
-    // Sprite bits as the top of 16; when clipping, the columns past the right edge are dropped.
-    const unsigned visible = width - x0;
-    const unsigned keep = wrap || visible >= 16 ? 0xFFFF : 0xFFFF & (0xFFFF << (16 - visible));
-    const std::uint8_t* const memory = m.memory;
-    const unsigned mask = memoryMask(m), bytesPerRow = columns / 8;
-    const unsigned planes = xoChip(m) ? m.planeMask : 1;
-    std::uint8_t* const display = m.display;
-    unsigned base = m.I, collidedRows = 0, clippedRows = 0;
-    for (unsigned plane = 1; plane <= 2; plane <<= 1) {
-        if ((planes & plane) == 0)
-            continue;
-        const auto toggle = static_cast<std::uint8_t>(plane);
+// One DXYN's sprite on one plane. Everything the loops read is held in locals: the display
+// writes could otherwise alias any member of the machine.
+struct Sprite {
+    const std::uint8_t* memory;
+    std::uint8_t* display;
+    unsigned mask, rows, bytesPerRow, x0, y0, width, height, keep;
+    bool hires, wrap;
+
+    // XORs the rows read from base onto the plane of this bit; returns the rows where a lit
+    // cell of the plane went off, and sets clippedRows to the rows below the screen.
+    __attribute__((always_inline)) unsigned draw(unsigned base, std::uint8_t plane, unsigned& clippedRows) const
+    {
+        unsigned collidedRows = 0;
         for (unsigned r = 0; r < rows; ++r) {
             unsigned py = y0 + r;
             if (py >= height) {
@@ -161,7 +146,7 @@ bool draw(VirtualMachine& m, unsigned word)
                     const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
                     std::uint8_t& cell = cells[(x0 + b) & (width - 1)];
                     lit |= cell;
-                    cell ^= toggle;
+                    cell ^= plane;
                 }
             } else {
                 std::uint8_t* const cells = display + 2 * py * displayRowCells;
@@ -169,15 +154,49 @@ bool draw(VirtualMachine& m, unsigned word)
                     const unsigned b = 15 - static_cast<unsigned>(__builtin_ctz(bits));
                     std::uint8_t* const block = cells + 2 * ((x0 + b) & (width - 1));
                     lit |= block[0] | block[1] | block[displayRowCells] | block[displayRowCells + 1];
-                    block[0] ^= toggle;
-                    block[1] ^= toggle;
-                    block[displayRowCells] ^= toggle;
-                    block[displayRowCells + 1] ^= toggle;
+                    block[0] ^= plane;
+                    block[1] ^= plane;
+                    block[displayRowCells] ^= plane;
+                    block[displayRowCells + 1] ^= plane;
                 }
             }
             collidedRows += (lit & plane) != 0;
         }
-        base += rows * bytesPerRow;
+        return collidedRows;
+    }
+};
+
+// DXYN; true when the program then waits for the next frame. In XO-CHIP each selected plane
+// takes the next rows of sprite bytes, plane 1 first.
+bool draw(VirtualMachine& m, unsigned word)
+{
+    const bool hires = m.superChipMode;
+    const QuirkSet quirks = m.quirks;
+    const unsigned width = hires ? 128 : 64, height = hires ? 64 : 32;
+    const bool wrap = quirks.has(Quirk::wrap);
+    unsigned rows = word & 0xF, columns = 8;
+    if (rows == 0 && runs(m, InstructionSet::superChip10)) {
+        rows = 16;
+        columns = hires || quirks.has(Quirk::wideLowResSprite) ? 16 : 8;
+    } // CHIP-8 platforms draw no row for DXY0, as the VIP did
+    const unsigned x0 = m.V[(word >> 8) & 0xF] & (width - 1);
+    const unsigned y0 = m.V[(word >> 4) & 0xF] & (height - 1);
+    // Sprite bits as the top of 16; when clipping, the columns past the right edge are dropped.
+    const unsigned visible = width - x0;
+    const unsigned keep = wrap || visible >= 16 ? 0xFFFF : 0xFFFF & (0xFFFF << (16 - visible));
+    const Sprite sprite{m.memory, m.display, memoryMask(m), rows, columns / 8, x0, y0, width, height, keep, hires, wrap};
+    const unsigned planes = xoChip(m) ? m.planeMask : 1;
+    unsigned collidedRows = 0, clippedRows = 0;
+    if (planes == 1) { // one plane, as every profile but XO-CHIP draws: the toggle is a constant
+        collidedRows = sprite.draw(m.I, 1, clippedRows);
+    } else {
+        unsigned base = m.I;
+        for (unsigned plane = 1; plane <= 2; plane <<= 1) {
+            if ((planes & plane) == 0)
+                continue;
+            collidedRows += sprite.draw(base, static_cast<std::uint8_t>(plane), clippedRows);
+            base += rows * sprite.bytesPerRow;
+        }
     }
     const bool countRows = hires && quirks.has(Quirk::rowCollisions);
     m.V[0xF] = static_cast<std::uint8_t>(countRows ? collidedRows + clippedRows : collidedRows != 0);
