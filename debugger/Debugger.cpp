@@ -2,6 +2,7 @@
 
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
+#include "debugger/XoChip.h"
 #include "ui/ApplicationFont.h"
 #include "vm/MemoryAccess.h"
 #include "vm/VirtualMachine.h"
@@ -19,13 +20,14 @@ constexpr unsigned listingCharacterSize = 10;
 constexpr float markerWidth = 20.0f;
 
 // "address word mnemonic", numbers in the user's hex format.
-void appendRow(std::string& out, unsigned address, std::uint16_t word, bool shiftFromVy)
+void appendRow(std::string& out, unsigned address, std::uint16_t word, std::uint16_t nextWord, bool shiftFromVy,
+               bool xoChip)
 {
     appendHex(out, address);
     out += ' ';
     appendHex(out, word);
     out += ' ';
-    appendDisassembly(out, word, shiftFromVy);
+    appendDisassembly(out, word, shiftFromVy, xoChip, nextWord);
 }
 
 const DisassemblyLine& lineAt(const std::vector<DisassemblyLine>* lines, unsigned index)
@@ -97,10 +99,18 @@ void Debugger::attach(Chip8::VirtualMachine* watched)
 
 std::string Debugger::disassemble(std::uint16_t word) const
 {
-    return disassembleWord(word, machine && machine->shiftFromVy);
+    return machine ? disassembleWord(word, machine->shiftFromVy, isXoChip(*machine->profile))
+                   : disassembleWord(word, false);
 }
 
-void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, bool current)
+std::uint16_t Debugger::wordAt(long long address) const
+{
+    if (address < 0 || address + 1 >= static_cast<long long>(machine->memorySize()))
+        return 0;
+    return static_cast<std::uint16_t>(machine->memory[address] << 8 | machine->memory[address + 1]);
+}
+
+void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, std::uint16_t nextWord, bool current)
 {
     if (used == lines.size())
         lines.emplace_back();
@@ -108,19 +118,23 @@ void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, bool c
     line.current = current;
 
     const bool shiftFromVy = machine->shiftFromVy;
+    const bool xoChip = isXoChip(*machine->profile);
     const auto slot = static_cast<std::size_t>(address);
     if (slot >= rowCache.size()) { // a pc beyond memory: rare, not worth caching
         line.text.clear();
-        appendRow(line.text, slot, word, shiftFromVy);
+        appendRow(line.text, slot, word, nextWord, shiftFromVy, xoChip);
         return;
     }
     CachedRow& row = rowCache[slot];
-    if (!row.built || row.word != word || row.shiftFromVy != shiftFromVy) {
+    if (!row.built || row.word != word || row.nextWord != nextWord || row.shiftFromVy != shiftFromVy ||
+        row.xoChip != xoChip) {
         row.text.clear();
-        appendRow(row.text, slot, word, shiftFromVy);
+        appendRow(row.text, slot, word, nextWord, shiftFromVy, xoChip);
         row.built = true;
         row.word = word;
+        row.nextWord = nextWord;
         row.shiftFromVy = shiftFromVy;
+        row.xoChip = xoChip;
     }
     line.text.assign(row.text); // keeps the line's capacity
 }
@@ -141,17 +155,23 @@ void Debugger::list(std::uint16_t currentWord)
 
     // Rows run from pc - 2h to pc + 2h - 2 in steps of 2. Only rows whose whole word
     // lies in memory are listed, plus the current row, whose word is the argument.
+    // XO-CHIP's 4-byte F000 NNNN is one row, its address word is stepped over, unless
+    // pc itself lies there.
     const long long half = lineCount / 2;
     const long long lowest = std::max<long long>(pc - 2 * half, pc % 2);
     const long long highest = std::min<long long>(pc + 2 * half - 2, std::max<long long>(pc, memorySize - 2));
+    const bool xoChip = isXoChip(*machine->profile);
 
     std::size_t used = 0;
-    for (long long address = lowest; address <= highest; address += 2) {
+    for (long long address = lowest; address <= highest;) {
+        const std::uint16_t word = address == pc ? currentWord : wordAt(address);
+        const std::uint16_t nextWord = wordAt(address + 2);
         if (address == pc)
-            putRow(used, pc, currentWord, true);
+            putRow(used, pc, word, nextWord, true);
         else if (address + 1 < memorySize)
-            putRow(used, static_cast<int>(address),
-                   static_cast<std::uint16_t>(machine->memory[address] << 8 | machine->memory[address + 1]), false);
+            putRow(used, static_cast<int>(address), word, nextWord, false);
+        const bool operandIsPc = address + 2 == pc;
+        address += operandIsPc ? 2 : instructionSize(word, xoChip);
     }
     lines.resize(used);
 }

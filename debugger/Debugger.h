@@ -54,7 +54,8 @@ public:
     // Rebuilds the listing around pc, the current row showing `currentWord`.
     void list(std::uint16_t currentWord);
 
-    // Mnemonic of `word`, shifts written the way the attached machine performs them.
+    // Mnemonic of `word`, shifts written the way the attached machine performs them
+    // (an XO-CHIP F000 shows without its address, which is in the next word).
     std::string disassemble(std::uint16_t word) const;
 
     DisassemblyItems disassemblyItems;     // item source for the disassembly list view
@@ -64,17 +65,21 @@ public:
     std::vector<DisassemblyLine> lines;    // the listing, current line in the middle
 
 private:
-    // The text of a row last built for one address, reused while its word and the
-    // shift flavour are unchanged: the listing is rebuilt on every pass of the window.
+    // The text of a row last built for one address, reused while its words and the
+    // machine's flavour are unchanged: the listing is rebuilt on every pass of the window.
     struct CachedRow {
         bool built = false;
         bool shiftFromVy = false;
+        bool xoChip = false;
         std::uint16_t word = 0;
+        std::uint16_t nextWord = 0;
         std::string text;
     };
 
     // Appends (or refills) the next line of the listing; `used` counts lines so far.
-    void putRow(std::size_t& used, int address, std::uint16_t word, bool current);
+    void putRow(std::size_t& used, int address, std::uint16_t word, std::uint16_t nextWord, bool current);
+    // The memory word at `address`, or 0 where it does not lie whole in memory.
+    std::uint16_t wordAt(long long address) const;
 
     std::vector<CachedRow> rowCache; // one entry per address of the attached memory
 };

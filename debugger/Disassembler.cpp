@@ -45,8 +45,12 @@ void appendShift(std::string& out, const char* mnemonic, unsigned x, unsigned y,
         appendOpRegister(out, mnemonic, x);
 }
 
-void appendSystem(std::string& out, unsigned nn)
+void appendSystem(std::string& out, unsigned nn, bool xoChip)
 {
+    if (xoChip && (nn >> 4 == 0xC || nn >> 4 == 0xD)) {
+        appendOpValue(out, nn >> 4 == 0xC ? "scrolldown" : "scrollup", nn & 0xF);
+        return;
+    }
     switch (nn) {
     case 0xE0: out += "clearscreen"; break;
     case 0xEE: out += "return"; break;
@@ -75,8 +79,30 @@ void appendAlu(std::string& out, unsigned x, unsigned y, unsigned n, bool shiftF
     }
 }
 
-void appendMisc(std::string& out, unsigned x, unsigned nn)
+// XO-CHIP's F-group words beyond the others; false when `nn` is not one of them.
+bool appendXoChipMisc(std::string& out, unsigned x, unsigned nn, std::uint16_t nextWord)
 {
+    switch (nn) {
+    case 0x00:
+        if (x != 0)
+            return false;
+        appendOpValue(out, "loadilong", nextWord);
+        return true;
+    case 0x01: appendOpValue(out, "planes", x); return true;
+    case 0x02:
+        if (x != 0)
+            return false;
+        out += "loadaudiopattern";
+        return true;
+    case 0x3A: appendOpRegister(out, "loadpitch", x); return true;
+    default: return false;
+    }
+}
+
+void appendMisc(std::string& out, unsigned x, unsigned nn, bool xoChip, std::uint16_t nextWord)
+{
+    if (xoChip && appendXoChipMisc(out, x, nn, nextWord))
+        return;
     const char* mnemonic = nullptr;
     switch (nn) {
     case 0x07: appendOpRegister(out, "load", x); out += ", delaytimer"; return;
@@ -98,7 +124,7 @@ void appendMisc(std::string& out, unsigned x, unsigned nn)
 
 } // namespace
 
-void appendDisassembly(std::string& out, std::uint16_t word, bool shiftFromVy)
+void appendDisassembly(std::string& out, std::uint16_t word, bool shiftFromVy, bool xoChip, std::uint16_t nextWord)
 {
     const unsigned x = (word >> 8) & 0xF;
     const unsigned y = (word >> 4) & 0xF;
@@ -107,12 +133,17 @@ void appendDisassembly(std::string& out, std::uint16_t word, bool shiftFromVy)
     const unsigned nnn = word & 0xFFF;
 
     switch (word >> 12) {
-    case 0x0: appendSystem(out, nn); break;
+    case 0x0: appendSystem(out, nn, xoChip); break;
     case 0x1: appendOpValue(out, "jump", nnn); break;
     case 0x2: appendOpValue(out, "call", nnn); break;
     case 0x3: appendOpRegisterValue(out, "skipifregeq", x, nn); break;
     case 0x4: appendOpRegisterValue(out, "skipifregnoteq", x, nn); break;
-    case 0x5: appendOpRegisters(out, "skipifregeq", x, y); break;
+    case 0x5:
+        if (xoChip && (n == 0x2 || n == 0x3))
+            appendOpRegisters(out, n == 0x2 ? "storerange" : "loadrange", x, y);
+        else
+            appendOpRegisters(out, "skipifregeq", x, y);
+        break;
     case 0x6: appendOpRegisterValue(out, "load", x, nn); break;
     case 0x7: appendOpRegisterValue(out, "add", x, nn); break;
     case 0x8: appendAlu(out, x, y, n, shiftFromVy); break;
@@ -132,13 +163,13 @@ void appendDisassembly(std::string& out, std::uint16_t word, bool shiftFromVy)
         out += static_cast<char>('0' + n % 10);
         break;
     case 0xE: out += "NOT SUPPORTED: invalid keypress instruction"; break;
-    default: appendMisc(out, x, nn); break;
+    default: appendMisc(out, x, nn, xoChip, nextWord); break;
     }
 }
 
-std::string disassembleWord(std::uint16_t word, bool shiftFromVy)
+std::string disassembleWord(std::uint16_t word, bool shiftFromVy, bool xoChip, std::uint16_t nextWord)
 {
     std::string text;
-    appendDisassembly(text, word, shiftFromVy);
+    appendDisassembly(text, word, shiftFromVy, xoChip, nextWord);
     return text;
 }

@@ -173,6 +173,42 @@ TEST_F(DebuggerListing, RunningWithoutBreakpointsLeavesTheListingToRefresh)
     EXPECT_TRUE(debugger.lines[25].current);
 }
 
+TEST_F(DebuggerListing, XoChipLongLoadIsOneRowOfFourBytes)
+{
+    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    put(0x302, 0xF000);
+    put(0x304, 0x1234);
+    put(0x306, 0xF301);
+    put(0xFFFC, 0xF000); // its address would lie beyond memory
+    listAt(0x300, 0x0000);
+    EXPECT_EQ(debugger.lines[26].text, "302 F000 NOT SUPPORTED: F0NN, I = 28bit address"); // native as ever
+    EXPECT_EQ(debugger.lines[27].text, "304 1234 jump 234");
+
+    machine->profile = &xoChip;
+    debugger.attach(machine.get());
+    listAt(0x300, 0x0000);
+    EXPECT_EQ(debugger.lines[26].text, "302 F000 loadilong 1234");
+    EXPECT_EQ(debugger.lines[27].text, "306 F301 planes 3");
+    EXPECT_EQ(debugger.lines.size(), 49u); // one row fewer: the address word has none
+
+    put(0x304, 0xABCD); // the address is rewritten: the cached row follows
+    listAt(0x300, 0x0000);
+    EXPECT_EQ(debugger.lines[26].text, "302 F000 loadilong ABCD");
+
+    listAt(0x302, 0xF000); // the current row takes its address from memory
+    EXPECT_EQ(debugger.lines[25].text, "302 F000 loadilong ABCD");
+    EXPECT_EQ(debugger.lines[26].text, "306 F301 planes 3");
+
+    listAt(0x304, 0xABCD); // a jump into the address word shows it as the current row
+    EXPECT_EQ(debugger.lines[24].text, "302 F000 loadilong ABCD");
+    EXPECT_EQ(debugger.lines[25].text, "304 ABCD loadi BCD");
+    EXPECT_TRUE(debugger.lines[25].current);
+
+    listAt(0xFFF0, 0x0000);
+    EXPECT_EQ(debugger.lines.back().text, "FFFC F000 loadilong 0");
+    EXPECT_EQ(debugger.disassemble(0xF73A), "loadpitch V7");
+}
+
 TEST(DebuggerUnattached, ListsNothingAndLetsEveryInstructionRun)
 {
     Debugger debugger;

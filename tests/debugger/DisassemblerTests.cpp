@@ -112,3 +112,51 @@ TEST(Disassembler, AppendsToWhatIsThere)
     appendDisassembly(line, 0x812E, true);
     EXPECT_EQ(line, "200  jump 200 | shiftleft V1, V2");
 }
+
+TEST(Disassembler, XoChipWordsHaveTextsOfTheirOwn)
+{
+    const Case xoChipCases[] = {
+        {0xF000, false, "loadilong BEEF"}, // the address is the word after
+        {0xF001, false, "planes 0"},
+        {0xF301, false, "planes 3"},
+        {0xF002, false, "loadaudiopattern"},
+        {0xF73A, false, "loadpitch V7"},
+        {0x5AB2, false, "storerange VA, VB"},
+        {0x5BA3, false, "loadrange VB, VA"},
+        {0x5AA2, false, "storerange VA, VA"},
+        {0x00D0, false, "scrollup 0"},
+        {0x00DF, false, "scrollup F"},
+        {0x00C4, false, "scrolldown 4"},
+        // Neighbours keep their texts.
+        {0xF100, false, "NOT SUPPORTED: F0NN, I = 28bit address"},
+        {0xF102, false, "NOT SUPPORTED: F0NN, I = 28bit address"},
+        {0x5AB0, false, "skipifregeq VA, VB"},
+        {0x5AB1, false, "skipifregeq VA, VB"},
+        {0xFF85, false, "loadhp48 VF"},
+        {0x812E, true, "shiftleft V1, V2"},
+    };
+    for (const Case& c : xoChipCases) {
+        SCOPED_TRACE(testing::Message() << std::hex << std::uppercase << c.word);
+        EXPECT_EQ(disassembleWord(c.word, c.shiftFromVy, true, 0xBEEF), c.text);
+    }
+}
+
+TEST(Disassembler, OnlyXoChipWordsDependOnTheDialectAndOnlyTheLongLoadOnTheNextWord)
+{
+    const auto xoChipOnly = [](unsigned word) {
+        const unsigned group = word >> 12, n = word & 0xF, nn = word & 0xFF;
+        return (group == 0x0 && (nn >> 4 == 0xC || nn >> 4 == 0xD)) || (group == 0x5 && (n == 2 || n == 3)) ||
+               word == 0xF000 || word == 0xF002 || (group == 0xF && (nn == 0x01 || nn == 0x3A));
+    };
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+        const auto w = static_cast<std::uint16_t>(word);
+        if (xoChipOnly(word))
+            ASSERT_NE(disassembleWord(w, false), disassembleWord(w, false, true)) << std::hex << word;
+        else
+            ASSERT_EQ(disassembleWord(w, false), disassembleWord(w, false, true, 0x1234)) << std::hex << word;
+        ASSERT_EQ(disassembleWord(w, false, true, 0x1234) == disassembleWord(w, false, true, 0x5678), word != 0xF000)
+            << std::hex << word;
+        ASSERT_EQ(instructionSize(w, true), word == 0xF000 ? 4u : 2u) << std::hex << word;
+        ASSERT_EQ(instructionSize(w, false), 2u) << std::hex << word;
+    }
+}
