@@ -85,6 +85,8 @@ public:
     std::string statusText() const;
     std::string delayTimerText() const;
     std::string registerText(int index) const;
+    // Text of the "VM" tab on an XO-CHIP machine: plane mask, pitch and audio pattern in hex; "" otherwise.
+    std::string xoChipText() const;
 
     // True while the user types into a field: the keys are text then, not keypad keys.
     bool typing() const;

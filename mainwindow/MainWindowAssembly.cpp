@@ -288,6 +288,9 @@ void MainWindow::buildSidePanel()
     setMargins(*delayTimer, 5, 0, 5, 0);
     delayTimer->horizontalStretch = 1;
     timerColumn->add(delayTimer);
+    auto xoChip = std::make_shared<UI::Label>([this] { return xoChipText(); });
+    setMargins(*xoChip, 5, 0, 5, 0);
+    timerColumn->add(xoChip);
     registerArea->add(timerColumn);
 
     vmPage->add(registerArea);

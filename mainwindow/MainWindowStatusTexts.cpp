@@ -1,7 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "debugger/HexText.h"
+#include "debugger/XoChip.h"
 #include "vm/VirtualMachine.h"
+
+#include <iterator>
 
 std::string MainWindow::statusText() const
 {
@@ -24,5 +27,25 @@ std::string MainWindow::registerText(int index) const
     text += ": ";
     if (index >= 0 && index < 16)
         appendHex(text, session.machine.V[index]);
+    return text;
+}
+
+std::string MainWindow::xoChipText() const
+{
+    const Chip8::VirtualMachine& machine = session.machine;
+    if (!isXoChip(*machine.profile))
+        return "";
+    std::string text = "Planes: ";
+    appendHex(text, machine.planeMask);
+    text += "\nPitch: ";
+    appendHex(text, machine.pitch);
+    text += "\nAudio pattern:";
+    // Two digits a byte, eight bytes a line: the samples line up as bits.
+    for (std::size_t index = 0; index < std::size(machine.audioPattern); ++index) {
+        text += index % 8 == 0 ? '\n' : ' ';
+        if (machine.audioPattern[index] < 0x10)
+            text += '0';
+        appendHex(text, machine.audioPattern[index]);
+    }
     return text;
 }

@@ -51,6 +51,7 @@ void RedrawGate::look(const MainWindow& window)
     case MainWindow::vmTab:
         appendText(widgets, window.statusText());
         appendText(widgets, window.delayTimerText());
+        appendText(widgets, window.xoChipText());
         for (int index = 0; index < 16; ++index)
             appendText(widgets, window.registerText(index));
         break;

@@ -38,4 +38,19 @@ TEST_F(StatusTexts, NameAStatusValueFromAStateFileThatIsOutOfRange)
     EXPECT_EQ(window->statusText(), "Mode: Chip8\nStatus: Unknown\nSpeed: 1000 Hz");
 }
 
+TEST_F(StatusTexts, XoChipMachineShowsPlanesPitchAndAudioPattern)
+{
+    EXPECT_EQ(window->xoChipText(), ""); // native has none of them
+
+    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    machine->profile = &xoChip;
+    machine->planeMask = 3;
+    machine->pitch = 0xF7;
+    const std::uint8_t pattern[16] = {0x00, 0x01, 0xFF, 0x80, 0, 0, 0, 0x0A, 0x10, 0, 0, 0, 0, 0, 0, 0xFE};
+    std::copy(std::begin(pattern), std::end(pattern), machine->audioPattern);
+    EXPECT_EQ(window->xoChipText(), "Planes: 3\nPitch: F7\nAudio pattern:\n"
+                                    "00 01 FF 80 00 00 00 0A\n10 00 00 00 00 00 00 FE");
+    machine->profile = &Chip8::nativeProfile;
+}
+
 } // namespace
