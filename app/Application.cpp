@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/BootImage.h"
+#include "debugger/XoChip.h"
 #include "files/PictureFile.h"
 #include "files/SlotFiles.h"
 #include "platform/ExecutableDirectory.h"
@@ -8,7 +9,9 @@
 
 #include <SFML/System/Sleep.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <SFML/Window/Keyboard.hpp>
 
 void loadApplicationFont()
@@ -18,6 +21,16 @@ void loadApplicationFont()
     applicationFont = new sf::Font();
     // A missing font leaves the texts empty; the graphics library reports it.
     applicationFont->loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
+}
+
+Platform::Waveform machineWaveform(const Chip8::VirtualMachine& machine)
+{
+    if (!isXoChip(*machine.profile))
+        return Platform::ToneGenerator::defaultWaveform;
+    Platform::Waveform waveform{};
+    std::copy(std::begin(machine.audioPattern), std::end(machine.audioPattern), waveform.pattern.begin());
+    waveform.rate = Platform::Waveform::patternRate(machine.pitch);
+    return waveform;
 }
 
 Application::FontLoader::FontLoader()
@@ -73,7 +86,13 @@ bool Application::runPass()
         for (unsigned frames = loopClock.addElapsed(elapsed); frames > 0; --frames)
             mainWindow.runFrame();
     }
-    // Once a pass, whatever the speed: the tone follows the sound timer frame by frame.
+    // Once a pass, whatever the speed: the tone follows the sound timer frame by frame, and
+    // the pattern and pitch are compared here rather than at each instruction that sets them.
+    const Platform::Waveform waveform = machineWaveform(session.machine);
+    if (waveform.pattern != sound.waveform.pattern || waveform.rate != sound.waveform.rate) {
+        sound.output.setWaveform(waveform);
+        sound.waveform = waveform;
+    }
     sound.output.setTone(session.machine.soundTimer > 0);
     mainWindow.tonePlaying = sound.output.isTonePlaying();
     return mainWindow.update();

@@ -41,6 +41,7 @@ private:
     // Opens the sound device first: it silences standard error for a moment while it looks.
     struct Sound {
         Platform::AudioOutput output;
+        Platform::Waveform waveform = Platform::ToneGenerator::defaultWaveform; // the one output plays
     };
     Sound sound;
 
@@ -54,6 +55,10 @@ public:
     sf::Clock clock;         // wall time since the last frame accounting
     MainLoopClock loopClock; // Pause key, accumulator and pacing
 };
+
+// What the machine's sound plays: on XO-CHIP the program's pattern at the rate of its
+// pitch, on every other profile the default square wave.
+Platform::Waveform machineWaveform(const Chip8::VirtualMachine& machine);
 
 // Creates and loads the shared font once; it lives until the process ends.
 void loadApplicationFont();

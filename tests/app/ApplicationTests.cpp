@@ -70,6 +70,32 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
     EXPECT_TRUE(app->mainWindow.messageLabel->text.empty());
 }
 
+TEST(MachineWaveform, XoChipPlaysItsPatternAtItsPitchAndTheOthersTheSquareWave)
+{
+    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    auto machine = std::make_unique<Chip8::VirtualMachine>();
+    machine->reset();
+    for (std::uint8_t index = 0; index < 16; ++index)
+        machine->audioPattern[index] = static_cast<std::uint8_t>(index * 17);
+    machine->pitch = 112; // 4000 * 2^(48 / 48)
+
+    for (const Chip8::Profile* profile : {&Chip8::nativeProfile, Chip8::findProfile("superchip")}) {
+        machine->profile = profile;
+        const Platform::Waveform waveform = machineWaveform(*machine);
+        EXPECT_EQ(waveform.pattern, Platform::ToneGenerator::defaultWaveform.pattern) << profile->id;
+        EXPECT_EQ(waveform.rate, Platform::ToneGenerator::defaultWaveform.rate) << profile->id;
+    }
+
+    machine->profile = &xoChip;
+    Platform::Waveform waveform = machineWaveform(*machine);
+    EXPECT_TRUE(std::equal(waveform.pattern.begin(), waveform.pattern.end(), std::begin(machine->audioPattern)));
+    EXPECT_DOUBLE_EQ(waveform.rate, 8000.0);
+    machine->reset(); // silence after reset: the pattern is zero, at 4000 samples a second
+    waveform = machineWaveform(*machine);
+    EXPECT_EQ(waveform.pattern, (std::array<std::uint8_t, 16>{}));
+    EXPECT_DOUBLE_EQ(waveform.rate, 4000.0);
+}
+
 TEST(ApplicationStart, RemovesWhatAKilledSaveLeftInTheSlotFolder)
 {
     if (std::getenv("DISPLAY") == nullptr)
