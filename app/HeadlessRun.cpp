@@ -47,7 +47,9 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
 
     Chip8::VirtualMachine& machine = session->machine;
     const std::string problems[] = {
-        commandLine.screenshotPath.empty() ? "" : writePictureFile(displayPicture(machine), commandLine.screenshotPath),
+        commandLine.screenshotPath.empty()
+            ? ""
+            : writePictureFile(displayPicture(machine, session->palette()), commandLine.screenshotPath),
         commandLine.statePath.empty() ? "" : writeStateFile(machine, commandLine.statePath)};
     for (const std::string& problem : problems)
         if (!problem.empty()) {

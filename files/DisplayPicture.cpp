@@ -4,21 +4,30 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-sf::Color cellColour(std::uint8_t cell)
+#include <algorithm>
+
+const Palette classicPalette = {sf::Color(0, 200, 0), sf::Color(1, 1, 1), sf::Color(2, 2, 2), sf::Color(3, 3, 3)};
+const Palette xoChipPalette = {sf::Color(0, 200, 0), sf::Color(1, 1, 1), sf::Color(200, 40, 40),
+                               sf::Color(240, 220, 60)};
+
+Palette paletteFromRgb(const std::vector<std::uint32_t>& colours, const Palette& fallback)
 {
-    return cell == 0 ? sf::Color(0, 200, 0) : sf::Color(cell, cell, cell);
+    Palette palette = fallback;
+    for (std::size_t index = 0; index < std::min(colours.size(), palette.size()); ++index)
+        palette[index] = sf::Color(colours[index] << 8 | 0xFFu);
+    return palette;
 }
 
-sf::Image displayPicture(Chip8::VirtualMachine& machine)
+sf::Image displayPicture(Chip8::VirtualMachine& machine, const Palette& palette)
 {
     const Chip8::DisplayView& view = machine.getDisplay();
     sf::Image picture;
-    picture.create(view.width, view.height, cellColour(0));
+    picture.create(view.width, view.height, cellColour(0, palette));
     for (unsigned y = 0; y < view.height; ++y)
         for (unsigned x = 0; x < view.width; ++x) {
             const std::uint8_t cell = view.pixels[y * view.width + x];
             if (cell != 0)
-                picture.setPixel(x, y, cellColour(cell));
+                picture.setPixel(x, y, cellColour(cell, palette));
         }
     return picture;
 }

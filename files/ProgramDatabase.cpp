@@ -46,14 +46,13 @@ std::vector<KeyHint> keyHints(const json& keys)
     return hints;
 }
 
-// "#rrggbb" as 0xRRGGBB.
 std::uint32_t colour(const json& value)
 {
     const std::string text = value.get<std::string>();
-    if (text.size() != 7 || text[0] != '#' ||
-        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    const std::optional<std::uint32_t> rgb = colourFromText(text);
+    if (!rgb)
         throw std::runtime_error("\"" + text + "\" is not a colour");
-    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+    return *rgb;
 }
 
 ProgramFacts programFacts(const json& entry)
@@ -121,6 +120,23 @@ std::string describeKeys(const std::vector<KeyHint>& keys)
     for (const KeyHint& hint : keys)
         line += (line.empty() ? "" : " \u00B7 ") + hint.label + ' ' + digits[hint.key & 0xF];
     return line;
+}
+
+std::optional<std::uint32_t> colourFromText(const std::string& text)
+{
+    if (text.size() != 7 || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+}
+
+std::string colourText(std::uint32_t rgb)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4)
+        text += digits[(rgb >> shift) & 0xF];
+    return text;
 }
 
 bool isSha1Hex(const std::string& text)

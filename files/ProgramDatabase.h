@@ -53,5 +53,10 @@ std::string programDatabasePath();
 // The hints as one line for people, e.g. "left 4 · right 6 · action 5" (keys in hex).
 std::string describeKeys(const std::vector<KeyHint>& keys);
 
+// "#rrggbb" (either case), the colour form of the database and the settings, as 0xRRGGBB; nullopt otherwise.
+std::optional<std::uint32_t> colourFromText(const std::string& text);
+// 0xRRGGBB (the low 24 bits) as "#rrggbb".
+std::string colourText(std::uint32_t rgb);
+
 // True for 40 lower-case hex digits, the form of every SHA-1 key.
 bool isSha1Hex(const std::string& text);

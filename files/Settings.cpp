@@ -83,6 +83,20 @@ ProgramChoices programChoices(const json& object, const std::string& sha1)
     return choices;
 }
 
+std::array<std::uint32_t, 4> palette(const json& value)
+{
+    const char* const form = "palette must be four colours \"#rrggbb\"";
+    require(value.is_array() && value.size() == 4, form);
+    std::array<std::uint32_t, 4> colours{};
+    for (std::size_t index = 0; index < colours.size(); ++index) {
+        const std::optional<std::uint32_t> rgb =
+            value[index].is_string() ? colourFromText(value[index].get<std::string>()) : std::nullopt;
+        require(rgb.has_value(), form);
+        colours[index] = *rgb;
+    }
+    return colours;
+}
+
 Settings parseSettings(const std::string& text)
 {
     const json document = json::parse(text, nullptr, false);
@@ -95,6 +109,8 @@ Settings parseSettings(const std::string& text)
     }
     if (document.contains("volume"))
         settings.volume = numberInRange(document.at("volume"), "volume", 0, 100);
+    if (document.contains("palette"))
+        settings.palette = palette(document.at("palette"));
     if (document.contains("programs")) {
         require(document.at("programs").is_object(), "programs must be an object");
         for (const auto& [sha1, object] : document.at("programs").items()) {
@@ -102,7 +118,7 @@ Settings parseSettings(const std::string& text)
             settings.programs[sha1] = programChoices(object, sha1);
         }
     }
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "programs"});
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs"});
     return settings;
 }
 
@@ -133,7 +149,7 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 
 bool Settings::operator==(const Settings& other) const
 {
-    return muted == other.muted && volume == other.volume && programs == other.programs &&
+    return muted == other.muted && volume == other.volume && palette == other.palette && programs == other.programs &&
            unknownEntries == other.unknownEntries;
 }
 
@@ -177,6 +193,11 @@ SettingsLoad loadSettings(const std::string& path)
 std::string saveSettings(const std::string& path, const Settings& settings)
 {
     json document = {{"muted", settings.muted}, {"volume", settings.volume}, {"programs", json::object()}};
+    if (settings.palette) {
+        json& colours = document["palette"] = json::array();
+        for (std::uint32_t rgb : *settings.palette)
+            colours.push_back(colourText(rgb));
+    }
     for (const auto& [sha1, choices] : settings.programs) {
         json& program = document["programs"][sha1] = json::object();
         if (choices.profile)

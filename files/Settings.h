@@ -2,6 +2,8 @@
 
 #include "vm/Profile.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ struct ProgramChoices {
 struct Settings {
     bool muted = false;                              // sound off
     unsigned volume = 100;                           // 0 to 100
+    std::optional<std::array<std::uint32_t, 4>> palette; // 0xRRGGBB per cell value 0 to 3; absent: the program's own
     std::map<std::string, ProgramChoices> programs;  // by SHA-1 (40 lower-case hex digits)
     std::map<std::string, std::string> unknownEntries; // a newer version's keys as JSON text, written back unchanged
 

@@ -232,7 +232,8 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
     // which covers exactly the pixels the single cells would.
     screenCells.clear();
     screenCells.setPrimitiveType(sf::Triangles);
-    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), cellColour(0));
+    const Palette palette = session.palette();
+    appendRectangle(screenCells, 0, 0, static_cast<float>(width), static_cast<float>(height), cellColour(0, palette));
     for (unsigned y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
         for (unsigned x = 0; x < width;) {
@@ -242,7 +243,7 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
                 ++end;
             if (value != 0)
                 appendRectangle(screenCells, static_cast<float>(x), static_cast<float>(y), static_cast<float>(end),
-                                static_cast<float>(y + 1), cellColour(value));
+                                static_cast<float>(y + 1), cellColour(value, palette));
             x = end;
         }
     }

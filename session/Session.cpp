@@ -1,5 +1,6 @@
 #include "session/Session.h"
 
+#include "debugger/XoChip.h"
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
 #include "files/SlotFiles.h"
@@ -210,4 +211,14 @@ void Session::report(MessageKind kind, const std::string& text)
 {
     if (onMessage)
         onMessage(kind, text);
+}
+
+Palette Session::palette() const
+{
+    if (settings && settings->palette)
+        return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
+    if (!isXoChip(*machine.profile))
+        return classicPalette;
+    const ProgramFacts* known = facts();
+    return known ? paletteFromRgb(known->pixelColours, xoChipPalette) : xoChipPalette;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debugger/Debugger.h"
+#include "files/DisplayPicture.h"
 #include "files/ProgramDatabase.h"
 #include "files/Settings.h"
 #include "session/MachineSetup.h"
@@ -60,6 +61,9 @@ public:
     const std::string& programSha1() const { return sha1; }
     // The database's facts about the program, or null for a program it does not know.
     const ProgramFacts* facts() const { return database && !builtIn ? database->find(sha1) : nullptr; }
+    // The colours the display shows in: the user's palette from `settings`, else on XO-CHIP
+    // the database's colours for the program over XO-CHIP's default, else the classic look.
+    Palette palette() const;
 
     // Changes made by the user while the program runs; each is remembered for the program
     // in `settings` (when set) and drops the command line's overrides.

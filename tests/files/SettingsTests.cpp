@@ -31,6 +31,7 @@ protected:
         Settings settings;
         settings.muted = true;
         settings.volume = 0;
+        settings.palette = {{0x000000, 0xFFFFFF, 0x0A0B0C, 0xC0FFEE}};
         settings.programs[snake].profile = "superchip";
         settings.programs[snake].quirks = {{"shift", false}, {"wrap", true}};
         settings.programs[snake].instructionsPerFrame = Chip8::maxInstructionsPerFrame;
@@ -69,6 +70,21 @@ TEST_F(SettingsFile, RoundTripKeepsEveryChoiceAndUnknownKeys)
     EXPECT_EQ(load.message, "");
     EXPECT_TRUE(load.settings == everything());
     EXPECT_TRUE(keptAside().empty());
+}
+
+TEST_F(SettingsFile, PaletteReadsEitherCaseAndIsWrittenAsColourTexts)
+{
+    const std::string file = folder.path + "/settings.json";
+    TemporaryFolder::write(file, R"({"palette":["#00C800","#010101","#aBcDeF","#FFFFFF"]})");
+    const SettingsLoad load = loadSettings(file);
+    EXPECT_EQ(load.message, "");
+    ASSERT_TRUE(load.settings.palette.has_value());
+    EXPECT_EQ(*load.settings.palette, (std::array<std::uint32_t, 4>{0x00C800, 0x010101, 0xABCDEF, 0xFFFFFF}));
+
+    ASSERT_EQ(saveSettings(file, load.settings), "");
+    const std::string saved = TemporaryFolder::read(file);
+    for (const char* colour : {"\"#00c800\"", "\"#010101\"", "\"#abcdef\"", "\"#ffffff\""})
+        EXPECT_NE(saved.find(colour), std::string::npos) << colour << " in " << saved;
 }
 
 TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently)
@@ -134,6 +150,13 @@ TEST_F(SettingsFile, DamagedFileIsKeptAsideAndTheDefaultsUsed)
         {"volume below 0", "{\"volume\":-1}"},
         {"volume a fraction", "{\"volume\":50.5}"},
         {"volume a text", "{\"volume\":\"50\"}"},
+        {"palette a text", "{\"palette\":\"#000000\"}"},
+        {"palette of three", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\"]}"},
+        {"palette of five", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#333333\",\"#444444\"]}"},
+        {"palette colour a number", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",3355443]}"},
+        {"palette colour without #", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"333333\"]}"},
+        {"palette colour not hex", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#33333g\"]}"},
+        {"palette colour short", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#333\"]}"},
         {"programs a list", "{\"programs\":[]}"},
         {"program not by SHA-1", "{\"programs\":{\"snake.ch8\":{}}}"},
         {"program not an object", program + "7}}"},

@@ -80,7 +80,8 @@ protected:
         TemporaryFolder::write(folder.path + "/programs.json",
                                "{\"version\":1,\"programs\":{\"" + sha1Hex(known.data(), known.size()) +
                                    "\":{\"title\":\"Known\",\"platforms\":[\"superchip\"],\"tickrate\":50,"
-                                   "\"quirks\":{\"superchip\":{\"wrap\":true}}}}}");
+                                   "\"quirks\":{\"superchip\":{\"wrap\":true}},"
+                                   "\"colors\":{\"pixels\":[\"#30283e\",\"#84a174\"]}}}}");
         database = std::make_unique<ProgramDatabase>(folder.path + "/programs.json");
         ASSERT_EQ(database->message(), "");
         session->database = database.get();
@@ -151,6 +152,42 @@ TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
     EXPECT_EQ(machine.profile->id, "superchip");
     EXPECT_EQ(machine.instructionsPerFrame, 50u);
     EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
+}
+
+TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfilesDefault)
+{
+    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    const Palette users = {sf::Color(1, 2, 3), sf::Color(4, 5, 6), sf::Color(7, 8, 9), sf::Color(10, 11, 12)};
+    const Palette knowns = {sf::Color(0x30, 0x28, 0x3e), sf::Color(0x84, 0xa1, 0x74), xoChipPalette[2],
+                            xoChipPalette[3]};
+    const struct {
+        const char* name;
+        bool knownProgram;
+        bool onXoChip;
+        bool userPalette;
+        Palette palette;
+    } cases[] = {
+        {"single plane, database colours", true, false, false, classicPalette},
+        {"single plane, unknown", false, false, false, classicPalette},
+        {"single plane, user's", false, false, true, users},
+        {"xochip, database colours for the first two", true, true, false, knowns},
+        {"xochip, unknown", false, true, false, xoChipPalette},
+        {"xochip, user's over the database's", true, true, true, users},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.palette.reset();
+        if (c.userPalette)
+            settings.palette = {{0x010203, 0x040506, 0x070809, 0x0A0B0C}};
+        session->loadProgram(c.knownProgram ? known : unknown);
+        if (c.onXoChip)
+            machine.profile = &xoChip;
+        EXPECT_EQ(session->palette(), c.palette);
+        machine.profile = &Chip8::nativeProfile;
+    }
+    session->settings = nullptr; // where the user's choices do not count (a headless run)
+    settings.palette = {{0x010203, 0x040506, 0x070809, 0x0A0B0C}};
+    EXPECT_EQ(session->palette(), classicPalette);
 }
 
 TEST_F(SessionTest, RefusedInstructionStopsOnTheWordWithItsMessage)
