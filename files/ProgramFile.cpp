@@ -14,6 +14,12 @@ std::string refusal(const std::string& path, const std::string& reason)
     return "Cannot load \"" + path + "\": " + reason;
 }
 
+std::string sizeRefusal(const std::string& path, std::uint64_t size, std::uint64_t maxSize)
+{
+    return refusal(path, "it is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
+                             " bytes that fit.");
+}
+
 } // namespace
 
 std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes)
@@ -32,8 +38,7 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
     if (error)
         return refusal(path, error.message() + ".");
     if (size > maxSize)
-        return refusal(path, "it is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
-                                 " bytes that fit.");
+        return sizeRefusal(path, size, maxSize);
 
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -46,15 +51,22 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
     return "";
 }
 
-std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine)
+std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
+                            const ProgramSizeLimit& limit)
 {
     std::string bytes;
-    const std::string error = readFileBytes(path, maxProgramSize, bytes);
+    const std::string error = readFileBytes(path, limit ? largestProgramSize : maxProgramSize, bytes);
     if (!error.empty())
         return error;
+    std::vector<std::uint8_t> program(bytes.begin(), bytes.end());
+    if (limit) {
+        const std::uint64_t maxSize = limit(program);
+        if (program.size() > maxSize)
+            return sizeRefusal(path, program.size(), maxSize);
+    }
     // The machine keeps a pointer to `image` to reload it on Stop, so the vector
     // itself stays; only its contents change.
-    image.assign(bytes.begin(), bytes.end());
+    image.assign(program.begin(), program.end());
     machine.loadProgram(image);
     return "";
 }

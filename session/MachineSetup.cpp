@@ -1,6 +1,8 @@
 #include "session/MachineSetup.h"
 
+#include "debugger/XoChip.h"
 #include "files/ProgramDatabase.h"
+#include "files/ProgramFile.h"
 #include "files/Settings.h"
 
 #include <cstdio>
@@ -86,6 +88,11 @@ std::string describeSetup(const MachineSetup& setup)
     if (setup.instructionsPerFrame == 0)
         return text + ", 1000 instructions a second";
     return text + ", " + std::to_string(setup.instructionsPerFrame) + " instructions a frame";
+}
+
+std::uint64_t programSizeLimit(const Chip8::Profile& profile)
+{
+    return isXoChip(profile) ? largestProgramSize : maxProgramSize;
 }
 
 std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize)

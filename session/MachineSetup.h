@@ -50,6 +50,10 @@ struct SetupOverrides {
 MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
                                  const SetupOverrides& overrides);
 
+// Largest program file `profile` runs: 65,024 bytes on XO-CHIP (0x200 to 0xFFFF),
+// 3583 on every other profile, as always.
+std::uint64_t programSizeLimit(const Chip8::Profile& profile);
+
 // "" when every poke lands in `memorySize` bytes of memory, else a message naming the first that does not.
 std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize);
 

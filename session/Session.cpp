@@ -33,7 +33,14 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 
 bool Session::openProgramFile(const std::string& path)
 {
-    const std::string problem = loadProgramFile(path, image, machine);
+    // The profile, and with it the size limit, follows from the program's SHA-1.
+    const std::string problem =
+        loadProgramFile(path, image, machine, [this](const std::vector<std::uint8_t>& bytes) {
+            const std::string bytesSha1 = sha1Hex(bytes.data(), bytes.size());
+            const ProgramChoices remembered = rememberedChoices(bytesSha1);
+            const ProgramFacts* known = database ? database->find(bytesSha1) : nullptr;
+            return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
+        });
     if (!problem.empty()) {
         report(MessageKind::Notice, problem);
         return false;
@@ -117,14 +124,17 @@ bool Session::loadSlot(const std::string& folder, int slot)
 void Session::setUp()
 {
     sha1 = sha1Hex(image.data(), image.size());
-    choices = ProgramChoices();
-    if (settings && !builtIn) {
-        const auto found = settings->programs.find(sha1);
-        if (found != settings->programs.end())
-            choices = found->second;
-    }
+    choices = builtIn ? ProgramChoices() : rememberedChoices(sha1);
     resolveSetup();
     pokeMemory();
+}
+
+ProgramChoices Session::rememberedChoices(const std::string& programSha1) const
+{
+    if (!settings)
+        return ProgramChoices();
+    const auto found = settings->programs.find(programSha1);
+    return found != settings->programs.end() ? found->second : ProgramChoices();
 }
 
 void Session::pokeMemory()

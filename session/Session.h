@@ -89,6 +89,8 @@ public:
 private:
     // Reads the remembered choices for the loaded program and sets it up.
     void setUp();
+    // The user's remembered choices for the program with this SHA-1; none without `settings`.
+    ProgramChoices rememberedChoices(const std::string& programSha1) const;
     // Decides the setup from the database, `choices` and `overrides`, and puts it into the
     // machine; a new profile runs the program again.
     void resolveSetup();

@@ -190,6 +190,88 @@ TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfile
     EXPECT_EQ(session->palette(), classicPalette);
 }
 
+TEST_F(SessionTest, ProgramSizeLimitFollowsTheProfileTheProgramRunsOn)
+{
+    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    TemporaryFolder folder;
+    const auto file = [&folder](const std::string& name, std::size_t size, char fill) {
+        TemporaryFolder::write(folder.path + "/" + name, std::string(size, fill));
+        return folder.path + "/" + name;
+    };
+    const std::string small = file("small.ch8", 4, '\x12');
+    const std::string large = file("large.ch8", 3584, '\x12');
+    const std::string largest = file("largest.ch8", 65024, '\x34');
+    const std::string tooLarge = file("too-large.ch8", 65025, '\x34');
+
+    const struct {
+        const char* name;
+        const Chip8::Profile* profile; // the command line's
+        std::string path;
+        std::vector<std::string> refusal; // empty: it loads
+    } cases[] = {
+        {"native, one byte too many", nullptr, large, {"large.ch8", "3584 bytes", "3583"}},
+        {"superchip, one byte too many", Chip8::findProfile("superchip"), large, {"3584 bytes", "3583"}},
+        {"xochip, a small one", &xoChip, small, {}},
+        {"xochip, the largest", &xoChip, largest, {}},
+        {"xochip, one byte too many", &xoChip, tooLarge, {"too-large.ch8", "65025 bytes", "65024"}},
+        {"native, far too many", nullptr, tooLarge, {"65025 bytes", "65024"}},
+    };
+    ASSERT_TRUE(session->openProgramFile(small));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->overrides.profile = nullptr;
+        ASSERT_TRUE(session->openProgramFile(small));
+        machine.V[3] = 9; // a running program
+        const Chip8::MachineState before = machine.getState();
+        messages.clear();
+
+        session->overrides.profile = c.profile;
+        const bool loaded = session->openProgramFile(c.path);
+        EXPECT_EQ(loaded, c.refusal.empty());
+        if (loaded) {
+            EXPECT_EQ(machine.profile, c.profile);
+            EXPECT_EQ(session->program().size(), TemporaryFolder::read(c.path).size());
+            EXPECT_EQ(machine.memory[0xFFFF], c.path == largest ? 0x34 : 0);
+            continue;
+        }
+        EXPECT_EQ(machine.getState(), before);
+        EXPECT_EQ(session->program(), std::vector<std::uint8_t>(4, 0x12));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, Session::MessageKind::Notice);
+        for (const std::string& part : c.refusal)
+            EXPECT_NE(messages[0].second.find(part), std::string::npos) << messages[0].second;
+    }
+}
+
+TEST_F(SessionTest, ProgramSizeLimitFollowsTheDatabaseAndTheUsersChoice)
+{
+    if (Chip8::findProfile("xochip") == nullptr)
+        GTEST_SKIP() << "this build has no XO-CHIP profile";
+    TemporaryFolder folder;
+    const std::string program(4000, '\x12');
+    const std::string path = folder.path + "/xo.ch8";
+    TemporaryFolder::write(path, program);
+    const std::string sha1 = sha1Hex(reinterpret_cast<const std::uint8_t*>(program.data()), program.size());
+    TemporaryFolder::write(folder.path + "/programs.json",
+                           "{\"version\":1,\"programs\":{\"" + sha1 + "\":{\"title\":\"XO\",\"platforms\":[\"xochip\"]}}}");
+    const ProgramDatabase database(folder.path + "/programs.json");
+    ASSERT_EQ(database.message(), "");
+    Settings settings;
+    session->database = &database;
+    session->settings = &settings;
+
+    ASSERT_TRUE(session->openProgramFile(path)); // the database's XO-CHIP takes it
+    EXPECT_EQ(machine.profile->id, "xochip");
+
+    settings.programs[sha1].profile = "superchip"; // the user's choice counts first
+    EXPECT_FALSE(session->openProgramFile(path));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().second.find("3583"), std::string::npos) << messages.back().second;
+    EXPECT_EQ(machine.profile->id, "xochip");
+    session->database = nullptr;
+    session->settings = nullptr;
+}
+
 TEST_F(SessionTest, RefusedInstructionStopsOnTheWordWithItsMessage)
 {
     for (bool stepping : {false, true}) {
