@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/BootImage.h"
-#include "debugger/XoChip.h"
+#include "vm/Profile.h"
 #include "files/PictureFile.h"
 #include "files/SlotFiles.h"
 #include "platform/ExecutableDirectory.h"
@@ -25,7 +25,7 @@ void loadApplicationFont()
 
 Platform::Waveform machineWaveform(const Chip8::VirtualMachine& machine)
 {
-    if (!isXoChip(*machine.profile))
+    if (!Chip8::runsXoChip(*machine.profile))
         return Platform::ToneGenerator::defaultWaveform;
     Platform::Waveform waveform{};
     std::copy(std::begin(machine.audioPattern), std::end(machine.audioPattern), waveform.pattern.begin());

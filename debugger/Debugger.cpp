@@ -2,7 +2,7 @@
 
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
-#include "debugger/XoChip.h"
+#include "vm/Profile.h"
 #include "ui/ApplicationFont.h"
 #include "vm/MemoryAccess.h"
 #include "vm/VirtualMachine.h"
@@ -99,7 +99,7 @@ void Debugger::attach(Chip8::VirtualMachine* watched)
 
 std::string Debugger::disassemble(std::uint16_t word) const
 {
-    return machine ? disassembleWord(word, machine->shiftFromVy, isXoChip(*machine->profile))
+    return machine ? disassembleWord(word, machine->shiftFromVy, Chip8::runsXoChip(*machine->profile))
                    : disassembleWord(word, false);
 }
 
@@ -118,7 +118,7 @@ void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, std::u
     line.current = current;
 
     const bool shiftFromVy = machine->shiftFromVy;
-    const bool xoChip = isXoChip(*machine->profile);
+    const bool xoChip = Chip8::runsXoChip(*machine->profile);
     const auto slot = static_cast<std::size_t>(address);
     if (slot >= rowCache.size()) { // a pc beyond memory: rare, not worth caching
         line.text.clear();
@@ -160,7 +160,7 @@ void Debugger::list(std::uint16_t currentWord)
     const long long half = lineCount / 2;
     const long long lowest = std::max<long long>(pc - 2 * half, pc % 2);
     const long long highest = std::min<long long>(pc + 2 * half - 2, std::max<long long>(pc, memorySize - 2));
-    const bool xoChip = isXoChip(*machine->profile);
+    const bool xoChip = Chip8::runsXoChip(*machine->profile);
 
     std::size_t used = 0;
     for (long long address = lowest; address <= highest;) {

@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "debugger/HexText.h"
-#include "debugger/XoChip.h"
+#include "vm/Profile.h"
 #include "vm/VirtualMachine.h"
 
 #include <iterator>
@@ -33,7 +33,7 @@ std::string MainWindow::registerText(int index) const
 std::string MainWindow::xoChipText() const
 {
     const Chip8::VirtualMachine& machine = session.machine;
-    if (!isXoChip(*machine.profile))
+    if (!Chip8::runsXoChip(*machine.profile))
         return "";
     std::string text = "Planes: ";
     appendHex(text, machine.planeMask);

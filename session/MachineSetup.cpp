@@ -1,6 +1,6 @@
 #include "session/MachineSetup.h"
 
-#include "debugger/XoChip.h"
+#include "vm/Profile.h"
 #include "files/ProgramDatabase.h"
 #include "files/ProgramFile.h"
 #include "files/Settings.h"
@@ -92,7 +92,7 @@ std::string describeSetup(const MachineSetup& setup)
 
 std::uint64_t programSizeLimit(const Chip8::Profile& profile)
 {
-    return isXoChip(profile) ? largestProgramSize : maxProgramSize;
+    return Chip8::runsXoChip(profile) ? largestProgramSize : maxProgramSize;
 }
 
 std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize)

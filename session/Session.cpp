@@ -1,6 +1,6 @@
 #include "session/Session.h"
 
-#include "debugger/XoChip.h"
+#include "vm/Profile.h"
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
 #include "files/SlotFiles.h"
@@ -227,7 +227,7 @@ Palette Session::palette() const
 {
     if (settings && settings->palette)
         return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
-    if (!isXoChip(*machine.profile))
+    if (!Chip8::runsXoChip(*machine.profile))
         return classicPalette;
     const ProgramFacts* known = facts();
     return known ? paletteFromRgb(known->pixelColours, xoChipPalette) : xoChipPalette;

@@ -72,7 +72,7 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
 
 TEST(MachineWaveform, XoChipPlaysItsPatternAtItsPitchAndTheOthersTheSquareWave)
 {
-    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    const Chip8::Profile& xoChip = *Chip8::findProfile("xochip");
     auto machine = std::make_unique<Chip8::VirtualMachine>();
     machine->reset();
     for (std::uint8_t index = 0; index < 16; ++index)

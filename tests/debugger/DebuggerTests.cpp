@@ -175,7 +175,7 @@ TEST_F(DebuggerListing, RunningWithoutBreakpointsLeavesTheListingToRefresh)
 
 TEST_F(DebuggerListing, XoChipLongLoadIsOneRowOfFourBytes)
 {
-    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    const Chip8::Profile& xoChip = *Chip8::findProfile("xochip");
     put(0x302, 0xF000);
     put(0x304, 0x1234);
     put(0x306, 0xF301);

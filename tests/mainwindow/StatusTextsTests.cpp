@@ -42,7 +42,7 @@ TEST_F(StatusTexts, XoChipMachineShowsPlanesPitchAndAudioPattern)
 {
     EXPECT_EQ(window->xoChipText(), ""); // native has none of them
 
-    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    const Chip8::Profile& xoChip = *Chip8::findProfile("xochip");
     machine->profile = &xoChip;
     machine->planeMask = 3;
     machine->pitch = 0xF7;

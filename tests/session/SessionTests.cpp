@@ -156,7 +156,7 @@ TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
 
 TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfilesDefault)
 {
-    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    const Chip8::Profile& xoChip = *Chip8::findProfile("xochip");
     const Palette users = {sf::Color(1, 2, 3), sf::Color(4, 5, 6), sf::Color(7, 8, 9), sf::Color(10, 11, 12)};
     const Palette knowns = {sf::Color(0x30, 0x28, 0x3e), sf::Color(0x84, 0xa1, 0x74), xoChipPalette[2],
                             xoChipPalette[3]};
@@ -192,7 +192,7 @@ TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfile
 
 TEST_F(SessionTest, ProgramSizeLimitFollowsTheProfileTheProgramRunsOn)
 {
-    const Chip8::Profile xoChip{"xochip", "XO-CHIP", {}, 0, Chip8::InstructionSet::superChip11, 65536};
+    const Chip8::Profile& xoChip = *Chip8::findProfile("xochip");
     TemporaryFolder folder;
     const auto file = [&folder](const std::string& name, std::size_t size, char fill) {
         TemporaryFolder::write(folder.path + "/" + name, std::string(size, fill));
