@@ -12,8 +12,11 @@ VirtualDisplay::VirtualDisplay()
     if (pipe2(ends, O_CLOEXEC) != 0)
         return;
     // Xvfb picks a free display number and writes it to the descriptor once it is ready.
+    // -noreset: by default the server resets whenever its last client leaves (an xdotool
+    // call, say), and a program connecting at that moment cannot open the display.
     server = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                                 "-noreset"},
         "/dev/null", ends[1]);
     close(ends[1]);
 
