@@ -153,9 +153,9 @@ private:
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture and the widgets and presents the window; redrawGate's last
-    // look is the picture presented. The widgets are drawn anew only when `widgetsChanged`
-    // (or never drawn at this size): otherwise their last picture is reused, which costs a
-    // fraction of drawing every text and panel again.
+    // look is the picture presented. When the widgets have not changed, their last picture
+    // is reused (made once after they stop changing), which costs a fraction of drawing
+    // every text and panel again.
     void present(bool widgetsChanged);
     // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
@@ -165,5 +165,6 @@ private:
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
     std::string shownTitle;      // the window title last set
     sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
+    bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
     bool shownTone = false;      // the indicator as last drawn
 };

@@ -130,8 +130,9 @@ std::string MainWindow::programText() const
 
 bool MainWindow::refreshMachineControls()
 {
-    bool changed = speedPanel->show(machineView());
-    changed = profilePanel->show(machineView()) || changed;
+    const MachineView view = machineView();
+    bool changed = speedPanel->show(view);
+    changed = profilePanel->show(view) || changed;
     const std::string program = programText();
     if (program != programLabel->text) {
         programLabel->text = program;
@@ -191,22 +192,29 @@ void MainWindow::present(bool widgetsChanged)
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     const Chip8::DisplayView& display = session.machine.getDisplay();
     drawScreen(display.pixels, display.width, display.height);
-    const sf::Vector2u size = window.getSize();
-    if (widgetPicture.getSize() != size) {
-        widgetPicture.create(size.x, size.y);
-        widgetsChanged = true;
-    }
-    if (widgetsChanged) {
-        widgetPicture.setView(guiView);
-        widgetPicture.clear(sf::Color::Black);
-        screenWidget->visible = false; // drawn on top every pass
-        root->draw(widgetPicture);
-        screenWidget->visible = true;
-        widgetPicture.display();
-    }
     window.clear(sf::Color::Black);
-    drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
-    screenWidget->draw(window);
+    if (widgetsChanged) {
+        // Widgets that change on this pass (registers on the VM tab, say) may change on the
+        // next one too: drawing them straight into the window costs no more than before,
+        // and their picture is made again only once they hold still.
+        widgetPictureCurrent = false;
+        root->draw(window);
+    } else {
+        const sf::Vector2u size = window.getSize();
+        if (!widgetPictureCurrent || widgetPicture.getSize() != size) {
+            if (widgetPicture.getSize() != size)
+                widgetPicture.create(size.x, size.y);
+            widgetPicture.setView(guiView);
+            widgetPicture.clear(sf::Color::Black);
+            screenWidget->visible = false; // drawn on top every pass
+            root->draw(widgetPicture);
+            screenWidget->visible = true;
+            widgetPicture.display();
+            widgetPictureCurrent = true;
+        }
+        drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
+        screenWidget->draw(window);
+    }
     drawSoundIndicator();
     window.display();
     redrawGate.presented(redrawGate.clock.getElapsedTime());
