@@ -180,8 +180,12 @@ bool Debugger::onInstruction(std::uint16_t opcode)
 {
     if (!machine)
         return true;
-    if (std::find(breakpoints.begin(), breakpoints.end(), machine->pc) == breakpoints.end())
+    // Native's scheduler goes on asking for the rest of the frame once stopped: the
+    // listing is built for the stop only.
+    const bool alreadyHeld = breakpoints.isHolding();
+    if (breakpoints.beforeInstruction(*machine, opcode))
         return true;
-    list(opcode); // the stop shows at once, whoever refreshes next
+    if (!alreadyHeld)
+        list(opcode); // the stop shows at once, whoever refreshes next
     return false;
 }

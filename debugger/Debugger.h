@@ -1,10 +1,10 @@
 #pragma once
 
+#include "debugger/Breakpoints.h"
 #include "ui/ListView.h"
 #include "vm/IDebugger.h"
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@ struct DisassemblyLine {
 
 // Keeps a listing of the code around the program counter, rebuilt when whoever shows
 // it asks (once per pass of the window, not before every instruction), and stops the
-// machine at its breakpoints.
+// machine at its breakpoints and watchpoints (see Breakpoints.h).
 class Debugger : public Chip8::IDebugger {
 public:
     // Feeds the listing to a list view; draws each line itself.
@@ -47,7 +47,7 @@ public:
 
     // Remembers the machine to watch.
     void attach(Chip8::VirtualMachine* machine) override;
-    // Answers false at a breakpoint, with the listing rebuilt to show it.
+    // Answers false where `breakpoints` stops the machine, with the listing rebuilt to show it.
     bool onInstruction(std::uint16_t opcode) override;
     // Rebuilds the listing around pc from memory.
     void refresh();
@@ -61,7 +61,7 @@ public:
     DisassemblyItems disassemblyItems;     // item source for the disassembly list view
     Chip8::VirtualMachine* machine;        // not owned; null until attach
     int lineCount;                         // lines to build; set from the list's height
-    std::list<std::uint16_t> breakpoints;  // addresses the machine stops at
+    Breakpoints breakpoints;               // where the machine stops, and why it last did
     std::vector<DisassemblyLine> lines;    // the listing, current line in the middle
 
 private:

@@ -20,6 +20,7 @@ void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
     builtIn = false;
     image = newImage;
     machine.loadProgram(image);
+    debugger.breakpoints.forget();
     setUp();
 }
 
@@ -28,6 +29,7 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
     builtIn = true;
     image = newImage;
     machine.loadProgram(image);
+    debugger.breakpoints.forget();
     setUp();
 }
 
@@ -46,6 +48,7 @@ bool Session::openProgramFile(const std::string& path)
         return false;
     }
     builtIn = false;
+    debugger.breakpoints.forget();
     report(MessageKind::Clear, "");
     setUp();
     return true;
@@ -63,6 +66,7 @@ void Session::stop()
         machine.pc = 0x200;
     }
     machine.status = Chip8::Stopped;
+    debugger.breakpoints.forget();
     report(MessageKind::Clear, "");
 }
 
@@ -73,11 +77,14 @@ void Session::pause()
 
 void Session::play()
 {
+    debugger.breakpoints.resume(machine);
     machine.status = Chip8::Running;
 }
 
 bool Session::step()
 {
+    // A step runs the instruction at pc even where a breakpoint stopped the machine.
+    debugger.breakpoints.resume(machine);
     wireDebugger();
     try {
         machine.singleStep(Chip8::frameMicroseconds);
@@ -85,6 +92,7 @@ bool Session::step()
         stopOnError(error);
         return false;
     }
+    takeDebugStop();
     return true;
 }
 
@@ -97,7 +105,21 @@ bool Session::runFrame()
         stopOnError(error);
         return false;
     }
+    takeDebugStop();
     return true;
+}
+
+std::optional<DebugStop> Session::takeDebugStop()
+{
+    if (machine.debugger)
+        debugger.breakpoints.afterRun(machine);
+    std::optional<DebugStop> stop = debugger.breakpoints.takeStop();
+    if (stop) {
+        machine.status = Chip8::Stopped;
+        if (!stop->message.empty())
+            report(MessageKind::Notice, stop->message);
+    }
+    return stop;
 }
 
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
@@ -116,6 +138,7 @@ bool Session::loadSlot(const std::string& folder, int slot)
         current.quirks = machine.quirks;
         current.instructionsPerFrame = machine.instructionsPerFrame;
         current.origin = SetupOrigin::SavedState;
+        debugger.breakpoints.forget();
     }
     report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
     return problem.empty();
@@ -207,13 +230,14 @@ void Session::restoreDefaults()
 
 void Session::wireDebugger()
 {
-    machine.debugger = debugger.breakpoints.empty() ? nullptr : &debugger;
+    machine.debugger = debugger.breakpoints.active() ? &debugger : nullptr;
 }
 
 void Session::stopOnError(const Chip8::MachineError& error)
 {
     // The machine is as the word found it, pc on the word: the user can look, load or Stop.
     machine.status = Chip8::Stopped;
+    debugger.breakpoints.forget();
     report(MessageKind::MachineError, machineErrorText(machine, error));
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,27 @@ public:
     // The image the machine reloads on Stop.
     const std::vector<std::uint8_t>& program() const { return image; }
 
-    // Run control.
+    // Run control. A breakpoint or watchpoint that stops the machine pauses it and says why.
     void stop();     // reset, reload the program, status Stopped; clears the message
     void pause();    // status Stopped
-    void play();     // status Running
+    void play();     // status Running, going on past the breakpoint it stopped at
     bool step();     // exactly one instruction, whatever the status; false on a machine error
     bool runFrame(); // one machine frame; false on a machine error
+
+    // How a debugger step ended.
+    enum class StepEnd {
+        Done,    // the instruction ran, or the call or subroutine returned, or the address was reached
+        Stopped, // a breakpoint or watchpoint stopped it first (reported)
+        Limit,   // stepLimitFrames of machine time ran out (reported)
+        Error,   // the machine stopped on an instruction it cannot run (reported)
+        Refused  // nothing to do: step out at the top level, run to beyond memory (reported)
+    };
+    // The debugger's stepping. Each pauses a running machine first and leaves it paused.
+    StepEnd stepInto();                      // one instruction
+    StepEnd stepOver();                      // one instruction, or a 2NNN call until it has returned
+    StepEnd stepOut();                       // until the current subroutine has returned
+    StepEnd runTo(std::uint32_t address);    // until pc is at `address`
+    std::uint32_t stepLimitFrames = 5 * 60;  // machine time step over, step out and run to may take
 
     // How the program runs: set at every load from the database, the remembered choices and
     // the command line (see resolveMachineSetup), and changed by the calls below.
@@ -79,7 +95,7 @@ public:
     bool loadSlot(const std::string& folder, int slot);
 
     Chip8::VirtualMachine machine; // the machine; its status is written only through run control
-    Debugger debugger;             // the listing around pc and the breakpoints
+    Debugger debugger;             // the listing around pc, the breakpoints and the watchpoints
     const ProgramDatabase* database = nullptr; // looked up at every load; null: every program is unknown
     Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
@@ -100,9 +116,14 @@ private:
     void pokeMemory();
     // Records a change the user made and applies it.
     void remember(const std::function<void(ProgramChoices&)>& change);
-    // The machine calls the debugger only while it has breakpoints to stop at; the
-    // listing is rebuilt by whoever shows it, not before every instruction.
+    // The machine calls the debugger only while it has breakpoints or watchpoints to stop
+    // at, or a step to end; the listing is rebuilt by whoever shows it, not before every instruction.
     void wireDebugger();
+    // Completes the debugger's check of the last instruction run; when it stopped the
+    // machine, pauses it, says why and answers the stop.
+    std::optional<DebugStop> takeDebugStop();
+    // Runs frames until `target` is met, something stops the machine or stepLimitFrames pass.
+    StepEnd runUntil(const RunTarget& target);
     // Stops the machine on the refused word, pc on it, and reports it.
     void stopOnError(const Chip8::MachineError& error);
     void report(MessageKind kind, const std::string& text);

@@ -1,0 +1,360 @@
+#include "debugger/Breakpoints.h"
+
+#include "debugger/HexText.h"
+#include "vm/Profile.h"
+#include "vm/VirtualMachine.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t addressCount = 0x10000;
+
+std::string hex(std::uint32_t value) { return "0x" + hexText(value); }
+
+// The memory bytes an instruction word reads or writes, worked out before it runs, in
+// the order it touches them from `start`; fetches of the instruction itself are not counted.
+struct Touch {
+    std::uint32_t start = 0;
+    unsigned count = 0;
+    bool write = false;
+};
+
+Touch touchOf(const Chip8::VirtualMachine& m, std::uint16_t word)
+{
+    const unsigned x = word >> 8 & 0xF, y = word >> 4 & 0xF, n = word & 0xF;
+    const bool native = Chip8::isNative(*m.profile);
+    const bool xoChip = Chip8::runsXoChip(*m.profile);
+    switch (word >> 12) {
+    case 0x5:
+        if (xoChip && (n == 2 || n == 3))
+            return {m.I, (x <= y ? y - x : x - y) + 1, n == 2};
+        return {};
+    case 0xD: {
+        unsigned rows = n, bytesPerRow = 1;
+        if (native) {
+            rows = n == 0 ? 16 : n;
+            bytesPerRow = m.superChipMode && rows == 16 ? 2 : 1;
+        } else if (n == 0 && m.profile->instructionSet >= Chip8::InstructionSet::superChip10) {
+            rows = 16;
+            bytesPerRow = m.superChipMode || m.quirks.has(Chip8::Quirk::wideLowResSprite) ? 2 : 1;
+        }
+        const unsigned planes = xoChip ? __builtin_popcount(m.planeMask & 3u) : 1;
+        return {m.I, rows * bytesPerRow * planes, false};
+    }
+    case 0xF:
+        switch (word & 0xFF) {
+        case 0x02: return xoChip && x == 0 ? Touch{m.I, 16, false} : Touch{};
+        case 0x33: return {m.I, 3, true};
+        case 0x55: return {m.I, x + 1, true};
+        case 0x65: return {m.I, x + 1, false};
+        default: return {};
+        }
+    default:
+        return {};
+    }
+}
+
+// Where the machine puts the byte at `address`: native drops what lies beyond its memory
+// (answers false), the other profiles wrap into theirs.
+bool mapAddress(const Chip8::VirtualMachine& m, std::uint32_t& address)
+{
+    if (Chip8::isNative(*m.profile))
+        return address < m.memorySize();
+    address &= static_cast<std::uint32_t>(m.memorySize() - 1);
+    return true;
+}
+
+} // namespace
+
+std::string Breakpoint::describe() const
+{
+    switch (kind) {
+    case Kind::Code:
+        return hex(address) + (condition ? " if " + condition->text() : "");
+    case Kind::Memory:
+        return std::string(onRead && onWrite ? "access " : onRead ? "read " : "write ") + hex(address) +
+               (last != address ? "-" + hex(last) : "");
+    default:
+        return registerName(which);
+    }
+}
+
+Breakpoints::Breakpoints() : codeAt(addressCount), watchedAt(addressCount) {}
+
+Breakpoints& Breakpoints::operator=(std::initializer_list<std::uint32_t> addresses)
+{
+    entries.clear();
+    for (std::uint32_t address : addresses)
+        addBreakpoint(address);
+    index();
+    return *this;
+}
+
+Breakpoints::Added Breakpoints::append(Breakpoint entry)
+{
+    entry.id = nextId++;
+    entries.push_back(std::move(entry));
+    index();
+    return {entries.back().id, ""};
+}
+
+Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string_view condition)
+{
+    if (address >= addressCount)
+        return {0, "address " + hex(address) + " lies beyond memory"};
+    Breakpoint entry;
+    entry.address = address;
+    if (condition.find_first_not_of(" \t") != std::string_view::npos) {
+        ParsedCondition parsed = Condition::parse(condition);
+        if (!parsed.condition)
+            return {0, "condition: " + parsed.error};
+        entry.condition = std::move(parsed.condition);
+    }
+    return append(std::move(entry));
+}
+
+int Breakpoints::toggleAt(std::uint32_t address)
+{
+    const auto there = [address](const Breakpoint& b) { return b.kind == Breakpoint::Kind::Code && b.address == address; };
+    if (std::any_of(entries.begin(), entries.end(), there)) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), there), entries.end());
+        index();
+        return 0;
+    }
+    return addBreakpoint(address).id;
+}
+
+Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite)
+{
+    if (first > last)
+        return {0, "the range " + hex(first) + "-" + hex(last) + " ends before it starts"};
+    if (last >= addressCount)
+        return {0, "address " + hex(last) + " lies beyond memory"};
+    if (!onRead && !onWrite)
+        return {0, "a watchpoint stops on reads, writes or both"};
+    Breakpoint entry;
+    entry.kind = Breakpoint::Kind::Memory;
+    entry.address = first;
+    entry.last = last;
+    entry.onRead = onRead;
+    entry.onWrite = onWrite;
+    return append(std::move(entry));
+}
+
+Breakpoints::Added Breakpoints::addRegisterWatch(std::string_view name)
+{
+    const std::optional<Register> which = findRegister(name);
+    if (!which || *which > Register::I)
+        return {0, "cannot watch \"" + std::string(name) + "\": registers V0 to VF and I can be watched"};
+    Breakpoint entry;
+    entry.kind = Breakpoint::Kind::Register;
+    entry.which = *which;
+    return append(std::move(entry));
+}
+
+bool Breakpoints::remove(int id)
+{
+    const auto found = std::find_if(entries.begin(), entries.end(), [id](const Breakpoint& b) { return b.id == id; });
+    if (found == entries.end())
+        return false;
+    entries.erase(found);
+    index();
+    return true;
+}
+
+bool Breakpoints::setEnabled(int id, bool enabled)
+{
+    const auto found = std::find_if(entries.begin(), entries.end(), [id](const Breakpoint& b) { return b.id == id; });
+    if (found == entries.end())
+        return false;
+    found->enabled = enabled;
+    index();
+    return true;
+}
+
+const Breakpoint* Breakpoints::find(int id) const
+{
+    const auto found = std::find_if(entries.begin(), entries.end(), [id](const Breakpoint& b) { return b.id == id; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+void Breakpoints::index()
+{
+    std::fill(codeAt.begin(), codeAt.end(), std::uint8_t{0});
+    std::fill(watchedAt.begin(), watchedAt.end(), std::uint8_t{0});
+    registerWatches.clear();
+    enabledCount = 0;
+    watchesMemory = false;
+    for (Breakpoint& entry : entries) {
+        if (!entry.enabled)
+            continue;
+        ++enabledCount;
+        if (entry.kind == Breakpoint::Kind::Code) {
+            codeAt[entry.address] = 1;
+        } else if (entry.kind == Breakpoint::Kind::Memory) {
+            std::fill(watchedAt.begin() + entry.address, watchedAt.begin() + entry.last + 1, std::uint8_t{1});
+            watchesMemory = true;
+        } else {
+            registerWatches.push_back(&entry);
+        }
+    }
+    // A pending access may belong to an entry just removed or disabled: it is looked up by id.
+}
+
+void Breakpoints::stop(DebugStop::Reason reason, int id, std::string message)
+{
+    holding = true;
+    prepared = false;
+    pending.reset();
+    target = RunTarget();
+    lastStop = DebugStop{reason, id, std::move(message)};
+}
+
+bool Breakpoints::codeStop(const Chip8::VirtualMachine& machine)
+{
+    for (Breakpoint& entry : entries) {
+        if (entry.kind != Breakpoint::Kind::Code || !entry.enabled || entry.address != machine.pc)
+            continue;
+        if (entry.condition && !entry.condition->holds(machine))
+            continue;
+        ++entry.hits;
+        std::string message = "Breakpoint " + std::to_string(entry.id) + " at " + hex(entry.address);
+        if (entry.condition)
+            message += " if " + entry.condition->text() + " (" + entry.condition->explain(machine) + ")";
+        stop(DebugStop::Reason::Breakpoint, entry.id, std::move(message));
+        return true;
+    }
+    return false;
+}
+
+bool Breakpoints::targetReached(const Chip8::VirtualMachine& machine) const
+{
+    switch (target.kind) {
+    case RunTarget::Kind::Return: return machine.pc == target.address && machine.sp == target.depth;
+    case RunTarget::Kind::Out: return machine.sp < target.depth;
+    case RunTarget::Kind::Address: return machine.pc == target.address;
+    default: return false;
+    }
+}
+
+void Breakpoints::giveUp()
+{
+    if (target.kind == RunTarget::Kind::None)
+        return;
+    const std::string message = target.what + " stopped after " + std::to_string(counted) + " instructions: " + target.unmet;
+    stop(DebugStop::Reason::Limit, 0, message);
+}
+
+void Breakpoints::watchMemory(const Chip8::VirtualMachine& machine, std::uint16_t word)
+{
+    const Touch touch = touchOf(machine, word);
+    for (unsigned k = 0; k < touch.count; ++k) {
+        std::uint32_t address = touch.start + k;
+        if (!mapAddress(machine, address) || !watchedAt[address])
+            continue;
+        for (const Breakpoint& entry : entries) {
+            if (entry.kind == Breakpoint::Kind::Memory && entry.enabled && address >= entry.address &&
+                address <= entry.last && (touch.write ? entry.onWrite : entry.onRead)) {
+                pending = Pending{entry.id, address, machine.memory[address], touch.write, machine.pc};
+                return;
+            }
+        }
+    }
+}
+
+void Breakpoints::keepRegisters(const Chip8::VirtualMachine& machine)
+{
+    std::copy(std::begin(machine.V), std::end(machine.V), vBefore);
+    indexBefore = machine.I;
+}
+
+bool Breakpoints::completeCheck(const Chip8::VirtualMachine& machine)
+{
+    prepared = false;
+    if (pending) {
+        const Pending access = *pending;
+        pending.reset();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Breakpoint& b) { return b.id == access.id; });
+        if (entry != entries.end() && entry->enabled) {
+            ++entry->hits;
+            std::string message = "Watchpoint " + std::to_string(entry->id) + " (" + entry->describe() + "): " +
+                                  hex(access.address) + (access.write ? " written at " : " read at ") + hex(access.pc) +
+                                  ", " + hex(access.before);
+            if (access.write)
+                message += " to " + hex(machine.memory[access.address]);
+            stop(DebugStop::Reason::Watchpoint, entry->id, std::move(message));
+            return true;
+        }
+    }
+    for (Breakpoint* entry : registerWatches) {
+        const bool index = entry->which == Register::I;
+        const std::int64_t before = index ? indexBefore : vBefore[static_cast<unsigned>(entry->which)];
+        const std::int64_t after = registerValue(machine, entry->which);
+        if (before == after)
+            continue;
+        ++entry->hits;
+        stop(DebugStop::Reason::Watchpoint, entry->id,
+             "Watchpoint " + std::to_string(entry->id) + " (" + entry->describe() + "): " + registerName(entry->which) +
+                 " changed at " + hex(pcBefore) + ", " + hex(static_cast<std::uint32_t>(before)) + " to " +
+                 hex(static_cast<std::uint32_t>(after)));
+        return true;
+    }
+    return false;
+}
+
+bool Breakpoints::beforeInstruction(const Chip8::VirtualMachine& machine, std::uint16_t word)
+{
+    if (holding)
+        return false;
+    if (prepared && completeCheck(machine))
+        return false;
+    const bool passing = passAddress == machine.pc;
+    passAddress = -1;
+    if (!passing) {
+        if (counted > 0 && targetReached(machine)) {
+            stop(DebugStop::Reason::Target, 0, "");
+            return false;
+        }
+        if (codeAt[machine.pc] && codeStop(machine))
+            return false;
+    }
+    ++counted;
+    if (watchesMemory)
+        watchMemory(machine, word);
+    if (!registerWatches.empty())
+        keepRegisters(machine);
+    pcBefore = machine.pc;
+    prepared = pending.has_value() || !registerWatches.empty();
+    return true;
+}
+
+bool Breakpoints::afterRun(const Chip8::VirtualMachine& machine)
+{
+    return !holding && prepared && completeCheck(machine);
+}
+
+void Breakpoints::resume(const Chip8::VirtualMachine& machine, const RunTarget& newTarget)
+{
+    forget();
+    passAddress = machine.pc;
+    target = newTarget;
+}
+
+void Breakpoints::forget()
+{
+    holding = false;
+    passAddress = -1;
+    prepared = false;
+    pending.reset();
+    target = RunTarget();
+    counted = 0;
+    lastStop.reset();
+}
+
+std::optional<DebugStop> Breakpoints::takeStop()
+{
+    std::optional<DebugStop> taken = std::move(lastStop);
+    lastStop.reset();
+    return taken;
+}

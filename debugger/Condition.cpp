@@ -1,0 +1,290 @@
+#include "debugger/Condition.h"
+
+#include "debugger/HexText.h"
+#include "vm/VirtualMachine.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr Register namedRegisters[] = {Register::I, Register::Pc, Register::Sp, Register::Dt, Register::St};
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// "0x2A": conditions and messages show numbers as the user types them.
+std::string prefixedHex(std::int64_t value)
+{
+    return value < 0 ? "-0x" + hexText(static_cast<std::uint32_t>(-value)) : "0x" + hexText(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+std::optional<Register> findRegister(std::string_view name)
+{
+    if (name.size() == 2 && (name[0] == 'v' || name[0] == 'V') && std::isxdigit(static_cast<unsigned char>(name[1]))) {
+        const char digit = static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])));
+        return static_cast<Register>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
+    }
+    for (Register which : namedRegisters)
+        if (sameLetters(name, registerName(which)))
+            return which;
+    return std::nullopt;
+}
+
+std::string registerName(Register which)
+{
+    switch (which) {
+    case Register::I: return "I";
+    case Register::Pc: return "pc";
+    case Register::Sp: return "sp";
+    case Register::Dt: return "dt";
+    case Register::St: return "st";
+    default: return "V" + hexText(static_cast<std::uint32_t>(which));
+    }
+}
+
+std::int64_t registerValue(const Chip8::VirtualMachine& machine, Register which)
+{
+    switch (which) {
+    case Register::I: return machine.I;
+    case Register::Pc: return machine.pc;
+    case Register::Sp: return machine.sp;
+    case Register::Dt: return machine.delayTimer;
+    case Register::St: return machine.soundTimer;
+    default: return machine.V[static_cast<unsigned>(which) & 0xF];
+    }
+}
+
+// Recursive descent over the text, one node appended per operand and operator. The first
+// fault ends the parse; its message names the 1-based column where it was found.
+class ConditionParser {
+public:
+    explicit ConditionParser(std::string_view input) : text(input) {}
+
+    ParsedCondition run()
+    {
+        Condition condition;
+        condition.source = std::string(text);
+        nodes = &condition.nodes;
+        const std::uint32_t root = parseOr();
+        if (error.empty()) {
+            skipSpace();
+            if (position < text.size())
+                fail(peek() == ')' ? "unmatched )" : "expected an operator");
+        }
+        if (!error.empty())
+            return {std::nullopt, error};
+        condition.root = root;
+        return {std::move(condition), ""};
+    }
+
+private:
+    using Op = Condition::Op;
+    // Deep enough for any condition a person writes, shallow enough for the stack.
+    static constexpr int maxDepth = 64;
+
+    std::uint32_t add(Condition::Node node)
+    {
+        nodes->push_back(node);
+        return static_cast<std::uint32_t>(nodes->size() - 1);
+    }
+    std::uint32_t binary(Op op, std::uint32_t left, std::uint32_t right) { return add({op, Register::V0, left, right, 0}); }
+
+    void skipSpace()
+    {
+        while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
+            ++position;
+    }
+    char peek() const { return position < text.size() ? text[position] : '\0'; }
+    // Consumes `token` after any spaces when it comes next.
+    bool accept(std::string_view token)
+    {
+        skipSpace();
+        if (text.substr(position, token.size()) != token)
+            return false;
+        position += token.size();
+        return true;
+    }
+    // Records the first fault only; returns a node index that is never used.
+    std::uint32_t fail(const std::string& why)
+    {
+        if (error.empty())
+            error = "column " + std::to_string(position + 1) + ": " + why;
+        return 0;
+    }
+
+    std::uint32_t parseOr()
+    {
+        std::uint32_t left = parseAnd();
+        while (error.empty() && accept("||"))
+            left = binary(Op::Or, left, parseAnd());
+        return left;
+    }
+
+    std::uint32_t parseAnd()
+    {
+        std::uint32_t left = parseCompare();
+        while (error.empty() && accept("&&"))
+            left = binary(Op::And, left, parseCompare());
+        return left;
+    }
+
+    std::uint32_t parseCompare()
+    {
+        static const std::pair<std::string_view, Op> comparisons[] = {
+            {"==", Op::Equal}, {"!=", Op::NotEqual}, {"<=", Op::LessEqual},
+            {">=", Op::GreaterEqual}, {"<", Op::Less}, {">", Op::Greater}};
+        const std::uint32_t left = parseSum();
+        if (!error.empty())
+            return left;
+        for (const auto& [token, op] : comparisons)
+            if (accept(token))
+                return binary(op, left, parseSum());
+        skipSpace();
+        if (peek() == '=')
+            return fail("expected == (a single = compares nothing)");
+        return left;
+    }
+
+    std::uint32_t parseSum()
+    {
+        std::uint32_t left = parseOperand();
+        while (error.empty()) {
+            skipSpace();
+            const char sign = peek();
+            if (sign != '+' && sign != '-')
+                break;
+            ++position;
+            left = binary(sign == '+' ? Op::Add : Op::Subtract, left, parseOperand());
+        }
+        return left;
+    }
+
+    std::uint32_t parseOperand()
+    {
+        skipSpace();
+        if (depth >= maxDepth)
+            return fail("nested too deeply");
+        const char c = peek();
+        if (c == '(' || c == '[') {
+            ++position;
+            ++depth;
+            const std::uint32_t inner = c == '(' ? parseOr() : add({Op::Memory, Register::V0, parseSum(), 0, 0});
+            --depth;
+            if (!error.empty())
+                return inner;
+            return accept(c == '(' ? ")" : "]") ? inner : fail(c == '(' ? "expected )" : "expected ]");
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            return parseNumber();
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            return parseRegister();
+        return fail("expected a number or register");
+    }
+
+    std::uint32_t parseNumber()
+    {
+        const std::size_t start = position;
+        const bool hex = text.substr(position, 2) == "0x" || text.substr(position, 2) == "0X";
+        if (hex)
+            position += 2;
+        const int base = hex ? 16 : 10;
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        for (; position < text.size(); ++position, ++digits) {
+            const int ch = std::tolower(static_cast<unsigned char>(text[position]));
+            const int digit = std::isdigit(ch) ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
+            if (digit < 0)
+                break;
+            value = value * base + digit;
+            if (value > 0xFFFFFFFF) {
+                position = start;
+                return fail("number too large (at most 0xFFFFFFFF)");
+            }
+        }
+        if (hex && digits == 0)
+            return fail("expected hex digits after 0x");
+        if (std::isalnum(static_cast<unsigned char>(peek())) || peek() == '_')
+            return fail(hex ? "not a hex digit" : "not a decimal digit (hex numbers start with 0x)");
+        return add({Op::Number, Register::V0, 0, 0, value});
+    }
+
+    std::uint32_t parseRegister()
+    {
+        const std::size_t start = position;
+        while (position < text.size() && (std::isalnum(static_cast<unsigned char>(text[position])) || text[position] == '_'))
+            ++position;
+        const std::string_view name = text.substr(start, position - start);
+        const std::optional<Register> which = findRegister(name);
+        if (!which) {
+            position = start;
+            return fail("unknown register \"" + std::string(name) + "\" (pc, I, sp, V0 to VF, dt, st)");
+        }
+        return add({Op::Register, *which, 0, 0, 0});
+    }
+
+    std::string_view text;
+    std::size_t position = 0;
+    int depth = 0;
+    std::string error;
+    std::vector<Condition::Node>* nodes = nullptr;
+};
+
+ParsedCondition Condition::parse(std::string_view text)
+{
+    return ConditionParser(text).run();
+}
+
+std::int64_t Condition::evaluate(const Chip8::VirtualMachine& machine, std::uint32_t index) const
+{
+    const Node& node = nodes[index];
+    if (node.op == Op::Number)
+        return node.number;
+    if (node.op == Op::Register)
+        return registerValue(machine, node.which);
+    const std::int64_t left = evaluate(machine, node.left);
+    switch (node.op) {
+    case Op::Memory:
+        return left >= 0 && static_cast<std::uint64_t>(left) < machine.memorySize() ? machine.memory[left] : 0;
+    case Op::And: return left != 0 && evaluate(machine, node.right) != 0;
+    case Op::Or: return left != 0 || evaluate(machine, node.right) != 0;
+    default: break;
+    }
+    const std::int64_t right = evaluate(machine, node.right);
+    switch (node.op) {
+    case Op::Add: return left + right;
+    case Op::Subtract: return left - right;
+    case Op::Equal: return left == right;
+    case Op::NotEqual: return left != right;
+    case Op::Less: return left < right;
+    case Op::LessEqual: return left <= right;
+    case Op::Greater: return left > right;
+    default: return left >= right;
+    }
+}
+
+std::string Condition::explain(const Chip8::VirtualMachine& machine) const
+{
+    std::vector<std::string> parts;
+    for (const Node& node : nodes) {
+        std::string part;
+        if (node.op == Op::Register)
+            part = registerName(node.which) + " = " + prefixedHex(registerValue(machine, node.which));
+        else if (node.op == Op::Memory)
+            part = "[" + prefixedHex(evaluate(machine, node.left)) + "] = " + prefixedHex(evaluate(machine, static_cast<std::uint32_t>(&node - nodes.data())));
+        else
+            continue;
+        if (std::find(parts.begin(), parts.end(), part) == parts.end())
+            parts.push_back(part);
+    }
+    std::string out;
+    for (const std::string& part : parts)
+        out += (out.empty() ? "" : ", ") + part;
+    return out;
+}
