@@ -205,6 +205,7 @@ void Breakpoints::index()
 void Breakpoints::stop(DebugStop::Reason reason, int id, std::string message)
 {
     holding = true;
+    fresh = false;
     prepared = false;
     pending.reset();
     target = RunTarget();
@@ -320,6 +321,7 @@ bool Breakpoints::beforeInstruction(const Chip8::VirtualMachine& machine, std::u
             return false;
     }
     ++counted;
+    fresh = false;
     if (watchesMemory)
         watchMemory(machine, word);
     if (!registerWatches.empty())
@@ -334,16 +336,19 @@ bool Breakpoints::afterRun(const Chip8::VirtualMachine& machine)
     return !holding && prepared && completeCheck(machine);
 }
 
-void Breakpoints::resume(const Chip8::VirtualMachine& machine, const RunTarget& newTarget)
+void Breakpoints::resume(const Chip8::VirtualMachine& machine, Resume how, const RunTarget& newTarget)
 {
+    const bool pass = how == Resume::Step || !fresh;
     forget();
-    passAddress = machine.pc;
+    fresh = !pass;
+    passAddress = pass ? machine.pc : -1;
     target = newTarget;
 }
 
 void Breakpoints::forget()
 {
     holding = false;
+    fresh = true;
     passAddress = -1;
     prepared = false;
     pending.reset();

@@ -106,9 +106,15 @@ public:
     bool beforeInstruction(const Chip8::VirtualMachine& machine, std::uint16_t word);
     // After a run of instructions: completes the check of the last one; true when it stops.
     bool afterRun(const Chip8::VirtualMachine& machine);
-    // The machine goes on from where it stopped: the breakpoint at pc lets the next
-    // instruction by, and `newTarget` (if any) is where the run ends.
-    void resume(const Chip8::VirtualMachine& machine, const RunTarget& newTarget = {});
+    // How the machine goes on from where it is.
+    enum class Resume {
+        Continue, // Play: a breakpoint at pc lets the next instruction by, unless nothing ran since a load
+        Step      // a step of any kind: the instruction at pc runs whatever breakpoint is there
+    };
+    // The machine goes on; `newTarget` (if any) is where the run ends.
+    void resume(const Chip8::VirtualMachine& machine, Resume how, const RunTarget& newTarget = {});
+    // Instructions ran without the checker being asked (nothing was set): Play now goes on past a breakpoint at pc.
+    void noteRun() { fresh = false; }
     // Ends the target's run where the machine is: the caller's machine time ran out.
     void giveUp();
     // The machine was loaded, reset or stopped on an error: nothing pending, no target.
@@ -151,6 +157,7 @@ private:
 
     RunTarget target;
     bool holding = false;        // stopped: every question is answered "no" until resume
+    bool fresh = true;           // nothing has run since the last forget: Play stops at a breakpoint at pc
     long passAddress = -1;       // the breakpoint here lets the next instruction by
     bool prepared = false;       // the last instruction let by awaits its after-check
     std::uint8_t vBefore[16] = {};  // the watched registers before the last instruction let by

@@ -86,8 +86,10 @@ public:
 
 private:
     using Op = Condition::Op;
-    // Deep enough for any condition a person writes, shallow enough for the stack.
+    // Deep and long enough for any condition a person writes, small enough for the stack:
+    // evaluation recurses along each chain of operators.
     static constexpr int maxDepth = 64;
+    static constexpr int maxOperands = 256;
 
     std::uint32_t add(Condition::Node node)
     {
@@ -171,6 +173,8 @@ private:
         skipSpace();
         if (depth >= maxDepth)
             return fail("nested too deeply");
+        if (++operands > maxOperands)
+            return fail("too long (at most " + std::to_string(maxOperands) + " numbers and registers)");
         const char c = peek();
         if (c == '(' || c == '[') {
             ++position;
@@ -232,6 +236,7 @@ private:
     std::string_view text;
     std::size_t position = 0;
     int depth = 0;
+    int operands = 0;
     std::string error;
     std::vector<Condition::Node>* nodes = nullptr;
 };

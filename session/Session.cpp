@@ -77,14 +77,14 @@ void Session::pause()
 
 void Session::play()
 {
-    debugger.breakpoints.resume(machine);
+    debugger.breakpoints.resume(machine, Breakpoints::Resume::Continue);
     machine.status = Chip8::Running;
 }
 
 bool Session::step()
 {
     // A step runs the instruction at pc even where a breakpoint stopped the machine.
-    debugger.breakpoints.resume(machine);
+    debugger.breakpoints.resume(machine, Breakpoints::Resume::Step);
     wireDebugger();
     try {
         machine.singleStep(Chip8::frameMicroseconds);
@@ -100,7 +100,8 @@ bool Session::runFrame()
 {
     wireDebugger();
     try {
-        machine.runFrame();
+        if (machine.runFrame() > 0 && !machine.debugger)
+            debugger.breakpoints.noteRun();
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
         return false;
@@ -174,8 +175,10 @@ void Session::pokeMemory()
 void Session::resolveSetup()
 {
     current = resolveMachineSetup(facts(), &choices, overrides);
-    if (machine.profile != current.profile)
+    if (machine.profile != current.profile) {
         machine.setProfile(*current.profile); // runs the program again on its new rules
+        debugger.breakpoints.forget();
+    }
     applySetup();
 }
 

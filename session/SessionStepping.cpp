@@ -55,7 +55,7 @@ Session::StepEnd Session::runTo(std::uint32_t address)
 
 Session::StepEnd Session::runUntil(const RunTarget& target)
 {
-    debugger.breakpoints.resume(machine, target);
+    debugger.breakpoints.resume(machine, Breakpoints::Resume::Step, target);
     machine.debugger = &debugger;
     machine.status = Chip8::Running; // frames run only while not stopped
     // Frames, as Play runs them, so that the timers and the speed behave as they do there.

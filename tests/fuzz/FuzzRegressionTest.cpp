@@ -20,6 +20,7 @@ const FuzzTarget targets[] = {
     {"machine", fuzzMachine},
     {"state_file", fuzzStateFile},
     {"label_wrap", fuzzLabelWrap},
+    {"condition", fuzzCondition},
 };
 
 void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }

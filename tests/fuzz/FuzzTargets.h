@@ -16,3 +16,6 @@ void fuzzStateFile(const std::uint8_t* data, std::size_t size);
 
 // Bytes are a label's box size, character size and text, wrapped into lines.
 void fuzzLabelWrap(const std::uint8_t* data, std::size_t size);
+
+// Bytes are the text of a breakpoint condition, parsed and, when it parses, evaluated.
+void fuzzCondition(const std::uint8_t* data, std::size_t size);
