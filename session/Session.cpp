@@ -13,6 +13,7 @@ Session::Session()
     machine.debugger = nullptr;
     machine.reset();
     debugger.attach(&machine);
+    history.start(machine);
 }
 
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
@@ -63,24 +64,29 @@ void Session::stop()
         machine.pc = 0x200;
     }
     machine.status = Chip8::Stopped;
+    history.start(machine);
     report(MessageKind::Clear, "");
 }
 
 void Session::pause()
 {
     machine.status = Chip8::Stopped;
+    history.changed(machine);
 }
 
 void Session::play()
 {
     machine.status = Chip8::Running;
+    history.changed(machine);
 }
 
 bool Session::step()
 {
+    if (history.stepForward(machine, 1) > 0)
+        return true;
     wireDebugger();
     try {
-        machine.singleStep(Chip8::frameMicroseconds);
+        history.step(machine, Chip8::frameMicroseconds);
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
         return false;
@@ -92,12 +98,36 @@ bool Session::runFrame()
 {
     wireDebugger();
     try {
-        machine.runFrame();
+        history.runFrame(machine);
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
         return false;
     }
     return true;
+}
+
+std::uint64_t Session::stepBack(std::uint64_t instructions)
+{
+    return reportStart(history.stepBack(machine, instructions), instructions);
+}
+
+std::uint64_t Session::rewindFrames(std::uint64_t frames)
+{
+    return reportStart(history.rewindFrames(machine, frames), frames);
+}
+
+std::uint64_t Session::reportStart(std::uint64_t moved, std::uint64_t asked)
+{
+    if (moved < asked)
+        report(MessageKind::Notice, "Start of the recorded history");
+    return moved;
+}
+
+void Session::fixSeed(std::uint32_t seed)
+{
+    machine.random.fixedSeed = seed;
+    machine.random.restart();
+    history.start(machine);
 }
 
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
@@ -116,6 +146,7 @@ bool Session::loadSlot(const std::string& folder, int slot)
         current.quirks = machine.quirks;
         current.instructionsPerFrame = machine.instructionsPerFrame;
         current.origin = SetupOrigin::SavedState;
+        history.start(machine);
     }
     report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
     return problem.empty();
@@ -127,6 +158,7 @@ void Session::setUp()
     choices = builtIn ? ProgramChoices() : rememberedChoices(sha1);
     resolveSetup();
     pokeMemory();
+    history.start(machine);
 }
 
 ProgramChoices Session::rememberedChoices(const std::string& programSha1) const
@@ -151,9 +183,14 @@ void Session::pokeMemory()
 void Session::resolveSetup()
 {
     current = resolveMachineSetup(facts(), &choices, overrides);
-    if (machine.profile != current.profile)
+    const bool again = machine.profile != current.profile;
+    if (again)
         machine.setProfile(*current.profile); // runs the program again on its new rules
     applySetup();
+    if (again)
+        history.start(machine);
+    else
+        history.changed(machine);
 }
 
 void Session::applySetup()
@@ -214,6 +251,7 @@ void Session::stopOnError(const Chip8::MachineError& error)
 {
     // The machine is as the word found it, pc on the word: the user can look, load or Stop.
     machine.status = Chip8::Stopped;
+    history.changed(machine);
     report(MessageKind::MachineError, machineErrorText(machine, error));
 }
 

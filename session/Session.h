@@ -4,6 +4,7 @@
 #include "files/DisplayPicture.h"
 #include "files/ProgramDatabase.h"
 #include "files/Settings.h"
+#include "session/History.h"
 #include "session/MachineSetup.h"
 #include "vm/VirtualMachine.h"
 
@@ -51,8 +52,16 @@ public:
     void stop();     // reset, reload the program, status Stopped; clears the message
     void pause();    // status Stopped
     void play();     // status Running
-    bool step();     // exactly one instruction, whatever the status; false on a machine error
+    bool step();     // exactly one instruction, whatever the status (after going back, the
+                     // recorded one); false on a machine error
     bool runFrame(); // one machine frame; false on a machine error
+
+    // Going back in time; each leaves the machine paused and says so when the start of the
+    // recorded history is reached. Both answer how far they went.
+    std::uint64_t stepBack(std::uint64_t instructions);
+    std::uint64_t rewindFrames(std::uint64_t frames);
+    // Every reset from now on seeds the random generator with `seed`, this one included.
+    void fixSeed(std::uint32_t seed);
 
     // How the program runs: set at every load from the database, the remembered choices and
     // the command line (see resolveMachineSetup), and changed by the calls below.
@@ -80,6 +89,7 @@ public:
 
     Chip8::VirtualMachine machine; // the machine; its status is written only through run control
     Debugger debugger;             // the listing around pc and the breakpoints
+    History history;               // the machine as it ran, for going back; a load starts it again
     const ProgramDatabase* database = nullptr; // looked up at every load; null: every program is unknown
     Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
@@ -105,6 +115,8 @@ private:
     void wireDebugger();
     // Stops the machine on the refused word, pc on it, and reports it.
     void stopOnError(const Chip8::MachineError& error);
+    // Says so when a move through the past went less far than asked.
+    std::uint64_t reportStart(std::uint64_t moved, std::uint64_t asked);
     void report(MessageKind kind, const std::string& text);
 
     std::vector<std::uint8_t> image; // the program; machine.program points here
