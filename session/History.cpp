@@ -447,11 +447,8 @@ std::uint64_t History::framesHeld() const
 
 std::size_t History::bytesUsed() const
 {
-    std::size_t bytes = newest.capacity() + decoded.capacity() + events.size() * sizeof(Event) +
-                        stops.capacity() * sizeof(StopRun);
-    for (const KeyFrame& key : keyFrames)
-        bytes += sizeof key + key.delta.capacity();
-    return bytes;
+    return keyBytes + newest.capacity() + decoded.capacity() + events.size() * sizeof(Event) +
+           stops.capacity() * sizeof(StopRun);
 }
 
 std::uint64_t History::stepBack(VirtualMachine& machine, std::uint64_t count)
@@ -565,6 +562,7 @@ void History::dropFuture()
     eventsSinceKey = static_cast<std::uint32_t>(keptEnd - keyFrames.back().at);
     instructionsSinceKey = instructionsAt(end()) - instructionsAt({static_cast<std::size_t>(keyFrames.back().at - firstEvent), 0});
     cursor = end();
+    countKeyBytes();
 }
 
 void History::addKeyFrame(const VirtualMachine& machine)
@@ -576,6 +574,7 @@ void History::addKeyFrame(const VirtualMachine& machine)
         if (keyFrames.size() == 1) {
             newest = std::move(image);
             decodedAt = noKey;
+            countKeyBytes();
             return;
         }
         newest = std::vector<std::uint8_t>(keyImage(keyFrames.size() - 2));
@@ -597,13 +596,22 @@ void History::addKeyFrame(const VirtualMachine& machine)
     }
     keyFrames.push_back({number, {}});
     newest = std::move(image);
+    countKeyBytes();
     eventsSinceKey = 0;
     instructionsSinceKey = 0;
+}
+
+void History::countKeyBytes()
+{
+    keyBytes = 0;
+    for (const KeyFrame& key : keyFrames)
+        keyBytes += sizeof key + key.delta.capacity();
 }
 
 void History::keepWithinBudget()
 {
     while (keyFrames.size() > 1 && bytesUsed() > budget && firstEvent + cursor.event >= keyFrames[1].at) {
+        keyBytes -= sizeof(KeyFrame) + keyFrames.front().delta.capacity();
         keyFrames.pop_front();
         const std::size_t dropped = static_cast<std::size_t>(keyFrames.front().at - firstEvent);
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(dropped));

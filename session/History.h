@@ -99,6 +99,8 @@ private:
     void dropFuture();
     // Adds a key frame for the machine as it is, at the current point.
     void addKeyFrame(const Chip8::VirtualMachine& machine);
+    // Sums keyBytes again after key frames changed.
+    void countKeyBytes();
     // Drops the oldest key frames and their events while over the budget.
     void keepWithinBudget();
     // Where the history stands: before instruction `offset` of event `event` (an index into events).
@@ -126,6 +128,7 @@ private:
     static constexpr std::uint64_t noKey = ~std::uint64_t{0};
 
     std::size_t budget;
+    std::size_t keyBytes = 0;           // key frames with their differences
     std::deque<Event> events;           // oldest first
     std::deque<KeyFrame> keyFrames;     // oldest first; never empty once started
     std::vector<StopRun> stops;         // the debugger's stops, by event
