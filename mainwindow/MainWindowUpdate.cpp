@@ -164,6 +164,17 @@ bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
 
 void MainWindow::onResize(unsigned width, unsigned height)
 {
+    // Without a window manager nothing enforces the minimum-size hint: the window keeps to
+    // it itself. A minimised window (0 x 0) is left as it is.
+    if (width > 0 && height > 0) {
+        const sf::Vector2u minimum = minimumSize();
+        if (width < minimum.x || height < minimum.y) {
+            width = std::max(width, minimum.x);
+            height = std::max(height, minimum.y);
+            window.setSize({width, height});
+        }
+    }
+    arrangeToolbar(static_cast<float>(width));
     guiView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     window.setView(guiView);
 
