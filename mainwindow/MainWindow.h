@@ -97,7 +97,7 @@ public:
     bool isOnShow(const UI::Entity& widget) const;
     // What the machine panels show now.
     MachineView machineView() const;
-    // The window title: the database's title of the program, when it knows it, before the application's name.
+    // The window title: the program's name (the database's title, else its file name) before the application's name.
     std::string titleText() const;
     // The program's title and its key hints with the keyboard keys they are on, for the "Controls" tab.
     std::string programText() const;
@@ -117,6 +117,7 @@ public:
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
+    std::string programFileName;              // file name of the program loaded from a file; empty for the built-in one
     std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {

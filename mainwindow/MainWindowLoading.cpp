@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include <filesystem>
 
 void MainWindow::openProgram()
 {
@@ -19,5 +20,6 @@ void MainWindow::openProgram()
 
 void MainWindow::openProgramFile(const std::string& path)
 {
-    session.openProgramFile(path);
+    if (session.openProgramFile(path))
+        programFileName = std::filesystem::path(path).filename().string();
 }

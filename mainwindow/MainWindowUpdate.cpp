@@ -105,7 +105,7 @@ MachineView MainWindow::machineView() const
 
 std::string MainWindow::titleText() const
 {
-    const std::string& title = session.setup().title;
+    const std::string& title = session.setup().title.empty() ? programFileName : session.setup().title;
     return title.empty() ? applicationTitle : title + " - " + applicationTitle;
 }
 

@@ -56,6 +56,8 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(machine->status, Chip8::Initialized);
     EXPECT_EQ(machine->program, &session->program());
     EXPECT_TRUE(window->messageLabel->text.empty());
+    // Unknown to the database: the title names the file, not its folder.
+    EXPECT_EQ(window->titleText(), "clear.ch8 - Chip8 Virtual Machine and debugger");
 }
 
 TEST_F(ProgramLoading, ControlOOpensTheDialog)
