@@ -4,6 +4,8 @@
 
 void MainWindow::openProgram()
 {
+    // Whatever the dialog's outcome, the last message is about something before it.
+    clearMessage();
     std::string path;
     switch (chooseProgram(path)) {
     case Platform::DialogResult::Chosen:

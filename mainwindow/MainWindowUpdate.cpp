@@ -277,16 +277,19 @@ void MainWindow::stop()
 
 void MainWindow::pause()
 {
+    clearMessage(); // the user has moved on: an old message would read as news
     session.pause();
 }
 
 void MainWindow::play()
 {
+    clearMessage();
     session.play();
 }
 
 void MainWindow::step()
 {
+    clearMessage(); // a machine error on this step says so again
     session.step();
 }
 
