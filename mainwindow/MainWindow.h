@@ -56,8 +56,11 @@ public:
     bool update();
     // Control+O opens a program, F10 steps; true for Escape, which ends the program.
     bool handleShortcut(const sf::Event::KeyEvent& key);
-    // Lays out and redraws at once for a new client size (also during a drag).
+    // Lays out and redraws at once for a new client size (also during a drag). A size below
+    // minimumSize() is raised to it, window included, for desktops that do not enforce the hint.
     void onResize(unsigned width, unsigned height);
+    // The smallest client size at which every control lies wholly inside the window.
+    sf::Vector2u minimumSize() const;
     // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.
     void drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height);
 
@@ -94,7 +97,7 @@ public:
     bool isOnShow(const UI::Entity& widget) const;
     // What the machine panels show now.
     MachineView machineView() const;
-    // The window title: the database's title of the program, when it knows it, before the application's name.
+    // The window title: the program's name (the database's title, else its file name) before the application's name.
     std::string titleText() const;
     // The program's title and its key hints with the keyboard keys they are on, for the "Controls" tab.
     std::string programText() const;
@@ -114,6 +117,7 @@ public:
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
+    std::string programFileName;              // file name of the program loaded from a file; empty for the built-in one
     std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
@@ -123,6 +127,7 @@ public:
     std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
     std::shared_ptr<UI::Panel> mainRow;                     // screen and side panel
     std::shared_ptr<UI::Panel> toolbar;                     // along the top
+    std::shared_ptr<UI::Panel> messageRow;                  // under the tool bar, holding the message when it is narrow
     std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug", "Machine"
     std::shared_ptr<UI::TextureRenderWidget> screenWidget;  // shows screenTexture
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing
@@ -143,6 +148,10 @@ public:
 
 private:
     void buildToolbar();
+    // Puts the message line beside the slots when the window is wide enough, else on a row of its own.
+    void arrangeToolbar(float width);
+    // Moves the message line into `row`, last, keeping it inside the window.
+    void placeMessage(UI::Panel& row);
     void buildSidePanel();
     // A new panel that lays its children out in a row, or in a column.
     std::shared_ptr<UI::Panel> rowPanel();

@@ -1,8 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
+#include <filesystem>
 
 void MainWindow::openProgram()
 {
+    // Whatever the dialog's outcome, the last message is about something before it.
+    clearMessage();
     std::string path;
     switch (chooseProgram(path)) {
     case Platform::DialogResult::Chosen:
@@ -19,5 +22,6 @@ void MainWindow::openProgram()
 
 void MainWindow::openProgramFile(const std::string& path)
 {
-    session.openProgramFile(path);
+    if (session.openProgramFile(path))
+        programFileName = std::filesystem::path(path).filename().string();
 }

@@ -3,6 +3,7 @@
 #include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -56,6 +57,8 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(machine->status, Chip8::Initialized);
     EXPECT_EQ(machine->program, &session->program());
     EXPECT_TRUE(window->messageLabel->text.empty());
+    // Unknown to the database: the title names the file, not its folder.
+    EXPECT_EQ(window->titleText(), "clear.ch8 - Chip8 Virtual Machine and debugger");
 }
 
 TEST_F(ProgramLoading, ControlOOpensTheDialog)
@@ -106,6 +109,33 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
     machine->memory[0x201] = 0;
     window->stop(); // reloads the program that was loaded last, not the refused one
     EXPECT_EQ(memoryAt0x200(5), std::string("\x60\x07\x12\x02\x00", 5));
+}
+
+// Every action of the user's replaces or removes the message of an earlier one.
+TEST_F(ProgramLoading, ANewActionTakesTheOldMessageAway)
+{
+    load({0x6001, 0x1202});
+    window->stateFolder = folder.path + "/slots";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::string expected; // the message after it
+    } cases[] = {
+        {"dialog cancelled", [&] { answer = Platform::DialogResult::Cancelled; window->openProgram(); }, ""},
+        {"pause", [&] { window->pause(); }, ""},
+        {"play", [&] { window->play(); }, ""},
+        {"step", [&] { window->step(); }, ""},
+        {"stop", [&] { window->stop(); }, ""},
+        {"slot saved", [&] { window->saveState(4); }, ""},
+        {"slot loaded", [&] { window->loadState(4); }, ""},
+        {"empty slot", [&] { window->loadState(2); }, "Slot 3 is empty."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        window->showMessage("an old message");
+        testCase.act();
+        EXPECT_EQ(window->messageLabel->text, testCase.expected);
+    }
 }
 
 } // namespace
