@@ -83,10 +83,12 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
         std::vector<std::string> messageParts; // none: no message at all
     };
     const std::string large = file("large.ch8", std::string(maxProgramSize + 1, '\xAA'));
+    const std::string empty = file("empty.ch8", "");
     const Case cases[] = {
         {"cancelled", Platform::DialogResult::Cancelled, "", {}},
         {"no dialog program", Platform::DialogResult::Unavailable, "", {"zenity", "kdialog", "chip8vm PROGRAM"}},
         {"too large", Platform::DialogResult::Chosen, large, {"large.ch8", "3584 bytes", "3583"}},
+        {"empty", Platform::DialogResult::Chosen, empty, {"empty.ch8", "is empty"}},
         {"removed", Platform::DialogResult::Chosen, folder.path + "/gone.ch8", {"gone.ch8"}},
         {"a folder", Platform::DialogResult::Chosen, folder.path, {"folder"}},
     };
