@@ -2,17 +2,15 @@
 
 #include "files/ProgramDatabase.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExecutableDirectory.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -155,15 +153,7 @@ bool Settings::operator==(const Settings& other) const
 
 std::string settingsFilePath()
 {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && *configHome != '\0')
-        return std::string(configHome) + "/chip8vm/settings.json";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        const passwd* user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : "";
-    }
-    return std::string(home) + "/.config/chip8vm/settings.json";
+    return Platform::userFolder("XDG_CONFIG_HOME", ".config") + "/chip8vm/settings.json";
 }
 
 SettingsLoad loadSettings(const std::string& path)

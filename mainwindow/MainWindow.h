@@ -114,7 +114,7 @@ public:
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
-    std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
+    std::string stateFolder = Platform::saveStateFolder(); // slot files; made on the first save
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
         return Platform::chooseProgramFile(window.getSystemHandle(), Platform::executableDirectory(), path);

@@ -102,7 +102,7 @@ void MainWindow::buildToolbar()
     toolbar->minimumSize = {0, 100};
     root->add(toolbar);
 
-    const std::string folder = Platform::executableDirectory();
+    const std::string folder = Platform::resourceDirectory();
     auto addButton = [&](const char* caption, const char* iconPath, std::function<void()> action) {
         auto button = std::make_shared<UI::Button>(caption);
         auto icon = std::make_shared<sf::Texture>();
@@ -119,12 +119,12 @@ void MainWindow::buildToolbar()
         toolbar->add(rule);
     };
 
-    addButton("Load program", "/resources/MilkyLoad.png", [this] { openProgram(); });
+    addButton("Load program", "/MilkyLoad.png", [this] { openProgram(); });
     addSeparator();
-    addButton("Stop", "/resources/MilkyStop.png", [this] { stop(); });
-    addButton("Pause", "/resources/MilkyPause.png", [this] { pause(); });
-    addButton("Play", "/resources/MilkyPlay.png", [this] { play(); });
-    addButton("Step", "/resources/MilkyStepForward.png", [this] { step(); });
+    addButton("Stop", "/MilkyStop.png", [this] { stop(); });
+    addButton("Pause", "/MilkyPause.png", [this] { pause(); });
+    addButton("Play", "/MilkyPlay.png", [this] { play(); });
+    addButton("Step", "/MilkyStepForward.png", [this] { step(); });
     addSeparator();
 
     auto strip = rowPanel();
