@@ -23,6 +23,8 @@ using nlohmann::json;
 
 namespace {
 
+const char* const recentKey = "recentProgramFiles";
+
 // Thrown for a settings file that cannot be used as it is.
 struct Damaged : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -116,7 +118,18 @@ Settings parseSettings(const std::string& text)
             settings.programs[sha1] = programChoices(object, sha1);
         }
     }
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs"});
+    // The list is a convenience: a damaged one is just no list, not a damaged file.
+    if (document.contains(recentKey) && document.at(recentKey).is_array()) {
+        std::vector<std::string>& recent = settings.recentPrograms;
+        for (const json& entry : document.at(recentKey)) {
+            const std::string path = entry.is_string() ? entry.get<std::string>() : "";
+            if (!path.empty() && std::find(recent.begin(), recent.end(), path) == recent.end())
+                recent.push_back(path);
+        }
+        if (recent.size() > Settings::maxRecentPrograms)
+            recent.resize(Settings::maxRecentPrograms);
+    }
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs", recentKey});
     return settings;
 }
 
@@ -148,7 +161,24 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 bool Settings::operator==(const Settings& other) const
 {
     return muted == other.muted && volume == other.volume && palette == other.palette && programs == other.programs &&
-           unknownEntries == other.unknownEntries;
+           recentPrograms == other.recentPrograms && unknownEntries == other.unknownEntries;
+}
+
+void Settings::rememberRecentProgram(const std::string& path)
+{
+    forgetRecentProgram(path);
+    recentPrograms.insert(recentPrograms.begin(), path);
+    if (recentPrograms.size() > maxRecentPrograms)
+        recentPrograms.resize(maxRecentPrograms);
+}
+
+bool Settings::forgetRecentProgram(const std::string& path)
+{
+    const auto found = std::find(recentPrograms.begin(), recentPrograms.end(), path);
+    if (found == recentPrograms.end())
+        return false;
+    recentPrograms.erase(found);
+    return true;
 }
 
 std::string settingsFilePath()
@@ -198,6 +228,8 @@ std::string saveSettings(const std::string& path, const Settings& settings)
             program["instructionsPerFrame"] = *choices.instructionsPerFrame;
         putUnknownEntries(program, choices.unknownEntries);
     }
+    if (!settings.recentPrograms.empty())
+        document[recentKey] = settings.recentPrograms;
     putUnknownEntries(document, settings.unknownEntries);
 
     std::error_code error;

@@ -321,5 +321,10 @@ void MainWindow::buildSidePanel()
     profilePanel = std::make_unique<ProfilePanel>(machineActions);
     tabs->addTab(profilePanel->root, "Machine");
 
+    // "Recent": the programs loaded lately, one click each.
+    recentPanel = std::make_unique<RecentProgramsPanel>(machineActions,
+                                                        [this](const std::string& path) { openProgramFile(path); });
+    tabs->addTab(recentPanel->root, "Recent");
+
     tabs->selectTab(0);
 }

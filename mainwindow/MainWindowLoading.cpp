@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include <filesystem>
+
 
 void MainWindow::openProgram()
 {
@@ -20,4 +22,16 @@ void MainWindow::openProgram()
 void MainWindow::openProgramFile(const std::string& path)
 {
     session.openProgramFile(path);
+}
+
+std::string MainWindow::dialogFolder() const
+{
+    const std::vector<std::string>& recent = recentPrograms();
+    return recent.empty() ? "" : std::filesystem::path(recent.front()).parent_path().string();
+}
+
+const std::vector<std::string>& MainWindow::recentPrograms() const
+{
+    static const std::vector<std::string> none;
+    return session.settings ? session.settings->recentPrograms : none;
 }
