@@ -75,7 +75,7 @@ public:
     // Loads the program file at `path` (also from the command line); a refused file
     // leaves the machine and the program as they were and the message says why.
     void openProgramFile(const std::string& path);
-    // The folder the open-file dialog starts in: the last program's, else "" (the current folder).
+    // The folder the open-file dialog starts in: the last program's, else the current folder.
     std::string dialogFolder() const;
     // The session's recent programs, newest first; none without settings.
     const std::vector<std::string>& recentPrograms() const;

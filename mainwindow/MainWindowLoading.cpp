@@ -26,8 +26,14 @@ void MainWindow::openProgramFile(const std::string& path)
 
 std::string MainWindow::dialogFolder() const
 {
+    // Always a folder: given none, the GTK dialog opens on its "Recent" view, where typing
+    // a path starts a search instead.
     const std::vector<std::string>& recent = recentPrograms();
-    return recent.empty() ? "" : std::filesystem::path(recent.front()).parent_path().string();
+    if (!recent.empty())
+        return std::filesystem::path(recent.front()).parent_path().string();
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? "" : current.string();
 }
 
 const std::vector<std::string>& MainWindow::recentPrograms() const

@@ -139,7 +139,7 @@ protected:
 
 TEST_F(RecentPrograms, LoadedFilesHeadTheListAndTheDialogStartsWhereTheLastOneWas)
 {
-    EXPECT_EQ(window->dialogFolder(), "") << "nothing loaded yet: the current folder";
+    EXPECT_EQ(window->dialogFolder(), std::filesystem::current_path().string()) << "nothing loaded yet";
     std::filesystem::create_directories(folder.path + "/games/new");
     const std::string first = file("games/first.ch8", std::string("\x60\x01", 2));
     const std::string second = file("games/new/second.ch8", std::string("\x60\x02", 2));
