@@ -5,6 +5,7 @@
 #include "platform/FileDialog.h"
 #include "mainwindow/MachinePanels.h"
 #include "mainwindow/PanelFactory.h"
+#include "mainwindow/RecentProgramsPanel.h"
 #include "mainwindow/RedrawGate.h"
 #include "platform/Window.h"
 #include "ui/Button.h"
@@ -38,7 +39,7 @@ public:
     static constexpr int SlotCount = 5; // save-state slots
     static constexpr const char* applicationTitle = "Chip8 Virtual Machine and debugger"; // the window title
     // Indexes of the side panel's tabs.
-    static constexpr int controlsTab = 0, vmTab = 1, debugTab = 2, machineTab = 3;
+    static constexpr int controlsTab = 0, vmTab = 1, debugTab = 2, machineTab = 3, recentTab = 4;
 
     static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
@@ -77,6 +78,10 @@ public:
     // Loads the program file at `path` (also from the command line); a refused file
     // leaves the machine and the program as they were and the message says why.
     void openProgramFile(const std::string& path);
+    // The folder the open-file dialog starts in: the last program's, else the current folder.
+    std::string dialogFolder() const;
+    // The session's recent programs, newest first; none without settings.
+    const std::vector<std::string>& recentPrograms() const;
     // Stores the machine's state and a preview picture in slot `slot`.
     void saveState(int slot);
     // Puts the state stored in slot `slot` back into the machine.
@@ -118,10 +123,10 @@ public:
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
     std::string programFileName;              // file name of the program loaded from a file; empty for the built-in one
-    std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
+    std::string stateFolder = Platform::saveStateFolder(); // slot files; made on the first save
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
-        return Platform::chooseProgramFile(window.getSystemHandle(), Platform::executableDirectory(), path);
+        return Platform::chooseProgramFile(window.getSystemHandle(), dialogFolder(), path);
     };
 
     std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
@@ -137,6 +142,7 @@ public:
     MachineActions machineActions;                          // what the machine panels ask of the session
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
     std::unique_ptr<ProfilePanel> profilePanel;             // "Machine": profile and switches
+    std::unique_ptr<RecentProgramsPanel> recentPanel;       // "Recent": the programs loaded lately
     bool muted = false;                                     // sound is off; set by the application
     bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 

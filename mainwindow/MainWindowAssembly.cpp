@@ -129,7 +129,7 @@ void MainWindow::buildToolbar()
     toolbar->minimumSize = {0, 100};
     root->add(toolbar);
 
-    const std::string folder = Platform::executableDirectory();
+    const std::string folder = Platform::resourceDirectory();
     auto addButton = [&](const char* caption, const char* iconPath, std::function<void()> action) {
         auto button = std::make_shared<UI::Button>(caption);
         auto icon = std::make_shared<sf::Texture>();
@@ -146,12 +146,12 @@ void MainWindow::buildToolbar()
         toolbar->add(rule);
     };
 
-    addButton("Load program", "/resources/MilkyLoad.png", [this] { openProgram(); });
+    addButton("Load program", "/MilkyLoad.png", [this] { openProgram(); });
     addSeparator();
-    addButton("Stop", "/resources/MilkyStop.png", [this] { stop(); });
-    addButton("Pause", "/resources/MilkyPause.png", [this] { pause(); });
-    addButton("Play", "/resources/MilkyPlay.png", [this] { play(); });
-    addButton("Step", "/resources/MilkyStepForward.png", [this] { step(); });
+    addButton("Stop", "/MilkyStop.png", [this] { stop(); });
+    addButton("Pause", "/MilkyPause.png", [this] { pause(); });
+    addButton("Play", "/MilkyPlay.png", [this] { play(); });
+    addButton("Step", "/MilkyStepForward.png", [this] { step(); });
     addSeparator();
 
     auto strip = rowPanel();
@@ -400,6 +400,11 @@ void MainWindow::buildSidePanel()
     // "Machine": the profile and its switches.
     profilePanel = std::make_unique<ProfilePanel>(machineActions);
     tabs->addTab(profilePanel->root, "Machine");
+
+    // "Recent": the programs loaded lately, one click each.
+    recentPanel = std::make_unique<RecentProgramsPanel>(machineActions,
+                                                        [this](const std::string& path) { openProgramFile(path); });
+    tabs->addTab(recentPanel->root, "Recent");
 
     tabs->selectTab(0);
 }

@@ -133,6 +133,7 @@ bool MainWindow::refreshMachineControls()
     const MachineView view = machineView();
     bool changed = speedPanel->show(view);
     changed = profilePanel->show(view) || changed;
+    changed = recentPanel->show(recentPrograms()) || changed;
     const std::string program = programText();
     if (program != programLabel->text) {
         programLabel->text = program;

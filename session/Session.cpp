@@ -6,6 +6,8 @@
 #include "files/SlotFiles.h"
 #include "files/Sha1.h"
 
+#include <filesystem>
+
 Session::Session()
     : debugger(50)
 {
@@ -34,6 +36,9 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 
 bool Session::openProgramFile(const std::string& path)
 {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string fullPath = error ? path : absolute.lexically_normal().string();
     // The profile, and with it the size limit, follows from the program's SHA-1.
     const std::string problem =
         loadProgramFile(path, image, machine, [this](const std::vector<std::uint8_t>& bytes) {
@@ -43,12 +48,21 @@ bool Session::openProgramFile(const std::string& path)
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
         });
     if (!problem.empty()) {
-        report(MessageKind::Notice, problem);
+        // A recent program that is gone would only fail again.
+        const bool forgotten = settings && !std::filesystem::exists(fullPath, error) &&
+                               settings->forgetRecentProgram(fullPath);
+        report(MessageKind::Notice, problem + (forgotten ? " It is taken off the recent programs." : ""));
+        if (forgotten)
+            settingsChanged();
         return false;
     }
     builtIn = false;
     report(MessageKind::Clear, "");
     setUp();
+    if (settings) {
+        settings->rememberRecentProgram(fullPath);
+        settingsChanged();
+    }
     return true;
 }
 
@@ -209,10 +223,15 @@ void Session::remember(const std::function<void(ProgramChoices&)>& change)
             settings->forgetProgram(sha1);
         else
             settings->programs[sha1] = choices;
-        if (onSettingsChanged)
-            onSettingsChanged();
+        settingsChanged();
     }
     resolveSetup();
+}
+
+void Session::settingsChanged()
+{
+    if (onSettingsChanged)
+        onSettingsChanged();
 }
 
 void Session::chooseProfile(const Chip8::Profile& profile)

@@ -43,7 +43,8 @@ public:
     // the database or the remembered choices say of its bytes.
     void loadBuiltInProgram(const std::vector<std::uint8_t>& image);
     // Loads the program file at `path`; a refused file leaves the machine and the program
-    // as they were and is reported. True when it loaded.
+    // as they were and is reported. True when it loaded. With `settings`, a loaded file
+    // heads the recent programs and a missing one is taken off them.
     bool openProgramFile(const std::string& path);
     // The image the machine reloads on Stop.
     const std::vector<std::uint8_t>& program() const { return image; }
@@ -108,6 +109,8 @@ private:
     void applySetup();
     // Writes the command line's bytes into memory; reports them all unwritten if one lies outside.
     void pokeMemory();
+    // Tells onSettingsChanged, when set, that `settings` changed.
+    void settingsChanged();
     // Records a change the user made and applies it.
     void remember(const std::function<void(ProgramChoices&)>& change);
     // The machine calls the debugger only while it has breakpoints to stop at; the
