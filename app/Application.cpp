@@ -20,7 +20,7 @@ void loadApplicationFont()
         return;
     applicationFont = new sf::Font();
     // A missing font leaves the texts empty; the graphics library reports it.
-    applicationFont->loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
+    applicationFont->loadFromFile(Platform::resourceDirectory() + "/luximb.ttf");
 }
 
 Platform::Waveform machineWaveform(const Chip8::VirtualMachine& machine)

@@ -27,6 +27,8 @@ const char* const usageText =
     "                     in native, 60 N instructions a second\n"
     "  --poke ADDR=VALUE  write a byte to memory after loading, before the first frame\n"
     "                     (repeatable; numbers decimal or 0x hexadecimal)\n"
+    "  --seed N           seed the random numbers (0 to 4294967295) for a run that repeats\n"
+    "                     exactly; native gives the C library's rand() after srand(N)\n"
     "  --list-profiles    list each profile with its switches and speed\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
@@ -101,7 +103,7 @@ std::string parseQuirks(const std::string& list, std::vector<CommandLine::QuirkC
     return "";
 }
 
-// --profile, --quirks, --ipf and --poke, which the window and the headless run share.
+// --profile, --quirks, --ipf, --seed and --poke, which the window and the headless run share.
 std::string parseMachineOption(const std::string& name, const std::string& value, CommandLine& result)
 {
     std::uint64_t number = 0;
@@ -116,6 +118,10 @@ std::string parseMachineOption(const std::string& name, const std::string& value
             return "--ipf needs a number of instructions a frame from 1 to " +
                    std::to_string(Chip8::maxInstructionsPerFrame) + ", not \"" + value + "\"";
         result.instructionsPerFrame = static_cast<std::uint32_t>(number);
+    } else if (name == "--seed") {
+        if (!parseNumber(value, 0xFFFFFFFF, number))
+            return "--seed needs a number from 0 to 4294967295, not \"" + value + "\"";
+        result.seed = static_cast<std::uint32_t>(number);
     } else {
         const std::size_t equals = value.find('=');
         std::uint64_t address = 0;
@@ -206,7 +212,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         // Options with a value: "--name VALUE" or "--name=VALUE".
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const bool machineOption = name == "--profile" || name == "--quirks" || name == "--ipf" || name == "--poke";
+        const bool machineOption = name == "--profile" || name == "--quirks" || name == "--ipf" || name == "--poke" ||
+                                   name == "--seed";
         if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state")
             return invalid("unknown option \"" + argument + "\"");
         std::string value;

@@ -3,6 +3,7 @@
 #include "session/MachineSetup.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct CommandLine {
     std::string profile = "auto"; // a known profile id, or "auto": the program database, else native
     std::vector<QuirkChoice> quirks; // --quirks, in the order given
     std::uint32_t instructionsPerFrame = 0; // --ipf; 0 when not given
+    std::optional<std::uint32_t> seed; // --seed: the random generator's seed at every reset
     std::vector<MemoryPoke> pokes; // --poke in the order given, at most 0xFFFF; the machine's size is checked later
     std::string error;          // Invalid: what is wrong, for the user
 };

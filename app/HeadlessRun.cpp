@@ -29,6 +29,8 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         err << database.message() << '\n';
     session->database = &database;
     session->overrides = setupOverrides(commandLine);
+    if (commandLine.seed)
+        session->fixSeed(*commandLine.seed);
     if (commandLine.program.empty())
         session->loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     else if (!session->openProgramFile(commandLine.program))

@@ -41,6 +41,8 @@ int main(int argc, char* argv[])
 
     auto application = std::make_unique<Application>();
     application->session.overrides = setupOverrides(commandLine);
+    if (commandLine.seed)
+        application->session.fixSeed(*commandLine.seed);
     // A refused file is named in the window and the built-in program runs on.
     if (!commandLine.program.empty())
         application->mainWindow.openProgramFile(commandLine.program);

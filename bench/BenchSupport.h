@@ -10,12 +10,12 @@
 #include "platform/ExecutableDirectory.h"
 #include "ui/ApplicationFont.h"
 
-// Loads the program's font from resources/ beside the executable once and makes it the
+// Loads the program's font from the resources folder once and makes it the
 // application font, as start-up does. Otherwise marks the benchmark skipped and answers false.
 inline bool useApplicationFont(benchmark::State& state)
 {
     static sf::Font font;
-    static const bool loaded = font.loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
+    static const bool loaded = font.loadFromFile(Platform::resourceDirectory() + "/luximb.ttf");
     if (!loaded) {
         state.SkipWithError("font not found beside the executable");
         return false;

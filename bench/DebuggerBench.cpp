@@ -76,9 +76,10 @@ void sessionLoop(benchmark::State& state, const char* profile, Armed armed)
     session.overrides.profile = Chip8::findProfile(profile);
     session.overrides.instructionsPerFrame = Chip8::maxInstructionsPerFrame;
     session.loadProgram(watchedLoop);
+    session.play();
+    session.runFrame(); // past the first word, which sets the watched I
     if (armed == Armed::Many)
         setMany(session.debugger.breakpoints);
-    session.play();
     session.runFrame(); // wires the debugger in, or leaves it out
     std::int64_t instructions = 0;
     for (auto _ : state)

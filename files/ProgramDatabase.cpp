@@ -110,7 +110,7 @@ const ProgramFacts* ProgramDatabase::find(const std::string& sha1) const
 
 std::string programDatabasePath()
 {
-    return Platform::executableDirectory() + "/resources/programs.json";
+    return Platform::resourceDirectory() + "/programs.json";
 }
 
 std::string describeKeys(const std::vector<KeyHint>& keys)

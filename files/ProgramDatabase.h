@@ -47,7 +47,7 @@ private:
     std::string message_;
 };
 
-// The database shipped beside the executable: resources/programs.json.
+// The database shipped with the program: programs.json in the resources folder.
 std::string programDatabasePath();
 
 // The hints as one line for people, e.g. "left 4 · right 6 · action 5" (keys in hex).

@@ -58,6 +58,10 @@ std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& 
     const std::string error = readFileBytes(path, limit ? largestProgramSize : maxProgramSize, bytes);
     if (!error.empty())
         return error;
+    // An empty file is most likely a failed download or copy: running it would only
+    // throw the user's game away for a blank machine.
+    if (bytes.empty())
+        return refusal(path, "it is empty, and a program needs at least one instruction.");
     std::vector<std::uint8_t> program(bytes.begin(), bytes.end());
     if (limit) {
         const std::uint64_t maxSize = limit(program);

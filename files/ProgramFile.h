@@ -24,8 +24,8 @@ using ProgramSizeLimit = std::function<std::uint64_t(const std::vector<std::uint
 std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes);
 
 // Reads the program file at `path` into `image` and has the machine load it
-// (reset, image at 0x200, status Initialized). A program larger than `limit` says
-// (maxProgramSize without one) is refused. Returns "" on success, else the message for
+// (reset, image at 0x200, status Initialized). An empty file, and a program larger than
+// `limit` says (maxProgramSize without one), are refused. Returns "" on success, else the message for
 // the user; the machine and `image` are then left as they were.
 std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
                             const ProgramSizeLimit& limit = nullptr);

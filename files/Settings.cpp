@@ -2,17 +2,15 @@
 
 #include "files/ProgramDatabase.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExecutableDirectory.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -24,6 +22,8 @@
 using nlohmann::json;
 
 namespace {
+
+const char* const recentKey = "recentProgramFiles";
 
 // Thrown for a settings file that cannot be used as it is.
 struct Damaged : std::runtime_error {
@@ -118,7 +118,18 @@ Settings parseSettings(const std::string& text)
             settings.programs[sha1] = programChoices(object, sha1);
         }
     }
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs"});
+    // The list is a convenience: a damaged one is just no list, not a damaged file.
+    if (document.contains(recentKey) && document.at(recentKey).is_array()) {
+        std::vector<std::string>& recent = settings.recentPrograms;
+        for (const json& entry : document.at(recentKey)) {
+            const std::string path = entry.is_string() ? entry.get<std::string>() : "";
+            if (!path.empty() && std::find(recent.begin(), recent.end(), path) == recent.end())
+                recent.push_back(path);
+        }
+        if (recent.size() > Settings::maxRecentPrograms)
+            recent.resize(Settings::maxRecentPrograms);
+    }
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs", recentKey});
     return settings;
 }
 
@@ -150,20 +161,29 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 bool Settings::operator==(const Settings& other) const
 {
     return muted == other.muted && volume == other.volume && palette == other.palette && programs == other.programs &&
-           unknownEntries == other.unknownEntries;
+           recentPrograms == other.recentPrograms && unknownEntries == other.unknownEntries;
+}
+
+void Settings::rememberRecentProgram(const std::string& path)
+{
+    forgetRecentProgram(path);
+    recentPrograms.insert(recentPrograms.begin(), path);
+    if (recentPrograms.size() > maxRecentPrograms)
+        recentPrograms.resize(maxRecentPrograms);
+}
+
+bool Settings::forgetRecentProgram(const std::string& path)
+{
+    const auto found = std::find(recentPrograms.begin(), recentPrograms.end(), path);
+    if (found == recentPrograms.end())
+        return false;
+    recentPrograms.erase(found);
+    return true;
 }
 
 std::string settingsFilePath()
 {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && *configHome != '\0')
-        return std::string(configHome) + "/chip8vm/settings.json";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        const passwd* user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : "";
-    }
-    return std::string(home) + "/.config/chip8vm/settings.json";
+    return Platform::userFolder("XDG_CONFIG_HOME", ".config") + "/chip8vm/settings.json";
 }
 
 SettingsLoad loadSettings(const std::string& path)
@@ -208,6 +228,8 @@ std::string saveSettings(const std::string& path, const Settings& settings)
             program["instructionsPerFrame"] = *choices.instructionsPerFrame;
         putUnknownEntries(program, choices.unknownEntries);
     }
+    if (!settings.recentPrograms.empty())
+        document[recentKey] = settings.recentPrograms;
     putUnknownEntries(document, settings.unknownEntries);
 
     std::error_code error;

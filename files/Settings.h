@@ -3,10 +3,12 @@
 #include "vm/Profile.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 
 // What the user chose for one program; anything absent takes the database's value.
@@ -25,12 +27,19 @@ struct Settings {
     unsigned volume = 100;                           // 0 to 100
     std::optional<std::array<std::uint32_t, 4>> palette; // 0xRRGGBB per cell value 0 to 3; absent: the program's own
     std::map<std::string, ProgramChoices> programs;  // by SHA-1 (40 lower-case hex digits)
+    std::vector<std::string> recentPrograms;         // full paths of the programs loaded last, newest first
     std::map<std::string, std::string> unknownEntries; // a newer version's keys as JSON text, written back unchanged
 
     bool operator==(const Settings& other) const; // same settings and unknown keys
 
     // Puts the program's database values back: forgets every choice made for it.
     void forgetProgram(const std::string& sha1) { programs.erase(sha1); }
+
+    static constexpr std::size_t maxRecentPrograms = 10; // programs the recent list keeps
+    // Puts `path` first in the recent programs, once, dropping the oldest beyond the limit.
+    void rememberRecentProgram(const std::string& path);
+    // Takes `path` out of the recent programs; true when it was there.
+    bool forgetRecentProgram(const std::string& path);
 };
 
 // The settings and, when the file was damaged or unreadable, the one message about it.

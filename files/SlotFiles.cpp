@@ -38,6 +38,16 @@ std::string pairRecord(const std::string& state, const std::string& picture)
 
 } // namespace
 
+int slotNumber(int slot)
+{
+    return slot + 1;
+}
+
+std::string slotName(int slot)
+{
+    return "Slot " + std::to_string(slotNumber(slot));
+}
+
 std::string slotPairPath(const std::string& folder, int slot)
 {
     return folder + "/slot" + std::to_string(slot) + ".pair";
@@ -46,11 +56,11 @@ std::string slotPairPath(const std::string& folder, int slot)
 std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
                           const sf::Image& picture, const SlotSaveCheck& check)
 {
-    const std::string notSaved = "Slot " + std::to_string(slot) + " was not saved. ";
+    const std::string notSaved = slotName(slot) + " was not saved. ";
     std::error_code folderError;
     std::filesystem::create_directories(folder, folderError);
     if (folderError)
-        return "Slot " + std::to_string(slot) + " was not saved: cannot create the folder \"" + folder +
+        return slotName(slot) + " was not saved: cannot create the folder \"" + folder +
                "\": " + folderError.message() + ".";
 
     const std::string statePath = slotStatePath(folder, slot), picturePath = slotPicturePath(folder, slot);
@@ -91,7 +101,7 @@ std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::Virt
         return notSaved + problem + " The slot keeps its old state, without a preview.";
     problem = run(SlotSaveStep::PlacePair, [&] { return pairFile.place(); });
     if (!problem.empty())
-        return "Slot " + std::to_string(slot) + " holds the new state, but its preview cannot be shown. " + problem;
+        return slotName(slot) + " holds the new state, but its preview cannot be shown. " + problem;
     return "";
 }
 
@@ -100,7 +110,7 @@ std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMac
     const std::string path = slotStatePath(folder, slot);
     std::error_code missing;
     if (!std::filesystem::exists(path, missing))
-        return "Slot " + std::to_string(slot) + " is empty.";
+        return slotName(slot) + " is empty.";
     std::string bytes;
     std::string problem = readFileBytes(path, maxStateFileSize, bytes);
     if (problem.empty()) {

@@ -17,6 +17,11 @@ class Image;
 // picture of another state. Slots saved before the record existed have none and show as
 // they are.
 
+// The number the user knows slot `slot` by: 1 to 5, while the file names count from 0 as they always did.
+int slotNumber(int slot);
+// "Slot <number>", as messages name it.
+std::string slotName(int slot);
+
 // folder/slot<slot>.pair
 std::string slotPairPath(const std::string& folder, int slot);
 

@@ -5,6 +5,7 @@
 #include "platform/FileDialog.h"
 #include "mainwindow/MachinePanels.h"
 #include "mainwindow/PanelFactory.h"
+#include "mainwindow/RecentProgramsPanel.h"
 #include "mainwindow/RedrawGate.h"
 #include "platform/Window.h"
 #include "ui/Button.h"
@@ -38,7 +39,7 @@ public:
     static constexpr int SlotCount = 5; // save-state slots
     static constexpr const char* applicationTitle = "Chip8 Virtual Machine and debugger"; // the window title
     // Indexes of the side panel's tabs.
-    static constexpr int controlsTab = 0, vmTab = 1, debugTab = 2, machineTab = 3;
+    static constexpr int controlsTab = 0, vmTab = 1, debugTab = 2, machineTab = 3, recentTab = 4;
 
     static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
@@ -56,8 +57,11 @@ public:
     bool update();
     // Control+O opens a program, F10 steps; true for Escape, which ends the program.
     bool handleShortcut(const sf::Event::KeyEvent& key);
-    // Lays out and redraws at once for a new client size (also during a drag).
+    // Lays out and redraws at once for a new client size (also during a drag). A size below
+    // minimumSize() is raised to it, window included, for desktops that do not enforce the hint.
     void onResize(unsigned width, unsigned height);
+    // The smallest client size at which every control lies wholly inside the window.
+    sf::Vector2u minimumSize() const;
     // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.
     void drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height);
 
@@ -74,6 +78,10 @@ public:
     // Loads the program file at `path` (also from the command line); a refused file
     // leaves the machine and the program as they were and the message says why.
     void openProgramFile(const std::string& path);
+    // The folder the open-file dialog starts in: the last program's, else the current folder.
+    std::string dialogFolder() const;
+    // The session's recent programs, newest first; none without settings.
+    const std::vector<std::string>& recentPrograms() const;
     // Stores the machine's state and a preview picture in slot `slot`.
     void saveState(int slot);
     // Puts the state stored in slot `slot` back into the machine.
@@ -94,7 +102,7 @@ public:
     bool isOnShow(const UI::Entity& widget) const;
     // What the machine panels show now.
     MachineView machineView() const;
-    // The window title: the database's title of the program, when it knows it, before the application's name.
+    // The window title: the program's name (the database's title, else its file name) before the application's name.
     std::string titleText() const;
     // The program's title and its key hints with the keyboard keys they are on, for the "Controls" tab.
     std::string programText() const;
@@ -114,15 +122,17 @@ public:
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
-    std::string stateFolder = Platform::executableDirectory() + "/savestates"; // slot files; made on the first save
+    std::string programFileName;              // file name of the program loaded from a file; empty for the built-in one
+    std::string stateFolder = Platform::saveStateFolder(); // slot files; made on the first save
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
-        return Platform::chooseProgramFile(window.getSystemHandle(), Platform::executableDirectory(), path);
+        return Platform::chooseProgramFile(window.getSystemHandle(), dialogFolder(), path);
     };
 
     std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
     std::shared_ptr<UI::Panel> mainRow;                     // screen and side panel
     std::shared_ptr<UI::Panel> toolbar;                     // along the top
+    std::shared_ptr<UI::Panel> messageRow;                  // under the tool bar, holding the message when it is narrow
     std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug", "Machine"
     std::shared_ptr<UI::TextureRenderWidget> screenWidget;  // shows screenTexture
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing
@@ -132,6 +142,7 @@ public:
     MachineActions machineActions;                          // what the machine panels ask of the session
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
     std::unique_ptr<ProfilePanel> profilePanel;             // "Machine": profile and switches
+    std::unique_ptr<RecentProgramsPanel> recentPanel;       // "Recent": the programs loaded lately
     bool muted = false;                                     // sound is off; set by the application
     bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 
@@ -143,6 +154,10 @@ public:
 
 private:
     void buildToolbar();
+    // Puts the message line beside the slots when the window is wide enough, else on a row of its own.
+    void arrangeToolbar(float width);
+    // Moves the message line into `row`, last, keeping it inside the window.
+    void placeMessage(UI::Panel& row);
     void buildSidePanel();
     // A new panel that lays its children out in a row, or in a column.
     std::shared_ptr<UI::Panel> rowPanel();

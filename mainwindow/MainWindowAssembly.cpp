@@ -2,10 +2,12 @@
 
 #include "mainwindow/MainWindowAppInterface.h"
 #include "platform/ExecutableDirectory.h"
+#include "platform/WindowPlacement.h"
 
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 const sf::Color MainWindow::keypadIdleColor(135, 175, 135, 255);
@@ -15,6 +17,17 @@ const sf::Color MainWindow::keypadHoverColor(100, 100, 30, 255);
 namespace {
 
 const sf::Color separatorColor(130, 130, 130, 255);
+const sf::Vector2u preferredWindowSize(1280, 720);
+// The message line beside the slots needs room for a few words a line; narrower, it goes under them.
+constexpr float messageBesideSlotsWidth = 240;
+// The message line on a row of its own: two lines of text.
+constexpr float messageRowHeight = 46;
+
+// The width `item` takes in a row: its size (preferred, raised to its minimum) and its margins.
+float placedWidth(const UI::Entity& item)
+{
+    return std::max(item.preferredSize.x, item.minimumSize.x) + item.horizontalMargins.x + item.horizontalMargins.y;
+}
 const sf::Color slotButtonColor(100, 100, 100, 255);
 
 // A thin grey rule between groups of controls.
@@ -53,7 +66,7 @@ std::shared_ptr<UI::Panel> MainWindow::columnPanel()
 MainWindow::MainWindow(Session& shown)
     : session(shown)
 {
-    window.create(sf::VideoMode(1280, 720, 32), applicationTitle,
+    window.create(sf::VideoMode(preferredWindowSize.x, preferredWindowSize.y, 32), applicationTitle,
                   sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close, sf::ContextSettings(0, 0, 0, 2, 0));
 
     screenTexture.create(256, 192);
@@ -79,10 +92,24 @@ MainWindow::MainWindow(Session& shown)
 
     buildSidePanel();
 
-    guiView.reset(sf::FloatRect(0, 0, 1280, 720));
+    // SFML centres a new window by the screen's width alone: it is placed again here, and
+    // made smaller on a small screen, never below what the layout needs.
+    const sf::Vector2u minimum = minimumSize();
+    Platform::setMinimumSizeHint(window.getSystemHandle(), minimum);
+    const Platform::ScreenRectangle area = Platform::workArea();
+    if (area.width > 0 && area.height > 0) {
+        const Platform::WindowPlacement placement = Platform::placeWindow(
+            area, preferredWindowSize, minimum, Platform::frameExtents(window.getSystemHandle()));
+        if (placement.size != window.getSize())
+            window.setSize(placement.size);
+        window.setPosition(placement.position);
+    }
+    const sf::Vector2u size = window.getSize();
+    guiView.reset(sf::FloatRect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y)));
+    arrangeToolbar(static_cast<float>(size.x));
     sf::Event resized;
     resized.type = sf::Event::Resized;
-    resized.size = {1280, 720};
+    resized.size = {size.x, size.y};
     root->handleEvent(resized);
 
     disassemblyList->items = &session.debugger.disassemblyItems;
@@ -102,7 +129,7 @@ void MainWindow::buildToolbar()
     toolbar->minimumSize = {0, 100};
     root->add(toolbar);
 
-    const std::string folder = Platform::executableDirectory();
+    const std::string folder = Platform::resourceDirectory();
     auto addButton = [&](const char* caption, const char* iconPath, std::function<void()> action) {
         auto button = std::make_shared<UI::Button>(caption);
         auto icon = std::make_shared<sf::Texture>();
@@ -119,12 +146,12 @@ void MainWindow::buildToolbar()
         toolbar->add(rule);
     };
 
-    addButton("Load program", "/resources/MilkyLoad.png", [this] { openProgram(); });
+    addButton("Load program", "/MilkyLoad.png", [this] { openProgram(); });
     addSeparator();
-    addButton("Stop", "/resources/MilkyStop.png", [this] { stop(); });
-    addButton("Pause", "/resources/MilkyPause.png", [this] { pause(); });
-    addButton("Play", "/resources/MilkyPlay.png", [this] { play(); });
-    addButton("Step", "/resources/MilkyStepForward.png", [this] { step(); });
+    addButton("Stop", "/MilkyStop.png", [this] { stop(); });
+    addButton("Pause", "/MilkyPause.png", [this] { pause(); });
+    addButton("Play", "/MilkyPlay.png", [this] { play(); });
+    addButton("Step", "/MilkyStepForward.png", [this] { step(); });
     addSeparator();
 
     auto strip = rowPanel();
@@ -164,21 +191,74 @@ void MainWindow::buildToolbar()
         buttonRow->add(save);
     }
 
+    messageLabel = std::make_shared<UI::Label>("");
+    messageLabel->horizontalStretch = 1;
+    messageLabel->verticalStretch = 1;
+    messageRow = rowPanel();
+    messageRow->minimumSize = {0, messageRowHeight};
+    messageRow->visible = false;
+    root->add(messageRow);
+    placeMessage(*toolbar);
+}
+
+void MainWindow::placeMessage(UI::Panel& row)
+{
+    toolbar->remove(*messageLabel);
+    messageRow->remove(*messageLabel);
     // Takes only the width left over, so the controls keep their places. The row
     // measures each item at its minimum less its margins but places it at its width
     // plus its margins, so a stretching item placed last gets the difference on top
     // of the free width; a right margin of that difference keeps it inside the window.
     float overshoot = 0;
-    for (const auto& item : toolbar->children) {
+    for (const auto& item : row.children) {
         const float margins = item->horizontalMargins.x + item->horizontalMargins.y;
-        const float placed = std::max(item->preferredSize.x, item->minimumSize.x) + margins;
-        overshoot += placed - (item->minimumSize.x - margins);
+        overshoot += placedWidth(*item) - (item->minimumSize.x - margins);
     }
-    messageLabel = std::make_shared<UI::Label>("");
-    messageLabel->horizontalStretch = 1;
-    messageLabel->verticalStretch = 1;
     setMargins(*messageLabel, 5, 5 + overshoot, 5, 5);
-    toolbar->add(messageLabel);
+    row.add(messageLabel);
+}
+
+void MainWindow::arrangeToolbar(float width)
+{
+    float controlsWidth = 0;
+    for (const auto& item : toolbar->children)
+        if (item != messageLabel)
+            controlsWidth += placedWidth(*item);
+    const bool beside = width >= controlsWidth + messageBesideSlotsWidth;
+    if (beside == !messageRow->visible)
+        return;
+    messageRow->visible = !beside;
+    placeMessage(beside ? *toolbar : *messageRow);
+    messageLabel->rebuildLines();
+}
+
+sf::Vector2u MainWindow::minimumSize() const
+{
+    // Wide enough for the tool bar's controls in one row (the message goes under them), and
+    // for the smallest picture beside the side panel.
+    float toolbarWidth = 5; // a margin after the last slot, like the one before the first button
+    for (const auto& item : toolbar->children)
+        if (item != messageLabel)
+            toolbarWidth += placedWidth(*item);
+    const float sideWidth = mainRow->children.back()->minimumSize.x;
+    const float screenWidth = placedWidth(*screenWidget) + sideWidth;
+
+    // Tall enough for both tool-bar rows and the tallest tab page under the tab buttons.
+    float pageHeight = 0;
+    for (const UI::Tab& tab : tabs->tabs) {
+        float needed = 0;
+        for (const auto& child : tab.page->children)
+            if (child->visible)
+                needed += child->minimumSize.y + child->verticalMargins.x + child->verticalMargins.y;
+        pageHeight = std::max(pageHeight, needed);
+    }
+    const auto verticalMargins = [](const UI::Entity& item) { return item.verticalMargins.x + item.verticalMargins.y; };
+    const float tabsHeight = tabs->tabBar->minimumSize.y + verticalMargins(*tabs->tabBar) +
+                             verticalMargins(*tabs->pageArea) + pageHeight;
+    const float screenHeight = screenWidget->minimumSize.y + verticalMargins(*screenWidget);
+    const float height = toolbar->minimumSize.y + messageRow->minimumSize.y + std::max(tabsHeight, screenHeight);
+    return {static_cast<unsigned>(std::ceil(std::max(toolbarWidth, screenWidth))),
+            static_cast<unsigned>(std::ceil(height))};
 }
 
 void MainWindow::buildSidePanel()
@@ -320,6 +400,11 @@ void MainWindow::buildSidePanel()
     // "Machine": the profile and its switches.
     profilePanel = std::make_unique<ProfilePanel>(machineActions);
     tabs->addTab(profilePanel->root, "Machine");
+
+    // "Recent": the programs loaded lately, one click each.
+    recentPanel = std::make_unique<RecentProgramsPanel>(machineActions,
+                                                        [this](const std::string& path) { openProgramFile(path); });
+    tabs->addTab(recentPanel->root, "Recent");
 
     tabs->selectTab(0);
 }

@@ -1,8 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
+#include <filesystem>
 
 void MainWindow::openProgram()
 {
+    // Whatever the dialog's outcome, the last message is about something before it.
+    clearMessage();
     std::string path;
     switch (chooseProgram(path)) {
     case Platform::DialogResult::Chosen:
@@ -19,5 +22,24 @@ void MainWindow::openProgram()
 
 void MainWindow::openProgramFile(const std::string& path)
 {
-    session.openProgramFile(path);
+    if (session.openProgramFile(path))
+        programFileName = std::filesystem::path(path).filename().string();
+}
+
+std::string MainWindow::dialogFolder() const
+{
+    // Always a folder: given none, the GTK dialog opens on its "Recent" view, where typing
+    // a path starts a search instead.
+    const std::vector<std::string>& recent = recentPrograms();
+    if (!recent.empty())
+        return std::filesystem::path(recent.front()).parent_path().string();
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? "" : current.string();
+}
+
+const std::vector<std::string>& MainWindow::recentPrograms() const
+{
+    static const std::vector<std::string> none;
+    return session.settings ? session.settings->recentPrograms : none;
 }

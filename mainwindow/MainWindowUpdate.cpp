@@ -105,7 +105,7 @@ MachineView MainWindow::machineView() const
 
 std::string MainWindow::titleText() const
 {
-    const std::string& title = session.setup().title;
+    const std::string& title = session.setup().title.empty() ? programFileName : session.setup().title;
     return title.empty() ? applicationTitle : title + " - " + applicationTitle;
 }
 
@@ -133,6 +133,7 @@ bool MainWindow::refreshMachineControls()
     const MachineView view = machineView();
     bool changed = speedPanel->show(view);
     changed = profilePanel->show(view) || changed;
+    changed = recentPanel->show(recentPrograms()) || changed;
     const std::string program = programText();
     if (program != programLabel->text) {
         programLabel->text = program;
@@ -164,6 +165,17 @@ bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
 
 void MainWindow::onResize(unsigned width, unsigned height)
 {
+    // Without a window manager nothing enforces the minimum-size hint: the window keeps to
+    // it itself. A minimised window (0 x 0) is left as it is.
+    if (width > 0 && height > 0) {
+        const sf::Vector2u minimum = minimumSize();
+        if (width < minimum.x || height < minimum.y) {
+            width = std::max(width, minimum.x);
+            height = std::max(height, minimum.y);
+            window.setSize({width, height});
+        }
+    }
+    arrangeToolbar(static_cast<float>(width));
     guiView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     window.setView(guiView);
 
@@ -266,16 +278,19 @@ void MainWindow::stop()
 
 void MainWindow::pause()
 {
+    clearMessage(); // the user has moved on: an old message would read as news
     session.pause();
 }
 
 void MainWindow::play()
 {
+    clearMessage();
     session.play();
 }
 
 void MainWindow::step()
 {
+    clearMessage(); // a machine error on this step says so again
     session.step();
 }
 

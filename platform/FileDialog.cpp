@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -17,6 +18,8 @@ namespace Platform {
 namespace {
 
 const char* const dialogTitle = "Choose program";
+// CHIP-8, SUPER-CHIP and XO-CHIP programs' file name patterns.
+const char* const programPatterns = "*.ch8 *.c8 *.sc *.sc8 *.xo8";
 
 std::string findProgram(const std::string& name, const std::string& searchPath)
 {
@@ -41,8 +44,12 @@ std::string findProgram(const std::string& name, const std::string& searchPath)
 // Its patterns match case-sensitively, so the upper-case endings are listed too.
 std::vector<std::string> zenityArguments(const std::string& startFolder)
 {
+    std::string upperCase = programPatterns;
+    for (char& c : upperCase)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::vector<std::string> arguments{"zenity", "--file-selection", std::string("--title=") + dialogTitle,
-                                       "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.CH8 *.C8 *.SC",
+                                       "--file-filter=All Chip8 programs | " + std::string(programPatterns) + " " +
+                                           upperCase,
                                        "--file-filter=All files | *"};
     if (!startFolder.empty())
         arguments.push_back("--filename=" + startFolder + "/");
@@ -52,7 +59,8 @@ std::vector<std::string> zenityArguments(const std::string& startFolder)
 std::vector<std::string> kdialogArguments(sf::WindowHandle owner, const std::string& startFolder)
 {
     std::vector<std::string> arguments{"kdialog", "--getopenfilename", startFolder.empty() ? "." : startFolder,
-                                       "*.ch8 *.c8 *.sc|All Chip8 programs\n*|All files", "--title", dialogTitle};
+                                       std::string(programPatterns) + "|All Chip8 programs\n*|All files", "--title",
+                                       dialogTitle};
     if (owner != 0) {
         arguments.push_back("--attach");
         arguments.push_back(std::to_string(owner));

@@ -6,6 +6,8 @@
 #include "files/SlotFiles.h"
 #include "files/Sha1.h"
 
+#include <filesystem>
+
 Session::Session()
     : debugger(50)
 {
@@ -13,6 +15,7 @@ Session::Session()
     machine.debugger = nullptr;
     machine.reset();
     debugger.attach(&machine);
+    history.start(machine);
 }
 
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
@@ -35,6 +38,9 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 
 bool Session::openProgramFile(const std::string& path)
 {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string fullPath = error ? path : absolute.lexically_normal().string();
     // The profile, and with it the size limit, follows from the program's SHA-1.
     const std::string problem =
         loadProgramFile(path, image, machine, [this](const std::vector<std::uint8_t>& bytes) {
@@ -44,13 +50,22 @@ bool Session::openProgramFile(const std::string& path)
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
         });
     if (!problem.empty()) {
-        report(MessageKind::Notice, problem);
+        // A recent program that is gone would only fail again.
+        const bool forgotten = settings && !std::filesystem::exists(fullPath, error) &&
+                               settings->forgetRecentProgram(fullPath);
+        report(MessageKind::Notice, problem + (forgotten ? " It is taken off the recent programs." : ""));
+        if (forgotten)
+            settingsChanged();
         return false;
     }
     builtIn = false;
     debugger.breakpoints.forget();
     report(MessageKind::Clear, "");
     setUp();
+    if (settings) {
+        settings->rememberRecentProgram(fullPath);
+        settingsChanged();
+    }
     return true;
 }
 
@@ -67,27 +82,32 @@ void Session::stop()
     }
     machine.status = Chip8::Stopped;
     debugger.breakpoints.forget();
+    history.start(machine);
     report(MessageKind::Clear, "");
 }
 
 void Session::pause()
 {
     machine.status = Chip8::Stopped;
+    history.changed(machine);
 }
 
 void Session::play()
 {
     debugger.breakpoints.resume(machine, Breakpoints::Resume::Continue);
     machine.status = Chip8::Running;
+    history.changed(machine);
 }
 
 bool Session::step()
 {
+    if (history.stepForward(machine, 1) > 0)
+        return true;
     // A step runs the instruction at pc even where a breakpoint stopped the machine.
     debugger.breakpoints.resume(machine, Breakpoints::Resume::Step);
     wireDebugger();
     try {
-        machine.singleStep(Chip8::frameMicroseconds);
+        history.step(machine, Chip8::frameMicroseconds);
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
         return false;
@@ -100,7 +120,7 @@ bool Session::runFrame()
 {
     wireDebugger();
     try {
-        if (machine.runFrame() > 0 && !machine.debugger)
+        if (history.runFrame(machine) > 0 && !machine.debugger)
             debugger.breakpoints.noteRun();
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
@@ -117,10 +137,35 @@ std::optional<DebugStop> Session::takeDebugStop()
     std::optional<DebugStop> stop = debugger.breakpoints.takeStop();
     if (stop) {
         machine.status = Chip8::Stopped;
+        history.changed(machine);
         if (!stop->message.empty())
             report(MessageKind::Notice, stop->message);
     }
     return stop;
+}
+
+std::uint64_t Session::stepBack(std::uint64_t instructions)
+{
+    return reportStart(history.stepBack(machine, instructions), instructions);
+}
+
+std::uint64_t Session::rewindFrames(std::uint64_t frames)
+{
+    return reportStart(history.rewindFrames(machine, frames), frames);
+}
+
+std::uint64_t Session::reportStart(std::uint64_t moved, std::uint64_t asked)
+{
+    if (moved < asked)
+        report(MessageKind::Notice, "Start of the recorded history");
+    return moved;
+}
+
+void Session::fixSeed(std::uint32_t seed)
+{
+    machine.random.fixedSeed = seed;
+    machine.random.restart();
+    history.start(machine);
 }
 
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
@@ -140,6 +185,7 @@ bool Session::loadSlot(const std::string& folder, int slot)
         current.instructionsPerFrame = machine.instructionsPerFrame;
         current.origin = SetupOrigin::SavedState;
         debugger.breakpoints.forget();
+        history.start(machine);
     }
     report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
     return problem.empty();
@@ -151,6 +197,7 @@ void Session::setUp()
     choices = builtIn ? ProgramChoices() : rememberedChoices(sha1);
     resolveSetup();
     pokeMemory();
+    history.start(machine);
 }
 
 ProgramChoices Session::rememberedChoices(const std::string& programSha1) const
@@ -175,11 +222,16 @@ void Session::pokeMemory()
 void Session::resolveSetup()
 {
     current = resolveMachineSetup(facts(), &choices, overrides);
-    if (machine.profile != current.profile) {
+    const bool again = machine.profile != current.profile;
+    if (again) {
         machine.setProfile(*current.profile); // runs the program again on its new rules
         debugger.breakpoints.forget();
     }
     applySetup();
+    if (again)
+        history.start(machine);
+    else
+        history.changed(machine);
 }
 
 void Session::applySetup()
@@ -198,10 +250,15 @@ void Session::remember(const std::function<void(ProgramChoices&)>& change)
             settings->forgetProgram(sha1);
         else
             settings->programs[sha1] = choices;
-        if (onSettingsChanged)
-            onSettingsChanged();
+        settingsChanged();
     }
     resolveSetup();
+}
+
+void Session::settingsChanged()
+{
+    if (onSettingsChanged)
+        onSettingsChanged();
 }
 
 void Session::chooseProfile(const Chip8::Profile& profile)
@@ -241,6 +298,7 @@ void Session::stopOnError(const Chip8::MachineError& error)
     // The machine is as the word found it, pc on the word: the user can look, load or Stop.
     machine.status = Chip8::Stopped;
     debugger.breakpoints.forget();
+    history.changed(machine);
     report(MessageKind::MachineError, machineErrorText(machine, error));
 }
 

@@ -4,6 +4,7 @@
 #include "files/DisplayPicture.h"
 #include "files/ProgramDatabase.h"
 #include "files/Settings.h"
+#include "session/History.h"
 #include "session/MachineSetup.h"
 #include "vm/VirtualMachine.h"
 
@@ -43,7 +44,8 @@ public:
     // the database or the remembered choices say of its bytes.
     void loadBuiltInProgram(const std::vector<std::uint8_t>& image);
     // Loads the program file at `path`; a refused file leaves the machine and the program
-    // as they were and is reported. True when it loaded.
+    // as they were and is reported. True when it loaded. With `settings`, a loaded file
+    // heads the recent programs and a missing one is taken off them.
     bool openProgramFile(const std::string& path);
     // The image the machine reloads on Stop.
     const std::vector<std::uint8_t>& program() const { return image; }
@@ -52,7 +54,8 @@ public:
     void stop();     // reset, reload the program, status Stopped; clears the message
     void pause();    // status Stopped
     void play();     // status Running, going on past the breakpoint it stopped at
-    bool step();     // exactly one instruction, whatever the status; false on a machine error
+    bool step();     // exactly one instruction, whatever the status (after going back, the
+                     // recorded one); false on a machine error
     bool runFrame(); // one machine frame; false on a machine error
 
     // How a debugger step ended.
@@ -69,6 +72,13 @@ public:
     StepEnd stepOut();                       // until the current subroutine has returned
     StepEnd runTo(std::uint32_t address);    // until pc is at `address`
     std::uint32_t stepLimitFrames = 5 * 60;  // machine time step over, step out and run to may take
+
+    // Going back in time; each leaves the machine paused and says so when the start of the
+    // recorded history is reached. Both answer how far they went.
+    std::uint64_t stepBack(std::uint64_t instructions);
+    std::uint64_t rewindFrames(std::uint64_t frames);
+    // Every reset from now on seeds the random generator with `seed`, this one included.
+    void fixSeed(std::uint32_t seed);
 
     // How the program runs: set at every load from the database, the remembered choices and
     // the command line (see resolveMachineSetup), and changed by the calls below.
@@ -96,6 +106,7 @@ public:
 
     Chip8::VirtualMachine machine; // the machine; its status is written only through run control
     Debugger debugger;             // the listing around pc, the breakpoints and the watchpoints
+    History history;               // the machine as it ran, for going back; a load starts it again
     const ProgramDatabase* database = nullptr; // looked up at every load; null: every program is unknown
     Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
@@ -114,6 +125,8 @@ private:
     void applySetup();
     // Writes the command line's bytes into memory; reports them all unwritten if one lies outside.
     void pokeMemory();
+    // Tells onSettingsChanged, when set, that `settings` changed.
+    void settingsChanged();
     // Records a change the user made and applies it.
     void remember(const std::function<void(ProgramChoices&)>& change);
     // The machine calls the debugger only while it has breakpoints or watchpoints to stop
@@ -126,6 +139,8 @@ private:
     StepEnd runUntil(const RunTarget& target);
     // Stops the machine on the refused word, pc on it, and reports it.
     void stopOnError(const Chip8::MachineError& error);
+    // Says so when a move through the past went less far than asked.
+    std::uint64_t reportStart(std::uint64_t moved, std::uint64_t asked);
     void report(MessageKind kind, const std::string& text);
 
     std::vector<std::uint8_t> image; // the program; machine.program points here

@@ -6,6 +6,7 @@
 Session::StepEnd Session::stepInto()
 {
     machine.status = Chip8::Stopped; // a running machine is paused first, and stays where the step leaves it
+    history.changed(machine);
     if (!step())
         return StepEnd::Error;
     return machine.status == Chip8::Stopped && debugger.breakpoints.isHolding() ? StepEnd::Stopped : StepEnd::Done;
@@ -58,10 +59,11 @@ Session::StepEnd Session::runUntil(const RunTarget& target)
     debugger.breakpoints.resume(machine, Breakpoints::Resume::Step, target);
     machine.debugger = &debugger;
     machine.status = Chip8::Running; // frames run only while not stopped
+    history.changed(machine);
     // Frames, as Play runs them, so that the timers and the speed behave as they do there.
     for (std::uint32_t frame = 0; frame < stepLimitFrames && machine.status != Chip8::Stopped; ++frame) {
         try {
-            machine.runFrame();
+            history.runFrame(machine);
         } catch (const Chip8::MachineError& error) {
             stopOnError(error);
             return StepEnd::Error;
@@ -71,7 +73,10 @@ Session::StepEnd Session::runUntil(const RunTarget& target)
     }
     if (machine.status != Chip8::Stopped)
         debugger.breakpoints.giveUp();
-    machine.status = Chip8::Stopped;
+    if (machine.status != Chip8::Stopped) {
+        machine.status = Chip8::Stopped;
+        history.changed(machine);
+    }
     const std::optional<DebugStop> stop = takeDebugStop();
     wireDebugger();
     if (!stop || stop->reason == DebugStop::Reason::Target) {

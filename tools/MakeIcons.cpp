@@ -1,6 +1,7 @@
 // Draws the tool-bar icons (MilkyLoad.png, MilkyStop.png, MilkyPause.png,
-// MilkyPlay.png, MilkyStepForward.png) into the folder given as argument.
-// The PNGs are committed in resources/; run this only to change them.
+// MilkyPlay.png, MilkyStepForward.png) into the folder given as first argument, and the
+// application's icon for the desktop (chip8vm-SIZE.png in three sizes) into the second.
+// The PNGs are committed in resources/ and desktop/; run this only to change them.
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
@@ -14,6 +15,7 @@
 
 namespace {
 
+// Shapes are drawn on a 48 x 48 grid and scaled to each picture's size.
 const unsigned iconSize = 48;
 
 struct Point {
@@ -74,14 +76,16 @@ sf::Color mix(sf::Color a, sf::Color b, float t)
 // Draws `shape` over `image`, anti-aliased by sampling each pixel 4 x 4 times.
 void paint(sf::Image& image, const Shape& shape, const Paint& colours)
 {
+    const unsigned size = image.getSize().x;
+    const float scale = float(iconSize) / size;
     const float rimWidth = 1.6f;
-    for (unsigned y = 0; y < iconSize; ++y) {
-        for (unsigned x = 0; x < iconSize; ++x) {
+    for (unsigned y = 0; y < size; ++y) {
+        for (unsigned x = 0; x < size; ++x) {
             float coverage = 0.f;
             float rim = 0.f;
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
-                    const float d = shape({x + (sx + 0.5f) / 4.f, y + (sy + 0.5f) / 4.f});
+                    const float d = shape({(x + (sx + 0.5f) / 4.f) * scale, (y + (sy + 0.5f) / 4.f) * scale});
                     if (d < 0.f) {
                         coverage += 1.f / 16.f;
                         if (d > -rimWidth)
@@ -91,7 +95,7 @@ void paint(sf::Image& image, const Shape& shape, const Paint& colours)
             }
             if (coverage == 0.f)
                 continue;
-            const sf::Color fill = mix(colours.top, colours.bottom, y / float(iconSize - 1));
+            const sf::Color fill = mix(colours.top, colours.bottom, y / float(size - 1));
             sf::Color colour = mix(fill, colours.rim, rim / coverage);
             const sf::Color below = image.getPixel(x, y);
             colour.a = static_cast<sf::Uint8>(std::lround(255 * coverage));
@@ -108,10 +112,11 @@ void paint(sf::Image& image, const Shape& shape, const Paint& colours)
     }
 }
 
-bool save(const std::string& folder, const char* name, const std::vector<std::pair<Shape, Paint>>& layers)
+bool save(const std::string& folder, const std::string& name, const std::vector<std::pair<Shape, Paint>>& layers,
+          unsigned size = iconSize)
 {
     sf::Image image;
-    image.create(iconSize, iconSize, sf::Color::Transparent);
+    image.create(size, size, sf::Color::Transparent);
     for (const auto& layer : layers)
         paint(image, layer.first, layer.second);
     const std::string path = folder + "/" + name;
@@ -122,15 +127,33 @@ bool save(const std::string& folder, const char* name, const std::vector<std::pa
     return true;
 }
 
+// The application's icon: a dark screen showing "C8" in lit cells of a 3 x 5 font.
+std::vector<std::pair<Shape, Paint>> applicationIcon()
+{
+    const Paint screen{{62, 70, 66}, {28, 32, 30}, {10, 12, 11}};
+    const Paint lit{{150, 255, 150}, {40, 210, 80}, {20, 120, 40}};
+    const char* const rows[] = {"### ###", "#   # #", "#   ###", "#   # #", "### ###"};
+    const float cell = 4.f;
+    const Point origin{24 - 3.5f * cell, 24 - 2.5f * cell};
+    Shape cells = [](Point) { return 1e9f; };
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 7; ++column)
+            if (rows[row][column] == '#')
+                cells = both(cells, roundedBox({origin.x + (column + 0.5f) * cell, origin.y + (row + 0.5f) * cell},
+                                               {cell / 2 - 0.3f, cell / 2 - 0.3f}, 0.6f));
+    return {{roundedBox({24, 24}, {22, 22}, 6), screen}, {cells, lit}};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <tool-bar icon folder> <application icon folder>\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
+    const std::string desktopFolder = argv[2];
 
     const Paint amberBack{{236, 176, 62}, {204, 134, 36}, {132, 84, 20}};
     const Paint amberFront{{255, 214, 102}, {240, 170, 50}, {150, 96, 22}};
@@ -153,5 +176,9 @@ int main(int argc, char** argv)
                          save(folder, "MilkyPause.png", {{bars, blue}}) &&
                          save(folder, "MilkyPlay.png", {{triangle, green}}) &&
                          save(folder, "MilkyStepForward.png", {{both(stepTriangle, stepBar), teal}});
-    return written ? 0 : 1;
+    bool applicationWritten = true;
+    for (unsigned size : {48u, 128u, 256u})
+        applicationWritten = applicationWritten &&
+                             save(desktopFolder, "chip8vm-" + std::to_string(size) + ".png", applicationIcon(), size);
+    return written && applicationWritten ? 0 : 1;
 }

@@ -20,6 +20,13 @@ void Panel::add(std::shared_ptr<Entity> child)
         minimumSize.y = layout->minimumSize.y;
 }
 
+void Panel::remove(const Entity& child)
+{
+    const auto same = [&child](const std::shared_ptr<Entity>& item) { return item.get() == &child; };
+    children.erase(std::remove_if(children.begin(), children.end(), same), children.end());
+    layout->items.erase(std::remove_if(layout->items.begin(), layout->items.end(), same), layout->items.end());
+}
+
 void Panel::setBounds(const sf::Vector2f& position, const sf::Vector2f& size_)
 {
     managed = true;

@@ -24,6 +24,9 @@ public:
     /// Append a child; a non-zero minimum size grows to what the layout has measured.
     void add(std::shared_ptr<Entity> child);
 
+    /// Take a child out; the remaining ones are placed without it on the next Resized event.
+    void remove(const Entity& child);
+
     /// Move the background and take the size, at least the layout's measured minimum.
     /// The children are placed on the next Resized event.
     void setBounds(const sf::Vector2f& position, const sf::Vector2f& size) override;

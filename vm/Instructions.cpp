@@ -1,7 +1,6 @@
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 
 #include "vm/MemoryAccess.h"
@@ -222,7 +221,7 @@ void VirtualMachine::execute(std::uint16_t word)
     case 0x9: skipIf(*this, V[x] != V[y]); return;
     case 0xA: I = nnn; next(*this); return;
     case 0xB: throw MachineError(unsupportedBnnn);
-    case 0xC: V[x] = static_cast<std::uint8_t>((std::rand() % 255) & nn); next(*this); return;
+    case 0xC: V[x] = static_cast<std::uint8_t>((random.next() % 255) & nn); next(*this); return;
     case 0xD: draw(*this, x, y, n); return;
     case 0xE: testKey(*this, x, nn); return;
     default: executeMisc(*this, x, nn); return;

@@ -473,7 +473,7 @@ shiftLeft: {
 }
 loadIndex: m.I = static_cast<std::uint16_t>(NNN); STEP();
 jumpWithOffset: pc = NNN + (s.jump ? V[X] : V[0]); NEXT();
-random: V[X] = static_cast<std::uint8_t>(std::rand() & NN); STEP();
+random: V[X] = static_cast<std::uint8_t>(m.random.next() & NN); STEP();
 drawSprite:
     m.pc = static_cast<std::uint16_t>(pc);
     waits = draw(m, word);

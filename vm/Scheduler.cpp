@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "vm/MemoryAccess.h"
 #include "vm/ProfileInterpreter.h"
@@ -54,31 +55,44 @@ bool profileStep(VirtualMachine& m)
 }
 
 // Outside native a frame ticks the timers once, then runs its instructions; single steps
-// count towards the frame in frameProgress.
-std::uint32_t runProfileFrame(VirtualMachine& m)
+// count towards the frame in frameProgress, and so do the instructions of a frame cut short
+// by `limit`.
+std::uint32_t runProfileFrame(VirtualMachine& m, std::uint32_t limit)
 {
     const std::uint32_t perFrame = m.instructionsPerFrame;
     if (m.frameProgress == 0 || m.frameProgress >= perFrame) {
         m.frameProgress = 0;
         tickTimers(m);
     }
-    std::uint32_t done = 0;
-    const std::uint32_t budget = perFrame - m.frameProgress;
+    const std::uint32_t started = m.frameProgress;
+    const std::uint32_t budget = std::min(perFrame - started, limit);
     m.frameProgress = 0;
+    std::uint32_t done = 0;
     // Instruction by instruction until the program has moved, then the tight loop.
     while (done < budget && movesOn(m.status)) {
         ++done;
         if (profileStep(m))
             return done;
     }
-    if (done < budget && m.status == Running)
-        done += ProfileInterpreter::run(m, budget - done).executed;
+    if (done < budget && m.status == Running) {
+        const ProfileInterpreter::Run run = ProfileInterpreter::run(m, budget - done);
+        done += run.executed;
+        if (run.frameOver)
+            return done;
+    }
+    if (done == budget && budget < perFrame - started)
+        m.frameProgress = started + done;
     return done;
 }
 
 } // namespace
 
 std::uint32_t VirtualMachine::runFrame()
+{
+    return runFrameStart(std::numeric_limits<std::uint32_t>::max());
+}
+
+std::uint32_t VirtualMachine::runFrameStart(std::uint32_t limit)
 {
     if (status == Stopped)
         return 0;
@@ -87,7 +101,7 @@ std::uint32_t VirtualMachine::runFrame()
             frontend->clearLog();
             logModeAndStatus();
         }
-        return runProfileFrame(*this);
+        return runProfileFrame(*this, limit);
     }
     const float perFrame = static_cast<float>(std::min(instructionsPerSecond, maxInstructionsPerSecond)) * frameSeconds;
     // At a rate of 0 leftover instructions still run, but take no machine time.
@@ -98,7 +112,7 @@ std::uint32_t VirtualMachine::runFrame()
     }
     instructionAccumulator = boundedInstructionBacklog(instructionAccumulator) + perFrame;
     std::uint32_t done = 0;
-    while (instructionAccumulator > 0.0f) {
+    while (instructionAccumulator > 0.0f && done < limit) {
         updateTimers(perInstruction);
         stepInstruction();
         instructionAccumulator -= 1.0f;

@@ -1,8 +1,6 @@
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <iterator>
 
 #include "vm/ByteOrder.h"
@@ -62,7 +60,7 @@ void VirtualMachine::reset()
     planeMask = 1;
     std::fill(std::begin(audioPattern), std::end(audioPattern), std::uint8_t{0});
     pitch = 64;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    random.restart();
 }
 
 void VirtualMachine::loadProgram(const std::vector<std::uint8_t>& image)

@@ -8,6 +8,7 @@
 #include "vm/MachineError.h"
 #include "vm/MachineState.h"
 #include "vm/Profile.h"
+#include "vm/RandomSource.h"
 
 namespace Chip8 {
 
@@ -99,6 +100,7 @@ public:
     std::uint8_t planeMask;                   // XO-CHIP: planes drawn, cleared and scrolled (FN01), 1 after reset
     std::uint8_t audioPattern[16];            // XO-CHIP: 128 one-bit samples, first sample the top bit of byte 0
     std::uint8_t pitch;                       // XO-CHIP: playback rate 4000 x 2^((pitch - 64) / 48) Hz, 64 after reset
+    RandomSource random;                      // CXNN's numbers; started again by reset
 
     // Creates a native machine with no front end, debugger or program; call reset before use.
     VirtualMachine();
@@ -129,6 +131,9 @@ public:
     // once and run instructionsPerFrame instructions, less when the program waits for the
     // next frame (a draw with vblank on, FX0A without the key).
     std::uint32_t runFrame();
+    // Runs the first `limit` instructions of the frame runFrame would run and no more (a frame
+    // cut short outside native goes on at the next runFrame, as after single steps).
+    std::uint32_t runFrameStart(std::uint32_t limit);
     // Executes exactly one instruction whatever the status, after advancing the timers (outside
     // native the timers tick when a step starts a frame; the elapsed time is not used there).
     void singleStep(std::uint64_t elapsedMicroseconds);

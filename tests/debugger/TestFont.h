@@ -9,5 +9,5 @@ inline bool loadTestFont()
     if (applicationFont)
         return true;
     applicationFont = new sf::Font();
-    return applicationFont->loadFromFile(Platform::executableDirectory() + "/resources/luximb.ttf");
+    return applicationFont->loadFromFile(Platform::resourceDirectory() + "/luximb.ttf");
 }

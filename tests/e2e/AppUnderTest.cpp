@@ -25,7 +25,7 @@ AppUnderTest::AppUnderTest(const std::vector<std::string>& arguments, const std:
 {
 }
 
-bool AppUnderTest::waitForWindow(double seconds)
+bool AppUnderTest::waitForWindow(double seconds, bool toCorner)
 {
     const bool shown = waitUntil(seconds, [this] {
         std::string found;
@@ -35,6 +35,8 @@ bool AppUnderTest::waitForWindow(double seconds)
     });
     if (!shown || window.empty())
         return false;
+    if (!toCorner)
+        return true;
     return runTool({"xdotool", "windowmove", "--sync", window, "0", "0"}) == 0;
 }
 

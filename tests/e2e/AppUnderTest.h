@@ -16,9 +16,9 @@ public:
     // Starts chip8vm with `arguments`; its standard error goes to `errorFile`.
     AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile);
 
-    // Waits until the window is shown, then moves it to the screen's top-left corner so
-    // screen and window coordinates agree. False when no window came.
-    bool waitForWindow(double seconds = 20);
+    // Waits until the window is shown, then (with `toCorner`) moves it to the screen's top-left
+    // corner so screen and window coordinates agree. False when no window came.
+    bool waitForWindow(double seconds = 20, bool toCorner = true);
 
     // The window's title, as the X server knows it.
     std::string title() const;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(const std::string& screen)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -15,7 +15,7 @@ VirtualDisplay::VirtualDisplay()
     // -noreset: by default the server resets whenever its last client leaves (an xdotool
     // call, say), and a program connecting at that moment cannot open the display.
     server = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                                  "-noreset"},
         "/dev/null", ends[1]);
     close(ends[1]);

@@ -10,8 +10,9 @@
 // program shares its keyboard focus. DISPLAY points at it while it lives.
 class VirtualDisplay {
 public:
-    // Starts the server and waits until it accepts clients; `name` stays empty on failure.
-    VirtualDisplay();
+    // Starts the server with a screen of `screen` (WIDTHxHEIGHTxDEPTH) and waits until it
+    // accepts clients; `name` stays empty on failure.
+    explicit VirtualDisplay(const std::string& screen = "1600x1000x24");
 
     std::string name; // such as ":5"
 

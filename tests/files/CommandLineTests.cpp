@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -149,3 +151,24 @@ TEST(CommandLine, ListsEveryProfileAndSwitch)
 }
 
 } // namespace
+
+// --seed takes any 32-bit number, decimal or hexadecimal, in the window and headless alike.
+TEST(CommandLine, ReadsTheSeed)
+{
+    EXPECT_FALSE(parseCommandLine({}).seed);
+    const std::pair<std::vector<std::string>, std::uint32_t> valid[] = {
+        {{"--seed", "0"}, 0},
+        {{"--seed=4294967295"}, 4294967295u},
+        {{"--headless", "--frames", "1", "--seed", "0x10"}, 16},
+    };
+    for (const auto& [arguments, seed] : valid) {
+        const CommandLine parsed = parseCommandLine(arguments);
+        ASSERT_NE(parsed.action, Action::Invalid) << parsed.error;
+        EXPECT_EQ(parsed.seed, seed);
+    }
+    for (const char* wrong : {"4294967296", "-1", "x", ""}) {
+        const CommandLine parsed = parseCommandLine({"--seed", wrong});
+        ASSERT_EQ(parsed.action, Action::Invalid) << wrong;
+        EXPECT_NE(parsed.error.find("--seed"), std::string::npos) << parsed.error;
+    }
+}

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -179,3 +180,22 @@ TEST(DisplayPicture, FollowsTheCurrentViewAndCellValues)
 }
 
 } // namespace
+
+// The same seed gives the same run; another seed gives other random numbers.
+TEST_F(HeadlessRun, SeedMakesTheRunRepeat)
+{
+    // Random numbers into V0 to V3, then a loop.
+    const std::string program = file("random.ch8", std::string("\xC0\xFF\xC1\xFF\xC2\xFF\xC3\xFF\x12\x08", 10));
+    const auto registers = [this, &program](const std::string& seed, const std::string& name) {
+        const std::string state = folder.path + "/" + name;
+        EXPECT_EQ(run({"--headless", "--frames", "2", "--seed", seed, "--state", state, program}), 0) << err.str();
+        const std::string bytes = TemporaryFolder::read(state);
+        return bytes.substr(Chip8::StateOffset::V, 4);
+    };
+    const std::string first = registers("7", "a.c8state");
+    EXPECT_EQ(registers("7", "b.c8state"), first);
+    EXPECT_NE(registers("8", "c.c8state"), first);
+    std::srand(7);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<std::uint8_t>(first[i]), (std::rand() % 255) & 0xFF) << "V" << i;
+}

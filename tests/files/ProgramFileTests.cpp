@@ -36,7 +36,6 @@ TEST_F(ProgramFileLoad, EveryByteReachesMemoryUnchanged)
 {
     const LoadCase cases[] = {
         {"clear screen", std::string("\x00\xE0", 2)},
-        {"empty file", ""},
         {"line ends and end-of-file byte", std::string("\x0D\x0A\x1A\x00\x0A", 5)},
         {"largest that fits", std::string(maxProgramSize, '\xA5')},
     };
@@ -83,10 +82,13 @@ TEST_F(ProgramFileLoad, RefusedFileLeavesMachineAndImageAsTheyWere)
     };
     const std::string tooLarge = folder.path + "/large.ch8";
     TemporaryFolder::write(tooLarge, std::string(maxProgramSize + 1, '\x12'));
+    const std::string empty = folder.path + "/empty.ch8";
+    TemporaryFolder::write(empty, "");
     const std::string subfolder = folder.path + "/a folder.ch8";
     mkdir(subfolder.c_str(), 0777);
     const Case cases[] = {
         {"one byte too large", tooLarge, {tooLarge, "3584 bytes", "3583"}},
+        {"empty", empty, {empty, "empty"}},
         {"missing", folder.path + "/gone.ch8", {"gone.ch8", "No such file"}},
         {"folder", subfolder, {subfolder, "folder"}},
         {"device", "/dev/zero", {"/dev/zero", "not a regular file"}},

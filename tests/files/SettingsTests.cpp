@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -232,4 +235,66 @@ TEST_F(SettingsFile, UnreadableFileIsReportedAndLeftInPlace)
     EXPECT_NE(load.message.find(path), std::string::npos) << load.message;
     EXPECT_TRUE(load.settings == Settings());
     EXPECT_EQ(folder.entries(folder.path + "/chip8vm"), std::set<std::string>{"settings.json"});
+}
+
+TEST(RecentPrograms, NewestFirstOnceEachAndAtMostTen)
+{
+    Settings settings;
+    for (int number = 1; number <= 12; ++number)
+        settings.rememberRecentProgram("/games/" + std::to_string(number) + ".ch8");
+    settings.rememberRecentProgram("/games/5.ch8"); // loaded again: to the front, not twice
+    const std::vector<std::string> expected{"/games/5.ch8", "/games/12.ch8", "/games/11.ch8", "/games/10.ch8",
+                                            "/games/9.ch8", "/games/8.ch8",  "/games/7.ch8",  "/games/6.ch8",
+                                            "/games/4.ch8", "/games/3.ch8"};
+    EXPECT_EQ(settings.recentPrograms, expected);
+
+    EXPECT_TRUE(settings.forgetRecentProgram("/games/9.ch8"));
+    EXPECT_FALSE(settings.forgetRecentProgram("/games/9.ch8"));
+    EXPECT_FALSE(settings.forgetRecentProgram("/games/2.ch8")); // fell off the end
+    EXPECT_EQ(settings.recentPrograms.size(), 9u);
+    EXPECT_EQ(settings.recentPrograms.front(), "/games/5.ch8");
+}
+
+TEST_F(SettingsFile, RecentProgramsAreSavedInOrderAndKeptWithTheOtherSettings)
+{
+    Settings settings = everything();
+    settings.rememberRecentProgram("/home/me/old \"quoted\" name.ch8");
+    settings.rememberRecentProgram("/home/me/ünïcode/pong.sc8");
+    ASSERT_EQ(saveSettings(path, settings), "");
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.settings.recentPrograms,
+              (std::vector<std::string>{"/home/me/ünïcode/pong.sc8", "/home/me/old \"quoted\" name.ch8"}));
+    EXPECT_TRUE(load.settings == settings);
+}
+
+// The list is a convenience: whatever is wrong with it costs the list, not the settings.
+TEST_F(SettingsFile, DamagedRecentProgramsMeanNoneOrOnlyTheUsableOnes)
+{
+    const std::string muted = R"({"muted":true,"recentProgramFiles":)";
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a text", muted + R"("/a.ch8"})", {}},
+        {"an object", muted + R"({"/a.ch8":1}})", {}},
+        {"null", muted + "null}", {}},
+        {"wrong entries skipped", muted + R"([7, "/a.ch8", null, "", ["/b.ch8"], "/c.ch8"]})", {"/a.ch8", "/c.ch8"}},
+        {"repeats once", muted + R"(["/a.ch8", "/b.ch8", "/a.ch8"]})", {"/a.ch8", "/b.ch8"}},
+        {"more than ten",
+         muted + R"(["/1","/2","/3","/4","/5","/6","/7","/8","/9","/10","/11"]})",
+         {"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9", "/10"}},
+    };
+    std::filesystem::create_directories(folder.path + "/chip8vm");
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder::write(path, testCase.content);
+        const SettingsLoad load = loadSettings(path);
+        EXPECT_EQ(load.message, "");
+        EXPECT_TRUE(load.settings.muted) << "the rest of the file is read";
+        EXPECT_EQ(load.settings.recentPrograms, testCase.expected);
+        EXPECT_TRUE(load.settings.unknownEntries.empty()) << "a damaged list is not kept to be written back";
+        EXPECT_TRUE(keptAside().empty());
+    }
 }

@@ -78,7 +78,7 @@ TEST_F(SlotSave, FailureBeforeTheFirstRenameLeavesTheSlotAsItWas)
                               SlotSaveStep::PlacePicture}) {
         SCOPED_TRACE(static_cast<int>(step));
         const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture, failAt(step, "disk full"));
-        EXPECT_EQ(message, "Slot 1 was not saved. disk full");
+        EXPECT_EQ(message, "Slot 2 was not saved. disk full");
         EXPECT_EQ(slotFiles(), old);
         EXPECT_TRUE(slotPictureBelongs(folder, 1));
         EXPECT_EQ(scratch.entries(folder),
@@ -92,7 +92,7 @@ TEST_F(SlotSave, RealWriteFailureOfThePictureKeepsTheOldState)
     ASSERT_EQ(unlink(slotPicturePath(folder, 1).c_str()), 0);
     ASSERT_EQ(mkdir(slotPicturePath(folder, 1).c_str(), 0777), 0);
     const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture);
-    EXPECT_NE(message.find("Slot 1 was not saved. Cannot write \"" + slotPicturePath(folder, 1)), std::string::npos)
+    EXPECT_NE(message.find("Slot 2 was not saved. Cannot write \"" + slotPicturePath(folder, 1)), std::string::npos)
         << message;
     EXPECT_EQ(TemporaryFolder::read(slotStatePath(folder, 1)), old[0]);
     EXPECT_EQ(TemporaryFolder::read(slotPairPath(folder, 1)), old[2]);

@@ -71,7 +71,7 @@ void fuzzMachine(const std::uint8_t* data, std::size_t size)
     image = input.rest();
     std::copy(image.begin(), image.begin() + std::min<std::ptrdiff_t>(image.size(), sizeof machine.memory - 0x200),
               machine.memory + 0x200);
-    std::srand(static_cast<unsigned>(size)); // CXNN repeats with the input
+    machine.random.seed(static_cast<std::uint32_t>(size)); // CXNN repeats with the input
 
     machine.frontend = options & noFrontend ? nullptr : &frontend;
     machine.debugger = options & noDebugger ? nullptr : &debugger;

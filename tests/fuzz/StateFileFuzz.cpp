@@ -74,7 +74,7 @@ void checkVersionedLoad(VirtualMachine& machine, const std::uint8_t* data, std::
     VirtualMachine* const machines[] = {&machine, &twin};
     const auto runBoth = [&](auto action) {
         for (VirtualMachine* m : machines) {
-            std::srand(1);
+            m->random.seed(1);
             runPastRefusals(*m, [&] { action(*m); });
         }
         expect(Chip8::saveVersionedState(machine) == Chip8::saveVersionedState(twin),

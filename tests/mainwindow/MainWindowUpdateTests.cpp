@@ -136,10 +136,10 @@ TEST_F(MainWindowUpdate, MessageLineTakesOnlyTheToolBarWidthLeftOver)
 // Adding a tab selects it, so the window must select its first tabs explicitly at the end.
 TEST_F(MainWindowUpdate, StartsOnControlsAndDisassemblyAndKeepsTheSidePanelWidthWhenGrown)
 {
-    ASSERT_EQ(window->tabs->tabs.size(), 4u);
+    ASSERT_EQ(window->tabs->tabs.size(), 5u);
     EXPECT_EQ(window->tabs->selectedIndex, 0);
     EXPECT_TRUE(window->tabs->tabs[0].page->visible);
-    for (std::size_t hidden = 1; hidden < 4; ++hidden)
+    for (std::size_t hidden = 1; hidden < 5; ++hidden)
         EXPECT_FALSE(window->tabs->tabs[hidden].page->visible) << hidden;
     const auto inner = std::dynamic_pointer_cast<UI::TabbedInterface>(window->tabs->tabs[2].page->children.at(0));
     ASSERT_TRUE(inner);

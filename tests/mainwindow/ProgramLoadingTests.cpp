@@ -3,7 +3,10 @@
 #include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,8 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(machine->status, Chip8::Initialized);
     EXPECT_EQ(machine->program, &session->program());
     EXPECT_TRUE(window->messageLabel->text.empty());
+    // Unknown to the database: the title names the file, not its folder.
+    EXPECT_EQ(window->titleText(), "clear.ch8 - Chip8 Virtual Machine and debugger");
 }
 
 TEST_F(ProgramLoading, ControlOOpensTheDialog)
@@ -83,10 +88,12 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
         std::vector<std::string> messageParts; // none: no message at all
     };
     const std::string large = file("large.ch8", std::string(maxProgramSize + 1, '\xAA'));
+    const std::string empty = file("empty.ch8", "");
     const Case cases[] = {
         {"cancelled", Platform::DialogResult::Cancelled, "", {}},
         {"no dialog program", Platform::DialogResult::Unavailable, "", {"zenity", "kdialog", "chip8vm PROGRAM"}},
         {"too large", Platform::DialogResult::Chosen, large, {"large.ch8", "3584 bytes", "3583"}},
+        {"empty", Platform::DialogResult::Chosen, empty, {"empty.ch8", "is empty"}},
         {"removed", Platform::DialogResult::Chosen, folder.path + "/gone.ch8", {"gone.ch8"}},
         {"a folder", Platform::DialogResult::Chosen, folder.path, {"folder"}},
     };
@@ -106,6 +113,135 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
     machine->memory[0x201] = 0;
     window->stop(); // reloads the program that was loaded last, not the refused one
     EXPECT_EQ(memoryAt0x200(5), std::string("\x60\x07\x12\x02\x00", 5));
+}
+
+// Every action of the user's replaces or removes the message of an earlier one.
+TEST_F(ProgramLoading, ANewActionTakesTheOldMessageAway)
+{
+    load({0x6001, 0x1202});
+    window->stateFolder = folder.path + "/slots";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::string expected; // the message after it
+    } cases[] = {
+        {"dialog cancelled", [&] { answer = Platform::DialogResult::Cancelled; window->openProgram(); }, ""},
+        {"pause", [&] { window->pause(); }, ""},
+        {"play", [&] { window->play(); }, ""},
+        {"step", [&] { window->step(); }, ""},
+        {"stop", [&] { window->stop(); }, ""},
+        {"slot saved", [&] { window->saveState(4); }, ""},
+        {"slot loaded", [&] { window->loadState(4); }, ""},
+        {"empty slot", [&] { window->loadState(2); }, "Slot 3 is empty."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        window->showMessage("an old message");
+        testCase.act();
+        EXPECT_EQ(window->messageLabel->text, testCase.expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The same window with settings to keep the recent programs in, counting their saves.
+class RecentPrograms : public ProgramLoading {
+protected:
+    void SetUp() override
+    {
+        ProgramLoading::SetUp();
+        session->settings = &settings;
+        session->onSettingsChanged = [this] { ++saves; };
+    }
+
+    // Clicks the recent program button `index` after the window has shown the list.
+    void click(std::size_t index)
+    {
+        window->update();
+        window->recentPanel->buttons[index]->callback();
+    }
+
+    Settings settings;
+    int saves = 0;
+};
+
+TEST_F(RecentPrograms, LoadedFilesHeadTheListAndTheDialogStartsWhereTheLastOneWas)
+{
+    EXPECT_EQ(window->dialogFolder(), std::filesystem::current_path().string()) << "nothing loaded yet";
+    std::filesystem::create_directories(folder.path + "/games/new");
+    const std::string first = file("games/first.ch8", std::string("\x60\x01", 2));
+    const std::string second = file("games/new/second.ch8", std::string("\x60\x02", 2));
+    file("large.ch8", std::string(maxProgramSize + 1, '\xAA'));
+
+    window->openProgramFile(folder.path + "/games/new/../first.ch8"); // kept as its plain full path
+    window->openProgramFile(second);
+    window->openProgramFile(folder.path + "/large.ch8"); // refused: not listed
+    EXPECT_EQ(settings.recentPrograms, (std::vector<std::string>{second, first}));
+    EXPECT_EQ(window->dialogFolder(), folder.path + "/games/new");
+
+    window->openProgramFile(first);
+    EXPECT_EQ(settings.recentPrograms, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(window->dialogFolder(), folder.path + "/games");
+    EXPECT_EQ(saves, 3);
+
+    session->loadBuiltInProgram({0x12, 0x00}); // not a file: the list stays
+    EXPECT_EQ(settings.recentPrograms.size(), 2u);
+}
+
+TEST_F(RecentPrograms, OneClickLoadsAListedProgramAndAMissingOneIsReportedAndTakenOff)
+{
+    const std::string first = file("first.ch8", std::string("\x60\x01\x12\x02", 4));
+    const std::string gone = file("gone.ch8", std::string("\x60\x02", 2));
+    window->openProgramFile(first);
+    window->openProgramFile(gone);
+    std::filesystem::remove(gone);
+    window->tabs->selectTab(MainWindow::recentTab);
+
+    click(1); // first.ch8, under gone.ch8
+    EXPECT_EQ(memoryAt0x200(4), std::string("\x60\x01\x12\x02", 4));
+    EXPECT_EQ(settings.recentPrograms, (std::vector<std::string>{first, gone}));
+    window->step();
+
+    const Chip8::MachineState before = machine->getState();
+    const int savesBefore = saves;
+    click(1); // gone.ch8 now
+    EXPECT_NE(window->messageLabel->text.find("gone.ch8"), std::string::npos) << window->messageLabel->text;
+    EXPECT_NE(window->messageLabel->text.find("recent programs"), std::string::npos) << window->messageLabel->text;
+    EXPECT_EQ(settings.recentPrograms, std::vector<std::string>{first});
+    EXPECT_EQ(saves, savesBefore + 1);
+    EXPECT_EQ(machine->getState(), before);
+
+    click(1); // its button is hidden now, but hidden widgets still get clicks
+    window->tabs->selectTab(MainWindow::controlsTab);
+    click(0); // the page is not on show
+    EXPECT_EQ(machine->getState(), before);
+    EXPECT_FALSE(window->recentPanel->buttons[1]->visible);
+}
+
+TEST(RecentProgramsPanel, LongCaptionLinesLoseTheirMiddleAndNoCharacterIsCut)
+{
+    const std::string fits(RecentProgramsPanel::lineLength, 'a');
+    EXPECT_EQ(RecentProgramsPanel::fitLine(fits), fits);
+
+    const std::string longName = "a-very-long-program-name-that-goes-on-and-on.ch8";
+    const std::string shortened = RecentProgramsPanel::fitLine(longName);
+    EXPECT_EQ(shortened.size(), RecentProgramsPanel::lineLength);
+    EXPECT_EQ(shortened.substr(0, 10), longName.substr(0, 10));
+    EXPECT_EQ(shortened.substr(shortened.size() - 10), longName.substr(longName.size() - 10));
+    EXPECT_NE(shortened.find("..."), std::string::npos);
+
+    // Two-byte characters where the tail's cut falls: only whole ones are kept.
+    const std::string accents = std::string(40, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
+    const std::string line = RecentProgramsPanel::fitLine(accents);
+    const std::size_t tail = line.find("...") + 3;
+    ASSERT_NE(tail, std::string::npos + 3);
+    const std::string kept = line.substr(tail);
+    ASSERT_EQ(kept.size() % 2, 0u) << kept;
+    for (std::size_t at = 0; at < kept.size(); at += 2)
+        EXPECT_EQ(kept.substr(at, 2), "\u00e9") << "cut inside a character: " << kept;
+    EXPECT_LE(line.size(), RecentProgramsPanel::lineLength);
 }
 
 } // namespace

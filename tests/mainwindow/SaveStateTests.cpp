@@ -95,7 +95,7 @@ TEST_F(SaveStates, EmptySlotChangesNothing)
     window->loadState(3);
     EXPECT_EQ(machine->getState(), before);
     EXPECT_TRUE(samePixels(preview(3), previewBefore));
-    EXPECT_NE(window->messageLabel->text.find("Slot 3 is empty"), std::string::npos) << window->messageLabel->text;
+    EXPECT_NE(window->messageLabel->text.find("Slot 4 is empty"), std::string::npos) << window->messageLabel->text;
 }
 
 TEST_F(SaveStates, BadStateFileIsRefusedWithTheMachineUnchanged)

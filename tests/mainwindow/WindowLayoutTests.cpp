@@ -1,0 +1,120 @@
+#include "tests/mainwindow/WiredWindow.h"
+
+#include "ui/TextField.h"
+
+#include <string>
+
+namespace {
+
+using WindowLayout = WiredWindow;
+
+// The top-left corner of a control of any kind the window uses.
+sf::Vector2f positionOf(const UI::Entity& widget)
+{
+    if (auto button = dynamic_cast<const UI::Button*>(&widget))
+        return button->position;
+    if (auto list = dynamic_cast<const UI::ListView*>(&widget))
+        return list->position;
+    if (auto field = dynamic_cast<const UI::TextField*>(&widget))
+        return field->position;
+    if (auto picture = dynamic_cast<const UI::TextureRenderWidget*>(&widget))
+        return picture->sprite.getPosition();
+    ADD_FAILURE() << "a widget of a kind the test does not know";
+    return {};
+}
+
+// Names every visible control below `widget` (a button, field, list or picture, and each
+// line of a label's text) that is not wholly inside `window`. Containers are only walked:
+// a box may reach past the window where nothing is drawn.
+void collectOutside(const UI::Entity& widget, const std::string& path, sf::Vector2u window,
+                    std::vector<std::string>& outside)
+{
+    if (!widget.visible)
+        return;
+    const auto check = [&](sf::FloatRect bounds, const std::string& what) {
+        const float slack = 0.5f; // layout arithmetic in floats
+        if (bounds.left < -slack || bounds.top < -slack ||
+            bounds.left + bounds.width > static_cast<float>(window.x) + slack ||
+            bounds.top + bounds.height > static_cast<float>(window.y) + slack)
+            outside.push_back(what + " at " + std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
+                              " size " + std::to_string(bounds.width) + "x" + std::to_string(bounds.height));
+    };
+    if (auto panel = dynamic_cast<const UI::Panel*>(&widget)) {
+        for (std::size_t index = 0; index < panel->children.size(); ++index)
+            collectOutside(*panel->children[index], path + "/" + std::to_string(index), window, outside);
+    } else if (auto tabs = dynamic_cast<const UI::TabbedInterface*>(&widget)) {
+        collectOutside(*tabs->root, path + "/tabs", window, outside);
+    } else if (auto label = dynamic_cast<const UI::Label*>(&widget)) {
+        for (const sf::Text& line : label->lines)
+            check(line.getGlobalBounds(), path + " \"" + line.getString().toAnsiString() + "\"");
+    } else {
+        check({positionOf(widget), widget.size}, path);
+    }
+}
+
+// Lays the window out at `size` with each tab shown in turn; what lies outside, per tab.
+std::vector<std::string> outsideOnEveryTab(MainWindow& window, sf::Vector2u size)
+{
+    std::vector<std::string> outside;
+    for (int tab = 0; tab < static_cast<int>(window.tabs->tabs.size()); ++tab) {
+        window.tabs->selectTab(tab);
+        window.onResize(size.x, size.y);
+        collectOutside(*window.root, "tab " + std::to_string(tab) + ": root", sf::Vector2u(window.guiView.getSize()),
+                       outside);
+    }
+    return outside;
+}
+
+TEST_F(WindowLayout, MinimumFitsTheToolBarControlsAndTheTallestPage)
+{
+    const sf::Vector2u minimum = window->minimumSize();
+    // Five slots and the run-control buttons side by side, the message under them.
+    EXPECT_GE(minimum.x, 5 * 106u + 400u);
+    EXPECT_LT(minimum.x, 1100u);
+    // The screen's picture beside the side panel, and the "Machine" page's switches.
+    EXPECT_GE(minimum.y, 100u + 46u + 500u);
+    EXPECT_LE(minimum.y, 720u);
+}
+
+TEST_F(WindowLayout, EveryControlStaysInsideTheWindowAtEverySizeAboveTheMinimum)
+{
+    window->showMessage("A message long enough to need more than one line wherever it is shown on the tool bar, "
+                        "beside the slots or under them");
+    const sf::Vector2u minimum = window->minimumSize();
+    struct Case {
+        sf::Vector2u size;
+        bool messageBesideSlots;
+    };
+    // Narrow first and wide again: the message line moves both ways.
+    for (const Case& testCase : std::vector<Case>{{minimum, false},
+                                                  {{1000, 700}, false},
+                                                  {{1280, 720}, true},
+                                                  {{minimum.x + 20, minimum.y}, false},
+                                                  {{1920, 1080}, true},
+                                                  {{1200, 760}, false}}) {
+        SCOPED_TRACE(testing::Message() << testCase.size.x << " x " << testCase.size.y);
+        const std::vector<std::string> outside = outsideOnEveryTab(*window, testCase.size);
+        EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
+        EXPECT_EQ(window->guiView.getSize(), sf::Vector2f(testCase.size));
+        EXPECT_EQ(window->toolbar->children.back() == window->messageLabel, testCase.messageBesideSlots);
+        EXPECT_EQ(window->messageRow->visible, !testCase.messageBesideSlots);
+        // The message keeps its text and a width to show it.
+        EXPECT_GT(window->messageLabel->size.x, 200);
+        EXPECT_FALSE(window->messageLabel->lines.empty());
+    }
+}
+
+TEST_F(WindowLayout, SmallerSizesAreRaisedToTheMinimumWindowIncluded)
+{
+    const sf::Vector2u minimum = window->minimumSize();
+    for (const sf::Vector2u asked : {sf::Vector2u(900, 720), sf::Vector2u(1280, 400), sf::Vector2u(300, 200)}) {
+        SCOPED_TRACE(testing::Message() << asked.x << " x " << asked.y);
+        const std::vector<std::string> outside = outsideOnEveryTab(*window, asked);
+        EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
+        const sf::Vector2u expected(std::max(asked.x, minimum.x), std::max(asked.y, minimum.y));
+        EXPECT_EQ(window->window.getSize(), expected);
+        EXPECT_EQ(window->guiView.getSize(), sf::Vector2f(expected));
+    }
+}
+
+} // namespace
