@@ -66,6 +66,7 @@ Session::StepEnd Session::runUntil(const RunTarget& target)
             history.runFrame(machine);
         } catch (const Chip8::MachineError& error) {
             stopOnError(error);
+            wireDebugger();
             return StepEnd::Error;
         }
         if (debugger.breakpoints.afterRun(machine))

@@ -323,6 +323,50 @@ TEST_F(Debugging, AWriteThatEndsTheFrameStopsTheMachineAfterIt)
     }
 }
 
+TEST_F(Debugging, EveryInstructionThatTouchesMemoryIsSeenWhereTheProfilePutsTheBytes)
+{
+    struct Case {
+        const char* what;
+        const char* profile;
+        std::vector<std::uint16_t> code; // from 0x200, ending in a jump to itself
+        std::uint32_t watched;           // one byte
+        bool onWrite;
+        bool stops; // right after the second last word
+    };
+    const Case cases[] = {
+        {"5XY2 stores V0 to V1", "xochip", {0xA300, 0x6001, 0x6102, 0x5012, 0x1208}, 0x301, true, true},
+        {"5XY3 loads V1 down to V0", "xochip", {0xA300, 0x5103, 0x1204}, 0x301, false, true},
+        {"F002 reads 16 bytes", "xochip", {0xA300, 0xF002, 0x1204}, 0x30F, false, true},
+        {"two planes read two rows", "xochip", {0xF301, 0xA300, 0xD001, 0x1206}, 0x301, false, true},
+        {"one plane reads one row", "xochip", {0xA300, 0xD001, 0x1204}, 0x301, false, false},
+        {"SuperChip 16 x 16 reads 32 bytes", "native", {0x00FF, 0xA300, 0xD000, 0x1206}, 0x31F, false, true},
+        {"CHIP-8 DXY0 draws nothing", "modernChip8", {0xA300, 0xD000, 0x1204}, 0x300, false, false},
+        {"native drops writes beyond 0xFFE", "native", {0xAFFE, 0xF033, 0x1204}, 0xFFF, true, false},
+        {"other profiles wrap them to 0", "modernChip8", {0xAFFF, 0xF033, 0x1204}, 0x000, true, true},
+        {"FX65 reads only", "modernChip8", {0xA300, 0xF165, 0x1204}, 0x301, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.profile, {{0x200, c.code}});
+        breakpoints() = {};
+        breakpoints().addMemoryWatch(c.watched, c.watched, !c.onWrite, c.onWrite);
+        EXPECT_EQ(playUntilStopped(2), c.stops);
+        if (c.stops) {
+            EXPECT_EQ(machine.pc, 0x200 + 2 * (c.code.size() - 1));
+        }
+    }
+}
+
+TEST_F(Debugging, AMachineErrorEndsAStepOverWithItsMessage)
+{
+    load("native", {{0x200, {0x2300, 0x6101}}, {0x300, {0x6201, 0xF0FF}}});
+    EXPECT_EQ(session->stepOver(), Session::StepEnd::Error);
+    EXPECT_EQ(machine.status, Chip8::Stopped);
+    EXPECT_EQ(machine.pc, 0x302);
+    EXPECT_EQ(messages, std::vector<std::string>{"Instruction F0FF at 302: F0NN not supported yet"});
+    EXPECT_EQ(machine.debugger, nullptr); // the step's hook is gone with it
+}
+
 TEST_F(Debugging, EditsWhilePausedDoNotSetOffRegisterWatchpoints)
 {
     load("native", countingLoop);
