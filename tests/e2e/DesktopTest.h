@@ -45,6 +45,7 @@ protected:
     static constexpr int controlsTab[2] = {1018, 115};
     static constexpr int vmTab[2] = {1061, 115};
     static constexpr int debugTab[2] = {1095, 115};
+    static constexpr int keypadFive[2] = {1093, 250}; // the on-screen keypad's key 5
 
     VirtualDisplay display;
     TemporaryFolder folder;

@@ -45,4 +45,36 @@ TEST_F(Keypad, GetKeyOnTheOriginalPlatformEndsWhenTheKeyIsReleased)
     EXPECT_EQ(released.text(), allGood);
 }
 
+// Draws the digit 5 while keypad key 5 is held and takes it away once it is released,
+// polling the key with EX9E and EXA1.
+const std::vector<std::uint8_t> showWhileFiveHeld = {
+    0x60, 0x05, // 200: V0 = 5
+    0xE0, 0x9E, // 202: skip the next word while key V0 is held
+    0x12, 0x02, // 204: jump 202
+    0xF0, 0x29, // 206: I = the digit in V0
+    0xD0, 0x15, // 208: draw it at (V0, V1)
+    0xE0, 0xA1, // 20A: skip the next word while key V0 is not held
+    0x12, 0x0A, // 20C: jump 20A
+    0xD0, 0x15, // 20E: draw it again, which takes it away
+    0x12, 0x02, // 210: jump 202
+};
+
+TEST_F(Keypad, OnScreenKeyHeldWithTheMouseIsSeenByTheProgram)
+{
+    start({writeProgram("five.ch8", showWhileFiveHeld)});
+    const auto litCount = [](unsigned count) {
+        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
+    };
+    ASSERT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
+
+    app->mouseDown(keypadFive[0], keypadFive[1]);
+    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const MachinePicture stillHeld = waitForPicture([](const MachinePicture&) { return true; });
+    app->mouseUp();
+    EXPECT_GT(held.litCount(), 0u) << "the program did not see the key held";
+    EXPECT_EQ(stillHeld.text(), held.text()) << "the key let go while the mouse held it";
+    EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u) << "the program did not see the key released";
+}
+
 } // namespace
