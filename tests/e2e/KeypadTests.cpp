@@ -77,4 +77,37 @@ TEST_F(Keypad, OnScreenKeyHeldWithTheMouseIsSeenByTheProgram)
     EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u) << "the program did not see the key released";
 }
 
+// Real key events: the key waited for is taken from the window's events, and Escape while
+// a key waits, or while the speed is typed, cancels there rather than ending the program.
+TEST_F(Keypad, KeyChangedOnTheControlsTabPlaysTheKeypadAndIsKept)
+{
+    start({writeProgram("five.ch8", showWhileFiveHeld)});
+    const auto litCount = [](unsigned count) {
+        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
+    };
+    app->click(speedField[0], speedField[1]);
+    app->pressKeys("Escape");
+    app->click(changeKeysButton[0], changeKeysButton[1]);
+    app->click(keypadFive[0], keypadFive[1]);
+    app->pressKeys("Escape");
+    app->click(keypadFive[0], keypadFive[1]);
+    app->pressKeys("y");
+    app->click(changeKeysButton[0], changeKeysButton[1]); // "Done"
+    ASSERT_TRUE(app->process.running()) << "Escape ended the program";
+
+    app->keyDown("y");
+    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    app->keyUp("y");
+    EXPECT_GT(held.litCount(), 0u) << "Y does not play keypad 5";
+    EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
+    app->keyDown("w");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const MachinePicture oldKey = waitForPicture([](const MachinePicture&) { return true; });
+    app->keyUp("w");
+    EXPECT_EQ(oldKey.litCount(), 0u) << "W, keypad 5's old key, still plays it";
+
+    const std::string settings = readFile(folder.path / "config" / "chip8vm" / "settings.json");
+    EXPECT_NE(settings.find(R"("5": "Y")"), std::string::npos) << settings;
+}
+
 } // namespace
