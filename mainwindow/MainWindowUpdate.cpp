@@ -71,10 +71,10 @@ bool MainWindow::update()
     if (keypadPanel->choosingKey() && !isOnShow(*keypadPanel->root))
         keypadPanel->cancelChoice();
     // Read once a pass rather than at every poll of the keypad, which may come thousands of times a frame.
+    static const std::vector<KeyHint> noHints;
     const ProgramFacts* facts = session.facts();
-    heldPositions = static_cast<std::uint16_t>(
-        keypadPanel->heldPositions() | gamepadHeldPositions(gamepadMap(facts ? facts->keys : std::vector<KeyHint>{}),
-                                                            gamepads()));
+    const GamepadMap padMap = gamepadMap(facts ? facts->keys : noHints);
+    heldPositions = static_cast<std::uint16_t>(keypadPanel->heldPositions() | gamepadHeldPositions(padMap, gamepads()));
     const bool controlsChanged = refreshMachineControls();
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
