@@ -52,6 +52,11 @@ Application::Application()
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
     mainWindow.machineActions.setMuted = [this](bool muted) { setMuted(muted); };
+    mainWindow.setKeyMap(settingsLoad.settings.keys);
+    mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
+        settingsLoad.settings.keys = keys;
+        saveSettings();
+    };
     mainWindow.muted = settingsLoad.settings.muted;
     sound.output.setMuted(settingsLoad.settings.muted);
     sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
