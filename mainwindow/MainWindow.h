@@ -71,9 +71,10 @@ public:
 
     // Asks for a program file with chooseProgram and loads it (also Control+O).
     void openProgram();
-    // Loads the program file at `path` (also from the command line); a refused file
-    // leaves the machine and the program as they were and the message says why.
-    void openProgramFile(const std::string& path);
+    // Loads the program file, or the state file (.c8state), at `path` (also from the command
+    // line and a drop); a refused file leaves the machine and the program as they were and
+    // the message says why. True when it loaded.
+    bool openProgramFile(const std::string& path);
     // Stores the machine's state and a preview picture in slot `slot`.
     void saveState(int slot);
     // Puts the state stored in slot `slot` back into the machine.

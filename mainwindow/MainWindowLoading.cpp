@@ -17,7 +17,7 @@ void MainWindow::openProgram()
     }
 }
 
-void MainWindow::openProgramFile(const std::string& path)
+bool MainWindow::openProgramFile(const std::string& path)
 {
-    session.openProgramFile(path);
+    return session.openProgramFile(path);
 }

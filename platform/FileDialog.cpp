@@ -43,7 +43,7 @@ std::vector<std::string> zenityArguments(const std::string& startFolder)
 {
     std::vector<std::string> arguments{"zenity", "--file-selection", std::string("--title=") + dialogTitle,
                                        "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.CH8 *.C8 *.SC",
-                                       "--file-filter=All files | *"};
+                                       "--file-filter=All files | *", "--file-filter=Saved states | *.c8state *.C8STATE"};
     if (!startFolder.empty())
         arguments.push_back("--filename=" + startFolder + "/");
     return arguments;

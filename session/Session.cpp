@@ -4,6 +4,7 @@
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
 #include "files/SlotFiles.h"
+#include "files/StateFile.h"
 #include "files/Sha1.h"
 
 Session::Session()
@@ -33,6 +34,8 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 
 bool Session::openProgramFile(const std::string& path)
 {
+    if (isStateFilePath(path))
+        return takeLoadedState(loadStateFile(path, machine));
     // The profile, and with it the size limit, follows from the program's SHA-1.
     const std::string problem =
         loadProgramFile(path, image, machine, [this](const std::vector<std::uint8_t>& bytes) {
@@ -109,7 +112,11 @@ bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& pic
 
 bool Session::loadSlot(const std::string& folder, int slot)
 {
-    const std::string problem = loadSlotFiles(folder, slot, machine);
+    return takeLoadedState(loadSlotFiles(folder, slot, machine));
+}
+
+bool Session::takeLoadedState(const std::string& problem)
+{
     if (problem.empty()) {
         // The state brings its own profile, switches and speed.
         current.profile = machine.profile;

@@ -41,8 +41,9 @@ public:
     // Loads the built-in program: on native unless the command line asks otherwise, whatever
     // the database or the remembered choices say of its bytes.
     void loadBuiltInProgram(const std::vector<std::uint8_t>& image);
-    // Loads the program file at `path`; a refused file leaves the machine and the program
-    // as they were and is reported. True when it loaded.
+    // Loads the program file at `path`, or puts the state of a state file (.c8state) into the
+    // machine as a slot's would be; a refused file leaves the machine and the program as they
+    // were and is reported. True when it loaded.
     bool openProgramFile(const std::string& path);
     // The image the machine reloads on Stop.
     const std::vector<std::uint8_t>& program() const { return image; }
@@ -106,6 +107,9 @@ private:
     // Stops the machine on the refused word, pc on it, and reports it.
     void stopOnError(const Chip8::MachineError& error);
     void report(MessageKind kind, const std::string& text);
+    // Ends a state load that `problem` ("" for success) describes: the state's own setup
+    // becomes the current one, and the result is reported. True when it loaded.
+    bool takeLoadedState(const std::string& problem);
 
     std::vector<std::uint8_t> image; // the program; machine.program points here
     std::string sha1;                // of `image`

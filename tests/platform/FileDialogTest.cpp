@@ -66,7 +66,7 @@ TEST_F(FakeDialogs, ZenityGetsTitleFiltersAndStartFolderLiterally)
     EXPECT_EQ(path, "kept:" + startFolder + "/game.ch8");
     const std::vector<std::string> expected{"--file-selection", "--title=Choose program",
                                             "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.CH8 *.C8 *.SC",
-                                            "--file-filter=All files | *", "--filename=" + startFolder + "/"};
+                                            "--file-filter=All files | *", "--file-filter=Saved states | *.c8state *.C8STATE", "--filename=" + startFolder + "/"};
     EXPECT_EQ(arguments(), expected);
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/pwned"));
 }
