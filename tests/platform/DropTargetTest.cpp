@@ -146,10 +146,19 @@ TEST_F(Dropping, StrayAndMalformedMessagesAreIgnored)
     source.send(window, "XdndEnter", {ghost, (5L << 24) | 1, 0, 0, 0});
     source.send(window, "XdndPosition", {self, 0, 0, CurrentTime, 0});
     source.send(window, "XdndLeave", {0, 0, 0, 0, 0});
+    // Messages of one source in the middle of another's drag.
+    XdndDragSource other;
+    other.send(window, "XdndEnter", {static_cast<long>(other.window()), 5L << 24, uriList, 0, 0});
+    source.send(window, "XdndPosition", {self, 0, 0, CurrentTime, 0});
+    source.send(window, "XdndDrop", {self, 0, CurrentTime, 0, 0});
 
     // A real drop after them is answered exactly once, and only it opens a file.
-    EXPECT_EQ(drop("file:///tmp/after.ch8\r\n"), XdndDragSource::Outcome::Taken);
+    EXPECT_EQ(other.drop(window, "file:///tmp/after.ch8\r\n", {"text/uri-list"}, 5, pump),
+              XdndDragSource::Outcome::Taken);
     EXPECT_EQ(opened, std::vector<std::string>{"/tmp/after.ch8"});
+    EXPECT_EQ(other.replies, (std::vector<std::string>{"XdndStatus", "XdndFinished"}));
+    EXPECT_EQ(source.drop(window, "file:///tmp/last.ch8\r\n", {"text/uri-list"}, 5, pump),
+              XdndDragSource::Outcome::Taken);
     EXPECT_EQ(source.replies, (std::vector<std::string>{"XdndStatus", "XdndFinished"}));
 }
 

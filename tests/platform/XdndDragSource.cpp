@@ -70,7 +70,8 @@ void XdndDragSource::send(unsigned long target, const std::string& type, const s
         message.xclient.data.l[item] = data[item];
     const unsigned long to = messageWindow(target);
     XSendEvent(display, to != 0 ? to : target, False, NoEventMask, &message);
-    XFlush(display);
+    // Sent when this returns, so that messages of several sources arrive in the order sent.
+    XSync(display, False);
 }
 
 unsigned long XdndDragSource::serverTime()
