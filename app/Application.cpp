@@ -40,7 +40,7 @@ Application::FontLoader::FontLoader()
 
 Application::Application()
     : settingsLoad(loadSettings(settingsFilePath())), database(programDatabasePath()), mainWindow(session),
-      frontend(&mainWindow), settingsPath(settingsFilePath())
+      frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
 {
     // A damaged settings file or database is told once; the program goes on with defaults.
     for (const std::string* problem : {static_cast<const std::string*>(&settingsLoad.message), &database.message()})
@@ -100,6 +100,7 @@ bool Application::runPass()
     }
     sound.output.setTone(session.machine.soundTimer > 0);
     mainWindow.tonePlaying = sound.output.isTonePlaying();
+    dropTarget.poll([this](const std::string& path) { return mainWindow.openProgramFile(path); });
     return mainWindow.update();
 }
 

@@ -78,9 +78,10 @@ public:
 
     // Asks for a program file with chooseProgram and loads it (also Control+O).
     void openProgram();
-    // Loads the program file at `path` (also from the command line); a refused file
-    // leaves the machine and the program as they were and the message says why.
-    void openProgramFile(const std::string& path);
+    // Loads the program file, or the state file (.c8state), at `path` (also from the command
+    // line and a drop); a refused file leaves the machine and the program as they were and
+    // the message says why. True when it loaded.
+    bool openProgramFile(const std::string& path);
     // The folder the open-file dialog starts in: the last program's, else the current folder.
     std::string dialogFolder() const;
     // The session's recent programs, newest first; none without settings.
