@@ -62,6 +62,7 @@ KeypadPanel::KeypadPanel(KeyMap& keys_) : keys(keys_)
     }
 
     auto buttonRow = panels.group(true);
+    buttonRow->minimumSize = {0, 30}; // the row measures its buttons less their margins
     setMargins(*buttonRow, 3, 3, 3, 4);
     auto addButton = [&](const char* caption, std::function<void()> action) {
         auto button = std::make_shared<UI::Button>(caption);
