@@ -40,7 +40,7 @@ Application::FontLoader::FontLoader()
 
 Application::Application()
     : settingsLoad(loadSettings(settingsFilePath())), database(programDatabasePath()), mainWindow(session),
-      frontend(&mainWindow), settingsPath(settingsFilePath())
+      frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
 {
     // A damaged settings file or database is told once; the program goes on with defaults.
     for (const std::string* problem : {static_cast<const std::string*>(&settingsLoad.message), &database.message()})
@@ -52,6 +52,11 @@ Application::Application()
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
     mainWindow.machineActions.setMuted = [this](bool muted) { setMuted(muted); };
+    mainWindow.setKeyMap(settingsLoad.settings.keys);
+    mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
+        settingsLoad.settings.keys = keys;
+        saveSettings();
+    };
     mainWindow.muted = settingsLoad.settings.muted;
     sound.output.setMuted(settingsLoad.settings.muted);
     sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
@@ -95,6 +100,7 @@ bool Application::runPass()
     }
     sound.output.setTone(session.machine.soundTimer > 0);
     mainWindow.tonePlaying = sound.output.isTonePlaying();
+    dropTarget.poll([this](const std::string& path) { return mainWindow.openProgramFile(path); });
     return mainWindow.update();
 }
 

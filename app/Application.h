@@ -6,6 +6,7 @@
 #include "files/Settings.h"
 #include "mainwindow/MainWindowAppInterface.h"
 #include "platform/AudioOutput.h"
+#include "platform/DropTarget.h"
 #include "session/Session.h"
 
 #include <SFML/System/Clock.hpp>
@@ -23,7 +24,7 @@ public:
 
     // Runs passes until the user quits.
     void run();
-    // One pass: the Pause key, the frame that is due, then the window's update.
+    // One pass: the Pause key, the frame that is due, dropped files, then the window's update.
     // True when the program is to end.
     bool runPass();
     // Turns the sound on or off, as the window's switch asks, and remembers it.
@@ -51,6 +52,7 @@ public:
     Session session;                 // the machine, its program and its debugger
     MainWindow mainWindow;           // shows and drives the session
     MainWindowAppInterface frontend; // the machine's keypad and log
+    Platform::DropTarget dropTarget; // files dropped on the window, opened as Load opens them
     std::string settingsPath;        // where the settings are saved
     sf::Clock clock;         // wall time since the last frame accounting
     MainLoopClock loopClock; // Pause key, accumulator and pacing

@@ -15,10 +15,10 @@ set(CHIP8VM_ROMS_DIR ${CMAKE_SOURCE_DIR}/../shared/roms CACHE PATH "Folder with 
 # The community program database that resources/programs.json is built from; tests skip without it.
 set(CHIP8VM_DATABASE_DIR ${CMAKE_SOURCE_DIR}/../shared/chip-8-database CACHE PATH "Folder with the community CHIP-8 database")
 
-# chip8vm_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest executable; each test case becomes a CTest test.
+# chip8vm_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [PROPERTIES name value ...])
+# One GoogleTest executable; each test case becomes a CTest test, with PROPERTIES added.
 function(chip8vm_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}"
@@ -27,5 +27,5 @@ function(chip8vm_add_test name)
   # Settings written by a test stay in the build folder, never in the user's.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
+    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" ${ARG_PROPERTIES})
 endfunction()

@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 using nlohmann::json;
 
@@ -97,7 +99,49 @@ std::array<std::uint32_t, 4> palette(const json& value)
     return colours;
 }
 
-Settings parseSettings(const std::string& text)
+// The "keys" entry, keypad key ("0" to "F") to keyboard key name; what is wrong with it
+// goes to `problems`, and those keypad keys take their defaults.
+KeyMap keyMap(const json& value, std::vector<std::string>& problems)
+{
+    if (!value.is_object()) {
+        problems.push_back("keys must be an object of keypad keys and key names");
+        return KeyMap::defaults();
+    }
+    std::array<std::optional<sf::Keyboard::Key>, 16> chosen;
+    std::vector<std::string> known;
+    for (std::uint8_t position = 0; position < chosen.size(); ++position) {
+        const std::string keypadKey = keypadKeyName(position);
+        const std::string lowerCase(1, static_cast<char>(std::tolower(static_cast<unsigned char>(keypadKey[0]))));
+        const char* const forms[] = {keypadKey.c_str(), lowerCase.c_str()};
+        const auto form = std::find_if(std::begin(forms), std::end(forms),
+                                       [&value](const char* name) { return value.contains(name); });
+        known.insert(known.end(), std::begin(forms), std::end(forms));
+        if (form == std::end(forms)) {
+            problems.push_back("keypad " + keypadKey + " has no key");
+            continue;
+        }
+        const json& name = value.at(*form);
+        const std::optional<sf::Keyboard::Key> key =
+            name.is_string() ? keyFromName(name.get<std::string>()) : std::nullopt;
+        if (!key) {
+            problems.push_back("keypad " + keypadKey + ": " + name.dump() + " is not a key name");
+        } else if (const std::string reason = reservedKeyReason(*key); !reason.empty()) {
+            problems.push_back("keypad " + keypadKey + ": " + reason);
+        } else if (const auto twice = std::find(chosen.begin(), chosen.end(), *key); twice != chosen.end()) {
+            problems.push_back("keypad " + keypadKey + ": " + keyName(*key) + " already plays keypad " +
+                               keypadKeyName(static_cast<std::uint8_t>(twice - chosen.begin())));
+        } else {
+            chosen[position] = key;
+        }
+    }
+    for (const auto& [name, ignored] : value.items())
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            problems.push_back("\"" + name + "\" is not a keypad key");
+    return completeKeyMap(chosen);
+}
+
+// The whole file, unless it is damaged; a damaged key map only adds to `keyProblems`.
+Settings parseSettings(const std::string& text, std::vector<std::string>& keyProblems)
 {
     const json document = json::parse(text, nullptr, false);
     require(!document.is_discarded(), "it is not JSON");
@@ -129,7 +173,9 @@ Settings parseSettings(const std::string& text)
         if (recent.size() > Settings::maxRecentPrograms)
             recent.resize(Settings::maxRecentPrograms);
     }
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs", recentKey});
+    if (document.contains("keys"))
+        settings.keys = keyMap(document.at("keys"), keyProblems);
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs", recentKey, "keys"});
     return settings;
 }
 
@@ -161,7 +207,7 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 bool Settings::operator==(const Settings& other) const
 {
     return muted == other.muted && volume == other.volume && palette == other.palette && programs == other.programs &&
-           recentPrograms == other.recentPrograms && unknownEntries == other.unknownEntries;
+           recentPrograms == other.recentPrograms && keys == other.keys && unknownEntries == other.unknownEntries;
 }
 
 void Settings::rememberRecentProgram(const std::string& path)
@@ -201,8 +247,15 @@ SettingsLoad loadSettings(const std::string& path)
         return load;
     }
     const std::string text{std::istreambuf_iterator<char>(stream), {}};
+    std::vector<std::string> keyProblems;
     try {
-        load.settings = parseSettings(text);
+        load.settings = parseSettings(text, keyProblems);
+        if (!keyProblems.empty()) {
+            load.message = "The settings file \"" + path + "\" has a damaged key map: ";
+            for (std::size_t index = 0; index < keyProblems.size(); ++index)
+                load.message += (index == 0 ? "" : "; ") + keyProblems[index];
+            load.message += ". Those keypad keys take their default keys.";
+        }
     } catch (const std::exception& damage) {
         load.message = "The settings file \"" + path + "\" is damaged: " + damage.what() + "; " + keepAside(path) +
                        ", and the defaults are used.";
@@ -230,6 +283,9 @@ std::string saveSettings(const std::string& path, const Settings& settings)
     }
     if (!settings.recentPrograms.empty())
         document[recentKey] = settings.recentPrograms;
+    json& keys = document["keys"] = json::object();
+    for (std::uint8_t position = 0; position < settings.keys.keys.size(); ++position)
+        keys[keypadKeyName(position)] = keyName(settings.keys.keys[position]);
     putUnknownEntries(document, settings.unknownEntries);
 
     std::error_code error;

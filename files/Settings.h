@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/KeyMap.h"
 #include "vm/Profile.h"
 
 #include <array>
@@ -28,6 +29,7 @@ struct Settings {
     std::optional<std::array<std::uint32_t, 4>> palette; // 0xRRGGBB per cell value 0 to 3; absent: the program's own
     std::map<std::string, ProgramChoices> programs;  // by SHA-1 (40 lower-case hex digits)
     std::vector<std::string> recentPrograms;         // full paths of the programs loaded last, newest first
+    KeyMap keys = KeyMap::defaults();                // the keyboard keys that play the keypad
     std::map<std::string, std::string> unknownEntries; // a newer version's keys as JSON text, written back unchanged
 
     bool operator==(const Settings& other) const; // same settings and unknown keys
@@ -54,6 +56,8 @@ std::string settingsFilePath();
 // Reads the settings. A missing file gives the defaults silently; a damaged one
 // (not JSON, wrong types, values out of range) is renamed to
 // "<path>.damaged-YYYYMMDD-HHMMSS" (never over an earlier one) and gives the defaults and a message.
+// A key map with keys missing, unknown or twice only costs those keys: they take their
+// defaults, the rest of the file is used and the message names them.
 SettingsLoad loadSettings(const std::string& path);
 
 // Writes the settings atomically, creating the folder. Returns "" or a message.

@@ -111,14 +111,7 @@ std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMac
     std::error_code missing;
     if (!std::filesystem::exists(path, missing))
         return slotName(slot) + " is empty.";
-    std::string bytes;
-    std::string problem = readFileBytes(path, maxStateFileSize, bytes);
-    if (problem.empty()) {
-        problem = applyStateFile(machine, bytes);
-        if (!problem.empty())
-            problem = "Cannot load \"" + path + "\": " + problem;
-    }
-    return problem;
+    return loadStateFile(path, machine);
 }
 
 bool slotPictureBelongs(const std::string& folder, int slot)

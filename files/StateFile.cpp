@@ -1,10 +1,12 @@
 #include "files/StateFile.h"
 
+#include "files/ProgramFile.h"
 #include "platform/AtomicFile.h"
 #include "vm/VersionedState.h"
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 
@@ -56,6 +58,29 @@ std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& by
     machine.setState(state);
     std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
     return "";
+}
+
+bool isStateFilePath(const std::string& path)
+{
+    static const std::string extension = ".c8state";
+    if (path.size() < extension.size())
+        return false;
+    return std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                      [](char wanted, char found) {
+                          return wanted == std::tolower(static_cast<unsigned char>(found));
+                      });
+}
+
+std::string loadStateFile(const std::string& path, Chip8::VirtualMachine& machine)
+{
+    std::string bytes;
+    std::string problem = readFileBytes(path, maxStateFileSize, bytes);
+    if (problem.empty()) {
+        problem = applyStateFile(machine, bytes);
+        if (!problem.empty())
+            problem = "Cannot load \"" + path + "\": " + problem;
+    }
+    return problem;
 }
 
 std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path)

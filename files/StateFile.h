@@ -26,6 +26,14 @@ std::string stateFileBytes(const Chip8::VirtualMachine& machine);
 // machine untouched. Never reads past `bytes`, whatever they hold.
 std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes);
 
+// True when `path` names a state file by its extension (.c8state, in any case).
+bool isStateFilePath(const std::string& path);
+
+// Reads the state file at `path` and puts it into the machine (see applyStateFile).
+// Returns "" on success, else the message for the user, naming the file; the machine is
+// then untouched.
+std::string loadStateFile(const std::string& path, Chip8::VirtualMachine& machine);
+
 // Writes the machine's state file to `path` so that a failure never destroys
 // the file that was there. Returns "" on success, else a message for the user.
 std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path);

@@ -3,6 +3,9 @@
 #include "platform/ExecutableDirectory.h"
 #include "session/Session.h"
 #include "platform/FileDialog.h"
+#include "files/KeyMap.h"
+#include "mainwindow/Gamepad.h"
+#include "mainwindow/KeypadPanel.h"
 #include "mainwindow/MachinePanels.h"
 #include "mainwindow/PanelFactory.h"
 #include "mainwindow/RecentProgramsPanel.h"
@@ -75,9 +78,10 @@ public:
 
     // Asks for a program file with chooseProgram and loads it (also Control+O).
     void openProgram();
-    // Loads the program file at `path` (also from the command line); a refused file
-    // leaves the machine and the program as they were and the message says why.
-    void openProgramFile(const std::string& path);
+    // Loads the program file, or the state file (.c8state), at `path` (also from the command
+    // line and a drop); a refused file leaves the machine and the program as they were and
+    // the message says why. True when it loaded.
+    bool openProgramFile(const std::string& path);
     // The folder the open-file dialog starts in: the last program's, else the current folder.
     std::string dialogFolder() const;
     // The session's recent programs, newest first; none without settings.
@@ -96,8 +100,11 @@ public:
     // Text of the "VM" tab on an XO-CHIP machine: plane mask, pitch and audio pattern in hex; "" otherwise.
     std::string xoChipText() const;
 
-    // True while the user types into a field: the keys are text then, not keypad keys.
+    // True while the user types into a field or gives a keypad key its keyboard key: the
+    // keys are text then, not keypad keys or shortcuts.
     bool typing() const;
+    // Plays the keypad from `keys` from now on and shows them.
+    void setKeyMap(const KeyMap& keys);
     // True when `widget` is the shown tab's page or one of its direct children.
     bool isOnShow(const UI::Entity& widget) const;
     // What the machine panels show now.
@@ -148,8 +155,12 @@ public:
 
     sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture
     std::array<sf::RenderTexture, SlotCount> slotPreviews;  // 96 x 48 each
-    std::array<std::shared_ptr<UI::Panel>, 16> keypadCells;    // grid order
-    std::array<std::shared_ptr<UI::Button>, 16> keypadButtons; // grid order
+    KeyMap keyMap = KeyMap::defaults();                     // the keyboard keys that play the keypad
+    std::unique_ptr<KeypadPanel> keypadPanel;               // "Controls": the keypad and its key map
+    std::array<std::shared_ptr<UI::Panel>, 16> keypadCells;        // grid order, keypadPanel's
+    std::array<std::shared_ptr<UI::HoldButton>, 16> keypadButtons; // grid order, keypadPanel's
+    std::function<GamepadState()> gamepads = readGamepads;  // what the gamepads hold; tests put their own here
+    std::uint16_t heldPositions = 0; // grid positions the mouse or a gamepad held at the last pass, a bit each
     RedrawGate redrawGate;                                      // skips passes that would show the same picture
 
 private:

@@ -10,17 +10,8 @@
 
 class MainWindow;
 
-// A keyboard key that plays a keypad grid position, and its caption on the keypad.
-struct GridKey {
-    sf::Keyboard::Key key; // the key held
-    const char* caption;   // its name on the on-screen keypad
-};
-
-// The one key map, by grid position: the block 1 2 3 4 / Q W E R / A S D F / Z X C V
-// (main-row digits, not the numeric pad).
-extern const std::array<GridKey, 16> gridKeys;
-
-// The machine's front end: the keypad read from the real-time keyboard, the log kept in the window.
+// The machine's front end: the keypad read from the real-time keyboard through the window's key
+// map, the mouse and the gamepads; the log kept in the window.
 class MainWindowAppInterface : public Chip8::VirtualMachine::IApplicationFrontend {
 public:
     // Answers whether a keyboard key is held right now.
@@ -28,7 +19,8 @@ public:
 
     explicit MainWindowAppInterface(MainWindow* window);
 
-    // True while the key playing `gridPosition` is held; false for a position outside 0 to 15.
+    // True while the keyboard key playing `gridPosition`, the on-screen key or a gamepad control
+    // playing it is held; false for a position outside 0 to 15.
     bool isKeyPressed(std::uint8_t gridPosition) override;
     // Appends one printf-formatted line (at most 299 characters) to the window's vmLog.
     void log(const char* format, ...) override;

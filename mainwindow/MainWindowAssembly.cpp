@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/MainWindowAppInterface.h"
 #include "platform/ExecutableDirectory.h"
 #include "platform/WindowPlacement.h"
 
@@ -273,42 +272,14 @@ void MainWindow::buildSidePanel()
     tabs->horizontalStretch = 1;
     sidePanel->add(tabs);
 
-    // "Controls": help and the on-screen keypad.
+    // "Controls": the on-screen keypad and its key map.
     auto controlsPage = columnPanel();
     tabs->addTab(controlsPage, "Controls");
-    auto help = std::make_shared<UI::Label>(
-        "The controls for Chip8/SuperChip use a 4x4 grid of keys, as the COSMAC VIP used to have. "
-        "The default mapping is on the qwerty keyboard (1 to v).");
-    help->minimumSize = {0, 70};
-    setMargins(*help, 5, 5, 5, 0);
-    help->characterSize = 11;
-    controlsPage->add(help);
-
-    for (int row = 0; row < 4; ++row) {
-        auto keypadRow = rowPanel();
-        keypadRow->minimumSize = {20, 20};
-        keypadRow->horizontalStretch = 1;
-        for (int column = 0; column < 4; ++column) {
-            const int position = 4 * row + column;
-            auto cell = rowPanel();
-            cell->minimumSize = {0, 40};
-            cell->horizontalStretch = 1;
-            cell->background.setFillColor(keypadIdleColor);
-
-            auto button = std::make_shared<UI::Button>(gridKeys[position].caption);
-            button->minimumSize = {20, 20};
-            button->horizontalStretch = 1;
-            button->verticalStretch = 1;
-            setMargins(*button, 5, 5, 5, 5);
-            button->hoverColor = keypadHoverColor;
-            cell->add(button);
-
-            keypadCells[position] = cell;
-            keypadButtons[position] = button;
-            keypadRow->add(cell);
-        }
-        controlsPage->add(keypadRow);
-    }
+    keypadPanel = std::make_unique<KeypadPanel>(keyMap);
+    keypadPanel->isShown = [this] { return isOnShow(*keypadPanel->root); };
+    keypadCells = keypadPanel->cells;
+    keypadButtons = keypadPanel->buttons;
+    controlsPage->add(keypadPanel->root);
 
     // The program's title and key hints, then the speed: what a player looks for while playing.
     programLabel = std::make_shared<UI::Label>("");

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "files/StateFile.h"
+
 #include <filesystem>
 
 void MainWindow::openProgram()
@@ -20,10 +22,13 @@ void MainWindow::openProgram()
     }
 }
 
-void MainWindow::openProgramFile(const std::string& path)
+bool MainWindow::openProgramFile(const std::string& path)
 {
-    if (session.openProgramFile(path))
+    if (!session.openProgramFile(path))
+        return false;
+    if (!isStateFilePath(path))
         programFileName = std::filesystem::path(path).filename().string();
+    return true;
 }
 
 std::string MainWindow::dialogFolder() const

@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "files/DisplayPicture.h"
-#include "mainwindow/MainWindowAppInterface.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 
@@ -44,12 +43,18 @@ bool MainWindow::update()
     sf::Event event;
     while (window.pollEvent(event)) {
         eventTaken = true;
+        if (event.type == sf::Event::KeyPressed && keypadPanel->choosingKey()) {
+            keypadPanel->takeKey(event.key.code);
+            continue;
+        }
+        // A key the field takes is text: Escape there ends the edit, not the program.
+        const bool wasTyping = typing();
         root->handleEvent(event);
         if (event.type == sf::Event::Closed) {
             window.close();
             return true;
         }
-        if (event.type == sf::Event::KeyPressed && handleShortcut(event.key))
+        if (event.type == sf::Event::KeyPressed && !wasTyping && handleShortcut(event.key))
             return true;
     }
 
@@ -61,8 +66,15 @@ bool MainWindow::update()
     // the listing would cost more than the machine.
     session.debugger.refresh();
     // A click on the field while its page was hidden gave it the keyboard: take it back.
-    if (typing() && !isOnShow(*speedPanel->root))
+    if (speedPanel->speed->focused && !isOnShow(*speedPanel->root))
         speedPanel->speed->handleEvent(lostFocus());
+    if (keypadPanel->choosingKey() && !isOnShow(*keypadPanel->root))
+        keypadPanel->cancelChoice();
+    // Read once a pass rather than at every poll of the keypad, which may come thousands of times a frame.
+    static const std::vector<KeyHint> noHints;
+    const ProgramFacts* facts = session.facts();
+    const GamepadMap padMap = gamepadMap(facts ? facts->keys : noHints);
+    heldPositions = static_cast<std::uint16_t>(keypadPanel->heldPositions() | gamepadHeldPositions(padMap, gamepads()));
     const bool controlsChanged = refreshMachineControls();
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
@@ -76,7 +88,13 @@ bool MainWindow::update()
 
 bool MainWindow::typing() const
 {
-    return speedPanel->speed->focused;
+    return speedPanel->speed->focused || keypadPanel->choosingKey();
+}
+
+void MainWindow::setKeyMap(const KeyMap& keys)
+{
+    keyMap = keys;
+    keypadPanel->showKeys();
 }
 
 bool MainWindow::isOnShow(const UI::Entity& widget) const
@@ -122,7 +140,7 @@ std::string MainWindow::programText() const
     for (const KeyHint& hint : facts->keys) {
         static const char hexDigits[] = "0123456789ABCDEF";
         text += separator + hint.label + " " + hexDigits[hint.key & 0xF] + " [" +
-                gridKeys[Chip8::keypadKeyToGrid[hint.key & 0xF]].caption + "]";
+                keyName(keyMap.keys[Chip8::keypadKeyToGrid[hint.key & 0xF]]) + "]";
         separator = ", ";
     }
     return text;

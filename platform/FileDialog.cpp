@@ -50,7 +50,7 @@ std::vector<std::string> zenityArguments(const std::string& startFolder)
     std::vector<std::string> arguments{"zenity", "--file-selection", std::string("--title=") + dialogTitle,
                                        "--file-filter=All Chip8 programs | " + std::string(programPatterns) + " " +
                                            upperCase,
-                                       "--file-filter=All files | *"};
+                                       "--file-filter=All files | *", "--file-filter=Saved states | *.c8state *.C8STATE"};
     if (!startFolder.empty())
         arguments.push_back("--filename=" + startFolder + "/");
     return arguments;

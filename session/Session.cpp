@@ -4,6 +4,7 @@
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
 #include "files/SlotFiles.h"
+#include "files/StateFile.h"
 #include "files/Sha1.h"
 
 #include <filesystem>
@@ -38,6 +39,8 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 
 bool Session::openProgramFile(const std::string& path)
 {
+    if (isStateFilePath(path))
+        return takeLoadedState(loadStateFile(path, machine));
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
@@ -177,7 +180,11 @@ bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& pic
 
 bool Session::loadSlot(const std::string& folder, int slot)
 {
-    const std::string problem = loadSlotFiles(folder, slot, machine);
+    return takeLoadedState(loadSlotFiles(folder, slot, machine));
+}
+
+bool Session::takeLoadedState(const std::string& problem)
+{
     if (problem.empty()) {
         // The state brings its own profile, switches and speed.
         current.profile = machine.profile;

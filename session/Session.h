@@ -43,8 +43,9 @@ public:
     // Loads the built-in program: on native unless the command line asks otherwise, whatever
     // the database or the remembered choices say of its bytes.
     void loadBuiltInProgram(const std::vector<std::uint8_t>& image);
-    // Loads the program file at `path`; a refused file leaves the machine and the program
-    // as they were and is reported. True when it loaded. With `settings`, a loaded file
+    // Loads the program file at `path`, or puts the state of a state file (.c8state) into the
+    // machine as a slot's would be; a refused file leaves the machine and the program as they
+    // were and is reported. True when it loaded. With `settings`, a loaded program file
     // heads the recent programs and a missing one is taken off them.
     bool openProgramFile(const std::string& path);
     // The image the machine reloads on Stop.
@@ -142,6 +143,9 @@ private:
     // Says so when a move through the past went less far than asked.
     std::uint64_t reportStart(std::uint64_t moved, std::uint64_t asked);
     void report(MessageKind kind, const std::string& text);
+    // Ends a state load that `problem` ("" for success) describes: the state's own setup
+    // becomes the current one, and the result is reported. True when it loaded.
+    bool takeLoadedState(const std::string& problem);
 
     std::vector<std::uint8_t> image; // the program; machine.program points here
     std::string sha1;                // of `image`

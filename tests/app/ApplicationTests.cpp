@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,43 @@ TEST(ApplicationStart, RemovesWhatAKilledSaveLeftInTheSlotFolder)
     auto app = std::make_unique<Application>();
     EXPECT_EQ(TemporaryFolder::read(left), "");
     unlink(left.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// The user's key map goes from the settings file to the window at start-up, and a key
+// changed on the Controls tab goes back into the file.
+TEST(ApplicationKeyMap, ComesFromTheSettingsAndIsSavedWhenChanged)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    TemporaryFolder folder;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+    const std::string file = folder.path + "/chip8vm/settings.json";
+    std::filesystem::create_directories(folder.path + "/chip8vm");
+    TemporaryFolder::write(file, R"({"keys":{"5":"Up"}})"); // partial: reported, the rest default
+
+    {
+        Application app;
+        EXPECT_EQ(app.mainWindow.keyMap.keys[5], sf::Keyboard::Up);
+        EXPECT_EQ(std::string(app.mainWindow.keypadButtons[5]->caption.getString()), "5 [Up]");
+        EXPECT_NE(app.mainWindow.messageLabel->text.find("keypad 1 has no key"), std::string::npos)
+            << app.mainWindow.messageLabel->text;
+
+        KeypadPanel& keypad = *app.mainWindow.keypadPanel;
+        keypad.changeKeys->callback();
+        keypad.buttons[4]->callback();
+        keypad.takeKey(sf::Keyboard::Left);
+    }
+    const SettingsLoad load = loadSettings(file);
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.settings.keys.keys[4], sf::Keyboard::Left);
+    EXPECT_EQ(load.settings.keys.keys[5], sf::Keyboard::Up);
+    previous ? setenv("XDG_CONFIG_HOME", kept.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -101,6 +101,16 @@ void AppUnderTest::click(int x, int y) const
     runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+void AppUnderTest::mouseDown(int x, int y) const
+{
+    runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+}
+
+void AppUnderTest::mouseUp() const
+{
+    runTool({"xdotool", "mouseup", "1"});
+}
+
 bool AppUnderTest::requestClose() const
 {
     Display* display = XOpenDisplay(nullptr);

@@ -36,6 +36,10 @@ public:
     void keyUp(const std::string& key) const;
     // Clicks the left mouse button at window position (x, y).
     void click(int x, int y) const;
+    // Presses the left mouse button at window position (x, y); it stays down until mouseUp.
+    void mouseDown(int x, int y) const;
+    // Releases the left mouse button where the pointer is.
+    void mouseUp() const;
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     bool requestClose() const;
 

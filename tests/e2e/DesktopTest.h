@@ -45,6 +45,9 @@ protected:
     static constexpr int controlsTab[2] = {1018, 115};
     static constexpr int vmTab[2] = {1061, 115};
     static constexpr int debugTab[2] = {1095, 115};
+    static constexpr int keypadFive[2] = {1093, 250};       // the on-screen keypad's key 5
+    static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
+    static constexpr int speedField[2] = {1067, 427};
 
     VirtualDisplay display;
     TemporaryFolder folder;

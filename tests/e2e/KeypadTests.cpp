@@ -45,4 +45,69 @@ TEST_F(Keypad, GetKeyOnTheOriginalPlatformEndsWhenTheKeyIsReleased)
     EXPECT_EQ(released.text(), allGood);
 }
 
+// Draws the digit 5 while keypad key 5 is held and takes it away once it is released,
+// polling the key with EX9E and EXA1.
+const std::vector<std::uint8_t> showWhileFiveHeld = {
+    0x60, 0x05, // 200: V0 = 5
+    0xE0, 0x9E, // 202: skip the next word while key V0 is held
+    0x12, 0x02, // 204: jump 202
+    0xF0, 0x29, // 206: I = the digit in V0
+    0xD0, 0x15, // 208: draw it at (V0, V1)
+    0xE0, 0xA1, // 20A: skip the next word while key V0 is not held
+    0x12, 0x0A, // 20C: jump 20A
+    0xD0, 0x15, // 20E: draw it again, which takes it away
+    0x12, 0x02, // 210: jump 202
+};
+
+TEST_F(Keypad, OnScreenKeyHeldWithTheMouseIsSeenByTheProgram)
+{
+    start({writeProgram("five.ch8", showWhileFiveHeld)});
+    const auto litCount = [](unsigned count) {
+        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
+    };
+    ASSERT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
+
+    app->mouseDown(keypadFive[0], keypadFive[1]);
+    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const MachinePicture stillHeld = waitForPicture([](const MachinePicture&) { return true; });
+    app->mouseUp();
+    EXPECT_GT(held.litCount(), 0u) << "the program did not see the key held";
+    EXPECT_EQ(stillHeld.text(), held.text()) << "the key let go while the mouse held it";
+    EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u) << "the program did not see the key released";
+}
+
+// Real key events: the key waited for is taken from the window's events, and Escape while
+// a key waits, or while the speed is typed, cancels there rather than ending the program.
+TEST_F(Keypad, KeyChangedOnTheControlsTabPlaysTheKeypadAndIsKept)
+{
+    start({writeProgram("five.ch8", showWhileFiveHeld)});
+    const auto litCount = [](unsigned count) {
+        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
+    };
+    app->click(speedField[0], speedField[1]);
+    app->pressKeys("Escape");
+    app->click(changeKeysButton[0], changeKeysButton[1]);
+    app->click(keypadFive[0], keypadFive[1]);
+    app->pressKeys("Escape");
+    app->click(keypadFive[0], keypadFive[1]);
+    app->pressKeys("y");
+    app->click(changeKeysButton[0], changeKeysButton[1]); // "Done"
+    ASSERT_TRUE(app->process.running()) << "Escape ended the program";
+
+    app->keyDown("y");
+    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    app->keyUp("y");
+    EXPECT_GT(held.litCount(), 0u) << "Y does not play keypad 5";
+    EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
+    app->keyDown("w");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const MachinePicture oldKey = waitForPicture([](const MachinePicture&) { return true; });
+    app->keyUp("w");
+    EXPECT_EQ(oldKey.litCount(), 0u) << "W, keypad 5's old key, still plays it";
+
+    const std::string settings = readFile(folder.path / "config" / "chip8vm" / "settings.json");
+    EXPECT_NE(settings.find(R"("5": "Y")"), std::string::npos) << settings;
+}
+
 } // namespace

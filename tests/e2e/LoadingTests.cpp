@@ -1,10 +1,12 @@
 #include "tests/e2e/DesktopTest.h"
 
+#include "tests/platform/XdndDragSource.h"
 #include "vm/VirtualMachine.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -72,6 +74,46 @@ TEST_F(Loading, ProgramGivenOnTheCommandLineShowsWhatTheMachineDraws)
     const MachinePicture picture = waitForPicture(
         [&](const MachinePicture& shown) { return shown.text() == expected; }, 10, cells.width, cells.height);
     EXPECT_EQ(picture.text(), expected);
+}
+
+// Drops the file at `path` on the application's window, as a file manager would.
+XdndDragSource::Outcome dropOnWindow(const AppUnderTest& app, const std::string& path)
+{
+    XdndDragSource source;
+    if (!source.isOpen())
+        return XdndDragSource::Outcome::NoAnswer;
+    std::string uri = "file://";
+    for (const char c : path)
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    return source.drop(std::stoul(app.window), uri + "\r\n");
+}
+
+TEST_F(Loading, DroppedProgramFileRuns)
+{
+    start();
+    waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    EXPECT_EQ(dropOnWindow(*app, writeProgram("out line.ch8", outline)), XdndDragSource::Outcome::Taken);
+    const MachinePicture picture = waitForPicture(outlineShown);
+    EXPECT_TRUE(outlineShown(picture)) << picture.text();
+}
+
+TEST_F(Loading, DroppedStateFileIsLoadedAndABrokenOneChangesNothing)
+{
+    // The outline program's state, saved by a headless run.
+    const std::string program = writeProgram("outline.ch8", outline);
+    const std::string state = (folder.path / "outline.c8state").string();
+    ASSERT_EQ(runTool({chip8vmPath(), "--headless", "--frames", "5", "--state", state, program}), 0);
+    const std::string broken = writeProgram("broken.c8state", {1, 2, 3});
+
+    start();
+    waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    EXPECT_EQ(dropOnWindow(*app, state), XdndDragSource::Outcome::Taken);
+    MachinePicture picture = waitForPicture(outlineShown);
+    EXPECT_TRUE(outlineShown(picture)) << picture.text();
+
+    EXPECT_EQ(dropOnWindow(*app, broken), XdndDragSource::Outcome::Refused);
+    picture = MachinePicture(app->screenshot(), 64, 32);
+    EXPECT_TRUE(outlineShown(picture)) << picture.text();
 }
 
 } // namespace

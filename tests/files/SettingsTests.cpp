@@ -298,3 +298,83 @@ TEST_F(SettingsFile, DamagedRecentProgramsMeanNoneOrOnlyTheUsableOnes)
         EXPECT_TRUE(keptAside().empty());
     }
 }
+
+TEST_F(SettingsFile, KeyMapIsSavedByNamesAndLoadedBack)
+{
+    Settings settings;
+    settings.keys.assign(4, sf::Keyboard::Y);     // keypad 4
+    settings.keys.assign(13, sf::Keyboard::Space); // keypad 0
+    ASSERT_EQ(saveSettings(path, settings), "");
+    const std::string saved = TemporaryFolder::read(path);
+    for (const char* entry : {R"("4": "Y")", R"("0": "Space")", R"("1": "1")", R"("F": "V")"})
+        EXPECT_NE(saved.find(entry), std::string::npos) << entry << " in " << saved;
+
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_EQ(load.message, "");
+    EXPECT_TRUE(load.settings == settings);
+    EXPECT_FALSE(load.settings == Settings());
+}
+
+TEST_F(SettingsFile, KeyNamesAndKeypadKeysReadInEitherCase)
+{
+    const std::string file = folder.path + "/settings.json";
+    TemporaryFolder::write(file, R"({"keys":{"1":"1","2":"2","3":"3","c":"4","4":"q","5":"W","6":"E","d":"R",)"
+                                 R"("7":"A","8":"S","9":"D","E":"F","a":"z","0":"space","b":"C","f":"numpad 5"}})");
+    const SettingsLoad load = loadSettings(file);
+    EXPECT_EQ(load.message, "");
+    KeyMap expected = KeyMap::defaults();
+    expected.keys[13] = sf::Keyboard::Space;
+    expected.keys[15] = sf::Keyboard::Numpad5;
+    EXPECT_TRUE(load.settings.keys == expected);
+}
+
+// A bad key map costs only its bad keys: the rest of the map and of the file is used, the
+// file stays where it is, and the message names each fault.
+TEST_F(SettingsFile, DamagedKeyMapIsReportedAndItsBadKeysTakeTheirDefaults)
+{
+    const std::string rest = R"("muted":true,"volume":30)";
+    const struct {
+        const char* name;
+        std::string keys;
+        std::vector<std::string> named; // in the message
+        std::vector<std::pair<int, sf::Keyboard::Key>> expectedChanges; // from the defaults
+    } cases[] = {
+        {"not an object", R"("QWER")", {"keys must be an object"}, {}},
+        {"partial", R"({"4":"Y","5":"U"})", {"keypad 1 has no key", "keypad F has no key"},
+         {{4, sf::Keyboard::Y}, {5, sf::Keyboard::U}}},
+        {"partial on a default of another", R"({"4":"1"})", {"keypad 1 has no key"},
+         {{4, sf::Keyboard::Num1}, {0, sf::Keyboard::Q}}},
+        {"unknown name and a number",
+         R"({"1":"1","2":"Foo","3":3,"C":"4","4":"Q","5":"W","6":"E","D":"R","7":"A","8":"S","9":"D","E":"F","A":"Z","0":"X","B":"C","F":"V"})",
+         {"keypad 2: \"Foo\" is not a key name", "keypad 3: 3 is not a key name"}, {}},
+        {"reserved key",
+         R"({"1":"Escape","2":"2","3":"3","C":"4","4":"Q","5":"W","6":"E","D":"R","7":"A","8":"S","9":"D","E":"F","A":"Z","0":"X","B":"C","F":"F10"})",
+         {"keypad 1: Escape quits", "keypad F: F10 steps"}, {}},
+        {"a key twice",
+         R"({"1":"1","2":"1","3":"3","C":"4","4":"Q","5":"W","6":"E","D":"R","7":"A","8":"S","9":"D","E":"F","A":"Z","0":"X","B":"C","F":"V"})",
+         {"keypad 2: 1 already plays keypad 1"}, {}},
+        {"unknown keypad key", R"({"G":"Y","4":"U"})", {"\"G\" is not a keypad key", "keypad 1 has no key"},
+         {{4, sf::Keyboard::U}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder caseFolder;
+        const std::string file = caseFolder.path + "/settings.json";
+        const std::string content = "{" + rest + R"(,"keys":)" + testCase.keys + "}";
+        TemporaryFolder::write(file, content);
+
+        const SettingsLoad load = loadSettings(file);
+
+        EXPECT_NE(load.message.find(file), std::string::npos) << load.message;
+        for (const std::string& named : testCase.named)
+            EXPECT_NE(load.message.find(named), std::string::npos) << named << " in " << load.message;
+        KeyMap expected = KeyMap::defaults();
+        for (const auto& [position, key] : testCase.expectedChanges)
+            expected.keys[position] = key;
+        EXPECT_TRUE(load.settings.keys == expected);
+        EXPECT_TRUE(load.settings.muted);
+        EXPECT_EQ(load.settings.volume, 30u);
+        EXPECT_EQ(caseFolder.entries(), std::set<std::string>{"settings.json"});
+        EXPECT_EQ(TemporaryFolder::read(file), content);
+    }
+}

@@ -67,7 +67,8 @@ TEST_F(FakeDialogs, ZenityGetsTitleFiltersAndStartFolderLiterally)
     const std::vector<std::string> expected{"--file-selection", "--title=Choose program",
                                             "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.sc8 *.xo8 "
                                             "*.CH8 *.C8 *.SC *.SC8 *.XO8",
-                                            "--file-filter=All files | *", "--filename=" + startFolder + "/"};
+                                            "--file-filter=All files | *",
+                                            "--file-filter=Saved states | *.c8state *.C8STATE", "--filename=" + startFolder + "/"};
     EXPECT_EQ(arguments(), expected);
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/pwned"));
 }

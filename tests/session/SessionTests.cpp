@@ -1,9 +1,13 @@
 #include "session/Session.h"
 
 #include "files/Sha1.h"
+#include "files/StateFile.h"
+#include "vm/Profile.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <utility>
@@ -312,6 +316,41 @@ TEST_F(SessionTest, RefusedProgramFileChangesNothingAndIsReported)
     EXPECT_EQ(session->program(), std::vector<std::uint8_t>({0x60, 0x05}));
     EXPECT_EQ(machine.program, &session->program());
     EXPECT_EQ(messages.back().first, Session::MessageKind::Clear);
+}
+
+TEST_F(SessionTest, StateFileOpensAsASlotDoesAndABrokenOneChangesNothing)
+{
+    TemporaryFolder folder;
+    session->loadProgram({0x60, 0x07, 0x12, 0x02});
+    session->chooseProfile(*Chip8::findProfile("superchip1"));
+    ASSERT_TRUE(session->step());
+    const Chip8::MachineState saved = machine.getState();
+    const std::string path = folder.path + "/game.C8STATE"; // the extension in any case
+    ASSERT_EQ(writeStateFile(machine, path), "");
+
+    session->loadProgram({0x12, 0x00}); // back on native, another program
+    ASSERT_TRUE(Chip8::isNative(*machine.profile));
+    EXPECT_TRUE(session->openProgramFile(path));
+    EXPECT_EQ(machine.getState(), saved);
+    EXPECT_EQ(machine.profile, Chip8::findProfile("superchip1"));
+    EXPECT_EQ(session->setup().profile, machine.profile);
+    EXPECT_EQ(session->setup().origin, SetupOrigin::SavedState);
+    EXPECT_EQ(session->program(), std::vector<std::uint8_t>({0x12, 0x00})); // Stop reloads the program, not the state
+    EXPECT_EQ(messages.back().first, Session::MessageKind::Clear);
+
+    TemporaryFolder::write(folder.path + "/short.c8state", std::string("\x01\x02\x03", 3));
+    std::filesystem::create_directory(folder.path + "/folder.c8state");
+    const std::string refused[] = {"short.c8state", "missing.c8state", "folder.c8state"};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        EXPECT_FALSE(session->openProgramFile(folder.path + "/" + name));
+        EXPECT_EQ(machine.getState(), saved);
+        EXPECT_EQ(session->program(), std::vector<std::uint8_t>({0x12, 0x00}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, Session::MessageKind::Notice);
+        EXPECT_NE(messages[0].second.find(name), std::string::npos) << messages[0].second;
+    }
 }
 
 TEST_F(SessionTest, DebuggerHookIsSetOnlyWhileThereAreBreakpoints)
