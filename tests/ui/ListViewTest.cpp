@@ -127,14 +127,6 @@ sf::Event wheel(float delta, int x, int y)
     return event;
 }
 
-sf::Event key(sf::Keyboard::Key code)
-{
-    sf::Event event;
-    event.type = sf::Event::KeyPressed;
-    event.key = {code, false, false, false, false};
-    return event;
-}
-
 // 50 items of 15 pixels in a list at (10, 20) of 50 x 100: 6 items fit, so 44 is the last top item.
 class ScrollingListTest : public ListViewTest
 {
@@ -172,10 +164,10 @@ TEST_F(ScrollingListTest, WheelAndPageKeysScrollWithinTheItems)
         {"wheel up at the top", wheel(1, 30, 60), 0, 0, true},
         {"wheel down at the bottom", wheel(-5, 30, 60), 44, 44, true},
         {"wheel outside the list", wheel(-1, 5, 60), 0, 0, false},
-        {"page down keeps one row", key(sf::Keyboard::PageDown), 0, 5, true},
-        {"page up", key(sf::Keyboard::PageUp), 12, 7, true},
-        {"page down past the end", key(sf::Keyboard::PageDown), 42, 44, true},
-        {"other keys", key(sf::Keyboard::Down), 0, 0, false},
+        {"page down keeps one row", UiTest::keyPressed(sf::Keyboard::PageDown), 0, 5, true},
+        {"page up", UiTest::keyPressed(sf::Keyboard::PageUp), 12, 7, true},
+        {"page down past the end", UiTest::keyPressed(sf::Keyboard::PageDown), 42, 44, true},
+        {"other keys", UiTest::keyPressed(sf::Keyboard::Down), 0, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -195,15 +187,15 @@ TEST_F(ScrollingListTest, WheelAndPageKeysScrollWithinTheItems)
 
 TEST_F(ScrollingListTest, PageKeysNeedTheKeyboardOrTheMouse)
 {
-    EXPECT_FALSE(list.handleEvent(key(sf::Keyboard::PageDown))) << "neither focused nor hovered";
+    EXPECT_FALSE(list.handleEvent(UiTest::keyPressed(sf::Keyboard::PageDown))) << "neither focused nor hovered";
     EXPECT_EQ(list.firstItem, 0);
     list.handleEvent(UiTest::mouseMove(30, 60));
-    EXPECT_TRUE(list.handleEvent(key(sf::Keyboard::PageDown))) << "hovered";
+    EXPECT_TRUE(list.handleEvent(UiTest::keyPressed(sf::Keyboard::PageDown))) << "hovered";
     list.handleEvent(UiTest::mouseMove(200, 60));
     list.handleEvent(UiTest::mouseButton(sf::Event::MouseButtonPressed, sf::Mouse::Left, 30, 60));
-    EXPECT_TRUE(list.handleEvent(key(sf::Keyboard::PageDown))) << "clicked";
+    EXPECT_TRUE(list.handleEvent(UiTest::keyPressed(sf::Keyboard::PageDown))) << "clicked";
     list.handleEvent(UiTest::mouseButton(sf::Event::MouseButtonPressed, sf::Mouse::Left, 200, 60));
-    EXPECT_FALSE(list.handleEvent(key(sf::Keyboard::PageDown))) << "clicked elsewhere";
+    EXPECT_FALSE(list.handleEvent(UiTest::keyPressed(sf::Keyboard::PageDown))) << "clicked elsewhere";
     EXPECT_EQ(list.firstItem, 10);
 }
 

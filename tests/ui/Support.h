@@ -92,6 +92,22 @@ inline sf::Event mouseMove(int x, int y)
     return event;
 }
 
+inline sf::Event keyPressed(sf::Keyboard::Key code, bool shift = false, bool control = false)
+{
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = {code, false, control, shift, false};
+    return event;
+}
+
+inline sf::Event textEntered(char c)
+{
+    sf::Event event;
+    event.type = sf::Event::TextEntered;
+    event.text.unicode = static_cast<sf::Uint32>(c);
+    return event;
+}
+
 inline sf::Event resized(unsigned width, unsigned height)
 {
     sf::Event event;
