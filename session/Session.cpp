@@ -1,5 +1,7 @@
 #include "session/Session.h"
 
+#include "debugger/HexText.h"
+
 #include "vm/Profile.h"
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
@@ -155,6 +157,21 @@ std::uint64_t Session::stepBack(std::uint64_t instructions)
 std::uint64_t Session::rewindFrames(std::uint64_t frames)
 {
     return reportStart(history.rewindFrames(machine, frames), frames);
+}
+
+bool Session::writeMemory(std::uint32_t address, std::uint8_t value)
+{
+    if (machine.status == Chip8::Running) {
+        report(MessageKind::Notice, "Pause the machine to change its memory");
+        return false;
+    }
+    if (address >= machine.memorySize()) {
+        report(MessageKind::Notice, "0x" + hexText(address) + " lies beyond memory");
+        return false;
+    }
+    machine.memory[address] = value;
+    history.changed(machine);
+    return true;
 }
 
 std::uint64_t Session::reportStart(std::uint64_t moved, std::uint64_t asked)

@@ -78,6 +78,9 @@ public:
     // recorded history is reached. Both answer how far they went.
     std::uint64_t stepBack(std::uint64_t instructions);
     std::uint64_t rewindFrames(std::uint64_t frames);
+    // Writes `value` into memory at `address` while the machine is paused, and tells the
+    // history that the machine changed. Refused (and reported) while it runs or beyond memory.
+    bool writeMemory(std::uint32_t address, std::uint8_t value);
     // Every reset from now on seeds the random generator with `seed`, this one included.
     void fixSeed(std::uint32_t seed);
 

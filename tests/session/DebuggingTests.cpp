@@ -378,4 +378,30 @@ TEST_F(Debugging, EditsWhilePausedDoNotSetOffRegisterWatchpoints)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Debugging, MemoryEditsWhilePausedAreKeptByTheHistoryAndRefusedOtherwise)
+{
+    // 0x206 jumps back to 0x204; the user turns it into a jump to 0x200, which sets V3 to 0 again.
+    load("native", countingLoop);
+    for (int k = 0; k < 6; ++k)
+        session->stepInto();
+    EXPECT_TRUE(session->writeMemory(0x207, 0x00));
+    EXPECT_EQ(machine.memory[0x207], 0x00);
+    for (int k = 0; k < 3; ++k)
+        session->stepInto();
+    EXPECT_EQ(machine.pc, 0x202) << "the edited jump ran";
+    EXPECT_EQ(session->stepBack(2), 2u);
+    EXPECT_EQ(machine.pc, 0x206);
+    EXPECT_EQ(machine.memory[0x207], 0x00) << "going back after the edit replays the edited machine";
+    EXPECT_EQ(session->stepBack(100), 7u);
+    EXPECT_EQ(machine.memory[0x207], 0x04) << "going back before the edit undoes it";
+    EXPECT_EQ(messages, (std::vector<std::string>{"Start of the recorded history"}));
+
+    messages.clear();
+    EXPECT_FALSE(session->writeMemory(0xFFF, 1)) << "native has 4095 bytes";
+    session->play();
+    EXPECT_FALSE(session->writeMemory(0x300, 1));
+    EXPECT_EQ(machine.memory[0x300], 0);
+    EXPECT_EQ(messages, (std::vector<std::string>{"0xFFF lies beyond memory", "Pause the machine to change its memory"}));
+}
+
 } // namespace
