@@ -110,6 +110,34 @@ std::uint16_t Debugger::wordAt(long long address) const
     return static_cast<std::uint16_t>(machine->memory[address] << 8 | machine->memory[address + 1]);
 }
 
+const std::string& Debugger::rowText(std::uint32_t address)
+{
+    const std::uint16_t word = wordAt(address);
+    const std::uint16_t nextWord = wordAt(static_cast<long long>(address) + 2);
+    // XO-CHIP's memory is larger than the one the cache was made for.
+    if (address >= rowCache.size())
+        rowCache.resize(std::max<std::size_t>(machine->memorySize(), address + 1));
+    return cachedRow(address, word, nextWord).text;
+}
+
+Debugger::CachedRow& Debugger::cachedRow(std::size_t slot, std::uint16_t word, std::uint16_t nextWord)
+{
+    const bool shiftFromVy = machine->shiftFromVy;
+    const bool xoChip = Chip8::runsXoChip(*machine->profile);
+    CachedRow& row = rowCache[slot];
+    if (!row.built || row.word != word || row.nextWord != nextWord || row.shiftFromVy != shiftFromVy ||
+        row.xoChip != xoChip) {
+        row.text.clear();
+        appendRow(row.text, static_cast<unsigned>(slot), word, nextWord, shiftFromVy, xoChip);
+        row.built = true;
+        row.word = word;
+        row.nextWord = nextWord;
+        row.shiftFromVy = shiftFromVy;
+        row.xoChip = xoChip;
+    }
+    return row;
+}
+
 void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, std::uint16_t nextWord, bool current)
 {
     if (used == lines.size())
@@ -117,26 +145,13 @@ void Debugger::putRow(std::size_t& used, int address, std::uint16_t word, std::u
     DisassemblyLine& line = lines[used++];
     line.current = current;
 
-    const bool shiftFromVy = machine->shiftFromVy;
-    const bool xoChip = Chip8::runsXoChip(*machine->profile);
     const auto slot = static_cast<std::size_t>(address);
     if (slot >= rowCache.size()) { // a pc beyond memory: rare, not worth caching
         line.text.clear();
-        appendRow(line.text, slot, word, nextWord, shiftFromVy, xoChip);
+        appendRow(line.text, slot, word, nextWord, machine->shiftFromVy, Chip8::runsXoChip(*machine->profile));
         return;
     }
-    CachedRow& row = rowCache[slot];
-    if (!row.built || row.word != word || row.nextWord != nextWord || row.shiftFromVy != shiftFromVy ||
-        row.xoChip != xoChip) {
-        row.text.clear();
-        appendRow(row.text, slot, word, nextWord, shiftFromVy, xoChip);
-        row.built = true;
-        row.word = word;
-        row.nextWord = nextWord;
-        row.shiftFromVy = shiftFromVy;
-        row.xoChip = xoChip;
-    }
-    line.text.assign(row.text); // keeps the line's capacity
+    line.text.assign(cachedRow(slot, word, nextWord).text); // keeps the line's capacity
 }
 
 void Debugger::refresh()

@@ -54,6 +54,10 @@ public:
     // Rebuilds the listing around pc, the current row showing `currentWord`.
     void list(std::uint16_t currentWord);
 
+    // The row of the instruction at `address` (below the attached memory's size) as the
+    // listing shows it, kept per address until its words or the machine's flavour change.
+    const std::string& rowText(std::uint32_t address);
+
     // Mnemonic of `word`, shifts written the way the attached machine performs them
     // (an XO-CHIP F000 shows without its address, which is in the next word).
     std::string disassemble(std::uint16_t word) const;
@@ -76,6 +80,8 @@ private:
         std::string text;
     };
 
+    // The cached row for `slot`, rebuilt when its words or the flavour changed.
+    CachedRow& cachedRow(std::size_t slot, std::uint16_t word, std::uint16_t nextWord);
     // Appends (or refills) the next line of the listing; `used` counts lines so far.
     void putRow(std::size_t& used, int address, std::uint16_t word, std::uint16_t nextWord, bool current);
     // The memory word at `address`, or 0 where it does not lie whole in memory.

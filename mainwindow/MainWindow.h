@@ -4,6 +4,7 @@
 #include "session/Session.h"
 #include "platform/FileDialog.h"
 #include "files/KeyMap.h"
+#include "mainwindow/DebuggerPanel.h"
 #include "mainwindow/Gamepad.h"
 #include "mainwindow/KeypadPanel.h"
 #include "mainwindow/MachinePanels.h"
@@ -58,7 +59,8 @@ public:
     // One pass of event handling, then drawing when the picture may have changed
     // (see RedrawGate); true when the program is to end.
     bool update();
-    // Control+O opens a program, F10 steps; true for Escape, which ends the program.
+    // Control+O opens a program, the debugger's keys step (see DebuggerPanel); true for Escape,
+    // which ends the program.
     bool handleShortcut(const sf::Event::KeyEvent& key);
     // Lays out and redraws at once for a new client size (also during a drag). A size below
     // minimumSize() is raised to it, window included, for desktops that do not enforce the hint.
@@ -72,7 +74,7 @@ public:
     void stop();  // reset, reload the program, status Stopped
     void pause(); // status Stopped
     void play();  // status Running
-    void step();  // exactly one instruction, whatever the status (also F10)
+    void step();  // exactly one instruction, pausing a running machine first (also F11)
     // One machine frame, as the main loop runs it.
     void runFrame();
 
@@ -142,7 +144,7 @@ public:
     std::shared_ptr<UI::Panel> messageRow;                  // under the tool bar, holding the message when it is narrow
     std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug", "Machine"
     std::shared_ptr<UI::TextureRenderWidget> screenWidget;  // shows screenTexture
-    std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing
+    std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing, debuggerPanel's
     std::shared_ptr<UI::Label> messageLabel;                // machine errors and refused files
     std::shared_ptr<UI::Label> programLabel;                // "Controls": the program's title and key hints
 
@@ -150,6 +152,7 @@ public:
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
     std::unique_ptr<ProfilePanel> profilePanel;             // "Machine": profile and switches
     std::unique_ptr<RecentProgramsPanel> recentPanel;       // "Recent": the programs loaded lately
+    std::unique_ptr<DebuggerPanel> debuggerPanel;           // "Debug": stepping, listing, breakpoints, memory
     bool muted = false;                                     // sound is off; set by the application
     bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 

@@ -111,7 +111,6 @@ MainWindow::MainWindow(Session& shown)
     resized.size = {size.x, size.y};
     root->handleEvent(resized);
 
-    disassemblyList->items = &session.debugger.disassemblyItems;
     machineActions.isShown = [this](const UI::Entity& page) { return isOnShow(page); };
     machineActions.chooseProfile = [this](const Chip8::Profile& profile) { session.chooseProfile(profile); };
     machineActions.setQuirk = [this](Chip8::Quirk quirk, bool on) { session.setQuirk(quirk, on); };
@@ -347,26 +346,10 @@ void MainWindow::buildSidePanel()
     vmPage->add(registerArea);
     tabs->addTab(vmPage, "VM");
 
-    // "Debug": the disassembly listing and the (empty) breakpoints page.
-    auto debugPage = columnPanel();
-    tabs->addTab(debugPage, "Debug");
-    auto debugTabs = std::make_shared<UI::TabbedInterface>();
-    setMargins(*debugTabs, 2, 2, 2, 2);
-    debugTabs->verticalStretch = 1;
-    debugTabs->horizontalStretch = 1;
-    debugTabs->backgroundColor = sf::Color(130, 130, 130, 255);
-    debugTabs->activeTabColor = sf::Color(100, 100, 100, 255);
-    debugPage->add(debugTabs);
-
-    auto disassemblyPage = columnPanel();
-    debugTabs->addTab(disassemblyPage, "Disassembly");
-    debugTabs->addTab(columnPanel(), "Breakpoints");
-    debugTabs->selectTab(0);
-
-    disassemblyList = std::make_shared<UI::ListView>();
-    disassemblyList->verticalStretch = 1;
-    setMargins(*disassemblyList, 5, 5, 5, 5);
-    disassemblyPage->add(disassemblyList);
+    // "Debug": the stepping, the listing, the breakpoints and the memory.
+    debuggerPanel = std::make_unique<DebuggerPanel>(session, [this] { return isOnShow(*debuggerPanel->root); });
+    tabs->addTab(debuggerPanel->root, "Debug");
+    disassemblyList = debuggerPanel->listing;
 
     // "Machine": the profile and its switches.
     profilePanel = std::make_unique<ProfilePanel>(machineActions);

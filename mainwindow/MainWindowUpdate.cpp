@@ -62,9 +62,7 @@ bool MainWindow::update()
     for (std::size_t position = 0; position < keypadCells.size(); ++position)
         keypadCells[position]->background.setFillColor(machine.keyPolled[position] ? keypadPolledColor
                                                                                     : keypadIdleColor);
-    // Once per pass, not before every instruction: at thousands of instructions a frame
-    // the listing would cost more than the machine.
-    session.debugger.refresh();
+    debuggerPanel->refresh();
     // A click on the field while its page was hidden gave it the keyboard: take it back.
     if (speedPanel->speed->focused && !isOnShow(*speedPanel->root))
         speedPanel->speed->handleEvent(lostFocus());
@@ -88,7 +86,7 @@ bool MainWindow::update()
 
 bool MainWindow::typing() const
 {
-    return speedPanel->speed->focused || keypadPanel->choosingKey();
+    return speedPanel->speed->focused || keypadPanel->choosingKey() || debuggerPanel->typing();
 }
 
 void MainWindow::setKeyMap(const KeyMap& keys)
@@ -176,8 +174,8 @@ bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
         return true;
     if (key.code == sf::Keyboard::O && key.control)
         openProgram();
-    else if (key.code == sf::Keyboard::F10)
-        step();
+    else
+        debuggerPanel->handleKey(key);
     return false;
 }
 
@@ -196,16 +194,6 @@ void MainWindow::onResize(unsigned width, unsigned height)
     arrangeToolbar(static_cast<float>(width));
     guiView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     window.setView(guiView);
-
-    // Measured on the list as it was laid out before this size, like every size message.
-    // A list never laid out (its tab not yet opened) or laid out at nothing (minimised)
-    // says nothing about how many lines fit: the count stays, rather than emptying the listing.
-    const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(10) : 0.0f;
-    if (lineSpacing > 0.0f && disassemblyList->size.y > 0.0f) {
-        const float fitting = std::floor(disassemblyList->size.y / lineSpacing);
-        if (std::isfinite(fitting))
-            session.debugger.lineCount = static_cast<int>(std::max(-1.0e6f, std::min(fitting, 1.0e6f)));
-    }
 
     sf::Event resized;
     resized.type = sf::Event::Resized;
@@ -309,6 +297,8 @@ void MainWindow::play()
 void MainWindow::step()
 {
     clearMessage(); // a machine error on this step says so again
+    if (session.machine.status == Chip8::Running)
+        session.pause(); // else it would run on from the step
     session.step();
 }
 

@@ -1,6 +1,5 @@
 #include "mainwindow/RedrawGate.h"
 
-#include "debugger/Debugger.h"
 #include "mainwindow/MainWindow.h"
 #include "vm/VirtualMachine.h"
 
@@ -56,11 +55,7 @@ void RedrawGate::look(const MainWindow& window)
             appendText(widgets, window.registerText(index));
         break;
     case MainWindow::debugTab:
-        appendBytes(widgets, window.disassemblyList->items);
-        for (const DisassemblyLine& line : window.session.debugger.lines) {
-            appendBytes(widgets, line.current);
-            appendText(widgets, line.text);
-        }
+        window.debuggerPanel->look(widgets);
         break;
     default: // the machine panels tell of their own changes
         break;

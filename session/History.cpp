@@ -451,24 +451,50 @@ std::size_t History::bytesUsed() const
            stops.capacity() * sizeof(StopRun);
 }
 
+bool History::held(std::uint64_t instruction) const
+{
+    const Point point = pointAt(instruction);
+    if (point.event >= events.size())
+        return false;
+    const std::uint64_t number = firstEvent + point.event;
+    auto run = std::lower_bound(stops.begin(), stops.end(), number,
+                                [](const StopRun& stop, std::uint64_t n) { return stop.event < n; });
+    for (; run != stops.end() && run->event == number; ++run)
+        if (run->begin <= point.offset && point.offset < run->end)
+            return true;
+    return false;
+}
+
 std::uint64_t History::stepBack(VirtualMachine& machine, std::uint64_t count)
 {
+    // Instructions the debugger held did not run: going over them shows no change, so they
+    // are passed without being counted.
     const std::uint64_t now = instructionsAt(cursor), oldest = instructionsAt({0, 0});
-    const std::uint64_t target = now - std::min(count, now - oldest);
+    std::uint64_t target = now, moved = 0;
+    while (moved < count && target > oldest) {
+        --target;
+        if (!held(target))
+            ++moved;
+    }
     if (target == now)
         return 0;
     moveTo(machine, pointAt(target));
-    return now - target;
+    return moved;
 }
 
 std::uint64_t History::stepForward(VirtualMachine& machine, std::uint64_t count)
 {
     const std::uint64_t now = instructionsAt(cursor), newestPoint = instructionsAt(end());
-    const std::uint64_t target = now + std::min(count, newestPoint - now);
+    std::uint64_t target = now, moved = 0;
+    while (target < newestPoint && (moved < count || held(target))) {
+        if (!held(target))
+            ++moved;
+        ++target;
+    }
     if (target == now)
         return 0;
     moveTo(machine, pointAt(target));
-    return target - now;
+    return moved;
 }
 
 std::uint64_t History::rewindFrames(VirtualMachine& machine, std::uint64_t count)

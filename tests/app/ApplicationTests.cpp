@@ -43,7 +43,7 @@ TEST_F(ApplicationStartUp, BootsTheBuiltInProgramWithEverythingWired)
     EXPECT_EQ(app->session.debugger.machine, &machine);
     EXPECT_EQ(app->session.debugger.lineCount, 50);
     EXPECT_EQ(&app->mainWindow.session, &app->session);
-    EXPECT_EQ(app->mainWindow.disassemblyList->items, &app->session.debugger.disassemblyItems);
+    EXPECT_EQ(app->mainWindow.disassemblyList->items, &app->mainWindow.debuggerPanel->listingRows);
     EXPECT_TRUE(app->loopClock.running);
     EXPECT_TRUE(app->mainWindow.window.isOpen());
 }
@@ -53,7 +53,6 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
     app->loopClock.accumulator = MainLoopClock::frameStep - 1; // a frame is due on the next pass
     EXPECT_FALSE(app->runPass());
     EXPECT_EQ(app->session.machine.status, Chip8::Running);
-    EXPECT_EQ(app->session.debugger.lines.size(), 50u);
     EXPECT_LT(app->loopClock.accumulator, MainLoopClock::frameStep);
 
     const std::vector<std::uint8_t> program = {0x60, 0x01, 0xF0, 0xFF};

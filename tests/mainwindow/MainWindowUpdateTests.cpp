@@ -24,27 +24,19 @@ TEST_F(MainWindowUpdate, KeypadSquaresLightForPolledKeysUntilReset)
     EXPECT_EQ(window->keypadCells[3]->background.getFillColor(), MainWindow::keypadIdleColor);
 }
 
-TEST_F(MainWindowUpdate, ResizeSetsLineCountFromTheListHeightBeforeTheResize)
+TEST_F(MainWindowUpdate, ResizeLaysTheListingOutWithMoreRows)
 {
-    window->onResize(1280, 720); // the list was never shown: its size says nothing yet
-    EXPECT_EQ(debugger.lineCount, 50);
-
     window->tabs->selectTab(2); // "Debug": the list is laid out only while shown
-    const float spacing = applicationFont->getLineSpacing(10);
-    const float before = window->disassemblyList->size.y;
-    ASSERT_GT(before, 10 * spacing);
+    const std::int32_t before = window->disassemblyList->pageSize();
+    ASSERT_GT(before, 10);
 
     window->onResize(1280, 900);
-    EXPECT_EQ(debugger.lineCount, static_cast<int>(std::floor(before / spacing)));
-    const float after = window->disassemblyList->size.y;
-    EXPECT_GT(after, before);
-
-    window->onResize(1280, 900);
-    EXPECT_EQ(debugger.lineCount, static_cast<int>(std::floor(after / spacing)));
+    EXPECT_GT(window->disassemblyList->pageSize(), before);
     EXPECT_EQ(window->window.getView().getSize(), sf::Vector2f(1280, 900));
 
     window->onResize(0, 0); // minimised: lays out at nothing and draws nothing
     window->onResize(1280, 720);
+    EXPECT_EQ(window->disassemblyList->pageSize(), before);
 }
 
 TEST_F(MainWindowUpdate, RunControlActions)

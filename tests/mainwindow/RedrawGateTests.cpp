@@ -22,8 +22,7 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenSomethingShownMayHaveChanged)
 {
     load({0x6005, 0x7001, 0x1202});
     window->step();
-    window->update(); // the pass builds the listing
-    ASSERT_GE(debugger.lines.size(), 2u);
+    window->update();
 
     struct Case {
         const char* what;
@@ -55,16 +54,18 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenSomethingShownMayHaveChanged)
          sf::Time::Zero, true},
         {"the message", [&] { window->showMessage("A refused file"); }, false, sf::Time::Zero, true},
         {"the message cleared", [&] { window->clearMessage(); }, false, sf::Time::Zero, true},
-        {"a listing line", [&] { debugger.lines[1].text += " "; }, false, sf::Time::Zero, true, debug},
-        {"a listing line on a hidden tab", [&] { debugger.lines[1].text += " "; }, false, sf::Time::Zero, false, vm},
-        {"the current line", [&] { debugger.lines[1].current = !debugger.lines[1].current; }, false,
-         sf::Time::Zero, true, debug},
-        {"the listing length", [&] { debugger.lines.pop_back(); }, false, sf::Time::Zero, true, debug},
+        {"a listed word", [&] { machine->memory[0x203] = 0x02; }, false, sf::Time::Zero, true, debug},
+        {"a listed word on a hidden tab", [&] { machine->memory[0x203] = 0x02; }, false, sf::Time::Zero, false, vm},
+        {"a word out of the listing's sight", [&] { machine->memory[0xF00] = 0x02; }, false, sf::Time::Zero, false,
+         debug},
+        {"the current line", [&] { machine->pc = 0x204; }, false, sf::Time::Zero, true, debug},
+        {"a breakpoint", [&] { debugger.breakpoints.toggleAt(0x202); }, false, sf::Time::Zero, true, debug},
         {"the open tab", [&] { window->tabs->selectTab(1); }, false, sf::Time::Zero, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window->tabs->selectTab(c.tab);
+        window->debuggerPanel->refresh(); // a pass brings pc's rows into the listing's sight
         RedrawGate gate;
         gate.look(*window);
         gate.presented(start);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -402,6 +403,44 @@ TEST_F(Debugging, MemoryEditsWhilePausedAreKeptByTheHistoryAndRefusedOtherwise)
     EXPECT_FALSE(session->writeMemory(0x300, 1));
     EXPECT_EQ(machine.memory[0x300], 0);
     EXPECT_EQ(messages, (std::vector<std::string>{"0xFFF lies beyond memory", "Pause the machine to change its memory"}));
+}
+
+TEST_F(Debugging, StepsBackAndForthAfterADebuggerStopMoveOneRealInstructionEach)
+{
+    // 0x204 calls 0x20C, which sets V5 and returns; at 10 instructions a frame a stop leaves
+    // the rest of its frame held.
+    const std::map<std::uint16_t, std::vector<std::uint16_t>> loopWithCall = {
+        {0x200, {0x6300, 0xA300, 0x220C, 0x7301, 0xF055, 0x1204, 0x8530, 0x00EE}}};
+    struct Case {
+        const char* what;
+        std::function<void(Session&)> stop;
+        std::uint16_t pcAtStop;
+        std::vector<std::uint16_t> pcsBack; // after each single step back
+    };
+    const Case cases[] = {
+        {"step out", [](Session& s) { for (int k = 0; k < 3; ++k) s.stepInto(); s.stepOut(); }, 0x206,
+         {0x20E, 0x20C, 0x204}},
+        {"a breakpoint", [](Session& s) { s.debugger.breakpoints.addBreakpoint(0x208); s.play();
+                                          for (int k = 0; k < 3 && s.machine.status != Chip8::Stopped; ++k) s.runFrame(); },
+         0x208, {0x206, 0x20E, 0x20C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load("native", loopWithCall);
+        c.stop(*session);
+        ASSERT_EQ(machine.pc, c.pcAtStop);
+        for (std::uint16_t pc : c.pcsBack) {
+            EXPECT_EQ(session->stepBack(1), 1u);
+            EXPECT_EQ(machine.pc, pc);
+        }
+        for (auto pc = c.pcsBack.rbegin() + 1; pc != c.pcsBack.rend(); ++pc) {
+            EXPECT_TRUE(session->step());
+            EXPECT_EQ(machine.pc, *pc) << "forward again along the same path";
+        }
+        EXPECT_TRUE(session->step());
+        EXPECT_EQ(machine.pc, c.pcAtStop);
+        EXPECT_EQ(session->history.instructionsAhead(), 0u) << "at the stop, nothing held is left ahead";
+    }
 }
 
 } // namespace

@@ -1,0 +1,357 @@
+#include "mainwindow/DebuggerPanel.h"
+
+#include "tests/debugger/TestFont.h"
+#include "tests/ui/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 0x200 V3 = 0; 0x202 I = 0x300; 0x204 call 0x20C; 0x206 V3 += 1; 0x208 store V0 at I;
+// 0x20A jump 0x204; 0x20C V5 = V3; 0x20E return.
+const std::vector<std::uint16_t> loopWithCall = {0x6300, 0xA300, 0x220C, 0x7301, 0xF055, 0x1204, 0x8530, 0x00EE};
+
+// The Debug tab's panel alone on a session, laid out as the window's side panel would be.
+class DebuggerPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadTestFont());
+        session.onMessage = [this](Session::MessageKind kind, const std::string& text) {
+            if (kind != Session::MessageKind::Clear)
+                messages.push_back(text);
+        };
+        std::vector<std::uint8_t> image;
+        for (std::uint16_t word : loopWithCall) {
+            image.push_back(static_cast<std::uint8_t>(word >> 8));
+            image.push_back(static_cast<std::uint8_t>(word));
+        }
+        session.overrides.instructionsPerFrame = 10;
+        session.loadProgram(image);
+        panel.rewindKeyHeld = [this] { return rewindHeld; };
+        showPage(DebuggerPanel::disassemblyPage);
+    }
+
+    void showPage(int page)
+    {
+        panel.pages->selectTab(page);
+        panel.root->handleEvent(UiTest::resized(300, 600));
+        panel.refresh();
+    }
+    void send(const sf::Event& event) { panel.root->handleEvent(event); }
+    void clickAt(float x, float y)
+    {
+        send(UiTest::mouseButton(sf::Event::MouseButtonPressed, sf::Mouse::Left, static_cast<int>(x), static_cast<int>(y)));
+        send(UiTest::mouseButton(sf::Event::MouseButtonReleased, sf::Mouse::Left, static_cast<int>(x), static_cast<int>(y)));
+    }
+    // Clicks row `row` of `list`, `x` pixels from the item's left edge.
+    void clickRow(const UI::ListView& list, std::int32_t row, float x)
+    {
+        const float height = applicationFont->getLineSpacing(10);
+        ASSERT_GE(row, list.firstItem);
+        ASSERT_LT(row, list.firstItem + list.pageSize());
+        clickAt(list.position.x + 2 + x, list.position.y + (static_cast<float>(row - list.firstItem) + 0.5f) * height);
+    }
+    void clickAddress(std::uint32_t address, float x) { clickRow(*panel.listing, panel.listingRows.rowOf(address), x); }
+    void type(const std::string& text)
+    {
+        for (char c : text)
+            send(UiTest::textEntered(c));
+    }
+    bool key(sf::Keyboard::Key code, bool shift = false, bool control = false)
+    {
+        return panel.handleKey(UiTest::keyPressed(code, shift, control).key);
+    }
+    // Plays for up to `frames` frames, a pass of the panel after each; true when the machine stopped.
+    bool play(int frames)
+    {
+        session.play();
+        for (int k = 0; k < frames && session.machine.status != Chip8::Stopped; ++k) {
+            session.runFrame();
+            panel.refresh();
+        }
+        return session.machine.status == Chip8::Stopped;
+    }
+    bool rowShown(std::uint32_t address) const
+    {
+        const std::int32_t row = panel.listingRows.rowOf(address);
+        return row >= panel.listing->firstItem && row < panel.listing->firstItem + panel.listing->pageSize();
+    }
+
+    Session session;
+    bool shown = true;
+    bool rewindHeld = false;
+    DebuggerPanel panel{session, [this] { return shown; }};
+    std::vector<std::string> messages;
+};
+
+TEST_F(DebuggerPanelTest, AClickInTheMarkerBoxSetsABreakpointWherePlayStopsAndGoesOn)
+{
+    clickAddress(0x206, 5);
+    ASSERT_EQ(session.debugger.breakpoints.list().size(), 1u);
+    EXPECT_EQ(session.debugger.breakpoints.list()[0].address, 0x206u);
+    EXPECT_EQ(panel.listingRows.markerAt(0x206), 2);
+    EXPECT_EQ(panel.listingRows.markerAt(0x204), 0);
+
+    EXPECT_TRUE(play(10));
+    EXPECT_EQ(session.machine.pc, 0x206) << "stopped before the instruction";
+    EXPECT_EQ(session.machine.V[3], 0);
+    EXPECT_TRUE(rowShown(0x206));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Breakpoint 1 at 0x206"}));
+
+    EXPECT_TRUE(play(10)) << "Play goes on past it, round the loop to it again";
+    EXPECT_EQ(session.machine.pc, 0x206);
+    EXPECT_EQ(session.machine.V[3], 1);
+
+    clickAddress(0x206, 5);
+    EXPECT_EQ(panel.listingRows.markerAt(0x206), 0) << "a second click clears it";
+    EXPECT_FALSE(play(10));
+
+    // A click on the row's text selects it and sets nothing; a hidden tab takes no clicks.
+    session.pause();
+    clickAddress(0x20A, 60);
+    EXPECT_EQ(panel.listingRows.selected, panel.listingRows.rowOf(0x20A));
+    EXPECT_TRUE(session.debugger.breakpoints.list().empty());
+    shown = false;
+    clickAddress(0x208, 5);
+    EXPECT_TRUE(session.debugger.breakpoints.list().empty());
+    EXPECT_EQ(panel.listingRows.selected, panel.listingRows.rowOf(0x20A));
+}
+
+TEST_F(DebuggerPanelTest, TheListingCoversMemoryAndFollowsPcUnlessScrolledAwayWhilePaused)
+{
+    EXPECT_EQ(panel.listingRows.getItemCount(), 2047) << "every word of native's 4095 bytes";
+    EXPECT_EQ(panel.listingRows.addressOf(2046), 0xFFCu);
+    EXPECT_TRUE(rowShown(0x200));
+
+    panel.listing->scrollTo(1000); // the user looks elsewhere while paused
+    panel.refresh();
+    session.stepInto();
+    panel.refresh();
+    EXPECT_TRUE(rowShown(0x202)) << "a step follows pc again";
+
+    panel.listing->scrollTo(1000);
+    panel.refresh();
+    session.machine.pc = 0x208; // moved without a step: the listing stays
+    panel.refresh();
+    EXPECT_EQ(panel.listing->firstItem, 1000);
+    EXPECT_FALSE(play(3)); // Play follows again
+    EXPECT_TRUE(rowShown(session.machine.pc));
+
+    // An odd pc lists the odd addresses.
+    session.pause();
+    session.machine.pc = 0x301;
+    EXPECT_EQ(panel.listingRows.addressOf(panel.listingRows.rowOf(0x301)), 0x301u);
+    EXPECT_EQ(panel.listingRows.getItemCount(), 2047);
+}
+
+TEST_F(DebuggerPanelTest, SteppingKeysFollowDebuggerHabits)
+{
+    struct Case {
+        const char* what;
+        sf::Keyboard::Key code;
+        bool shift, control;
+        std::uint16_t pcAfter;
+        std::uint8_t spAfter;
+    };
+    // From 0x200, one after the other.
+    const Case cases[] = {
+        {"F11 steps into", sf::Keyboard::F11, false, false, 0x202, 0},
+        {"F10 steps over a plain instruction", sf::Keyboard::F10, false, false, 0x204, 0},
+        {"F10 steps over the call", sf::Keyboard::F10, false, false, 0x206, 0},
+        {"F11 into the next one", sf::Keyboard::F11, false, false, 0x208, 0},
+        {"F11", sf::Keyboard::F11, false, false, 0x20A, 0},
+        {"F11", sf::Keyboard::F11, false, false, 0x204, 0},
+        {"F11 into the call", sf::Keyboard::F11, false, false, 0x20C, 1},
+        {"Shift+F11 steps out", sf::Keyboard::F11, true, false, 0x206, 0},
+        {"Shift+F10 steps back", sf::Keyboard::F10, true, false, 0x20E, 1},
+        {"Shift+F10 again", sf::Keyboard::F10, true, false, 0x20C, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(key(c.code, c.shift, c.control));
+        EXPECT_EQ(session.machine.pc, c.pcAfter);
+        EXPECT_EQ(session.machine.sp, c.spAfter);
+        EXPECT_EQ(session.machine.status, Chip8::Stopped);
+    }
+    EXPECT_FALSE(key(sf::Keyboard::F9));
+
+    // Control+F10 runs to the selected row; without one it says what to do.
+    EXPECT_TRUE(key(sf::Keyboard::F10, false, true));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Run to: select a row of the listing first"}));
+    panel.refresh();
+    clickAddress(0x208, 60);
+    EXPECT_TRUE(key(sf::Keyboard::F10, false, true));
+    EXPECT_EQ(session.machine.pc, 0x208);
+
+    // F5 plays; a step while running pauses first.
+    EXPECT_TRUE(key(sf::Keyboard::F5));
+    EXPECT_EQ(session.machine.status, Chip8::Running);
+    EXPECT_TRUE(key(sf::Keyboard::F11));
+    EXPECT_EQ(session.machine.status, Chip8::Stopped);
+    EXPECT_EQ(session.machine.pc, 0x20A);
+}
+
+TEST_F(DebuggerPanelTest, HoldingTheRewindKeyGoesBackAFrameAPassAndPlaysOnWhenReleased)
+{
+    EXPECT_FALSE(play(6));
+    const std::uint8_t v3 = session.machine.V[3];
+    ASSERT_GE(v3, 6);
+    EXPECT_TRUE(key(sf::Keyboard::BackSpace));
+    rewindHeld = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        panel.refresh();
+        EXPECT_TRUE(panel.rewinding());
+        EXPECT_EQ(session.machine.status, Chip8::Stopped) << "no frames run while rewinding";
+    }
+    EXPECT_LT(session.machine.V[3], v3);
+    for (int pass = 0; pass < 10; ++pass)
+        panel.refresh();
+    EXPECT_EQ(session.machine.pc, 0x200) << "held past the start of the history";
+    EXPECT_EQ(messages.back(), "Start of the recorded history");
+    rewindHeld = false;
+    panel.refresh();
+    EXPECT_FALSE(panel.rewinding());
+    EXPECT_EQ(session.machine.status, Chip8::Running) << "it ran before the rewind";
+
+    // A rewind from a paused machine stays paused.
+    session.pause();
+    key(sf::Keyboard::BackSpace);
+    panel.refresh();
+    EXPECT_EQ(session.machine.status, Chip8::Stopped);
+}
+
+TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
+{
+    showPage(DebuggerPanel::breakpointsPage);
+    UI::TextField& field = *panel.breakpointField;
+    const sf::Vector2f inField = field.position + field.size * 0.5f;
+    const auto enter = [&](const std::string& text) {
+        clickAt(inField.x, inField.y);
+        EXPECT_TRUE(panel.typing());
+        type(text);
+        send(UiTest::keyPressed(sf::Keyboard::Enter));
+        panel.refresh();
+    };
+    enter("0x206 if V3 == 2");
+    enter("watch 0x300-0x30F write");
+    EXPECT_EQ(field.text, "") << "an added text leaves the field";
+    enter("watch V3 V4");
+    EXPECT_EQ(messages, (std::vector<std::string>{"Not added: column 10: unexpected text after the register"}));
+    EXPECT_TRUE(field.refused);
+    EXPECT_EQ(field.text, "watch V3 V4") << "a refused text stays to be mended";
+    send(UiTest::keyPressed(sf::Keyboard::Escape));
+    EXPECT_FALSE(panel.typing());
+
+    ASSERT_EQ(panel.breakpointRows.getItemCount(), 2);
+    EXPECT_EQ(panel.breakpointRows.text(0), "1 0x206 if V3 == 2: add V3, 1; hits 0");
+    EXPECT_EQ(panel.breakpointRows.text(1), "2 write 0x300-0x30F; hits 0");
+
+    EXPECT_TRUE(play(30));
+    EXPECT_EQ(panel.breakpointRows.text(1), "2 write 0x300-0x30F; hits 1") << "the store at 0x208 wrote 0x300";
+    clickRow(*panel.breakpointList, 1, 5); // its box: off
+    EXPECT_FALSE(session.debugger.breakpoints.list()[1].enabled);
+    EXPECT_TRUE(play(30));
+    EXPECT_EQ(session.machine.pc, 0x206);
+    EXPECT_EQ(session.machine.V[3], 2);
+
+    clickRow(*panel.breakpointList, 0, 60); // selects the first
+    clickAt(panel.removeButton->position.x + 5, panel.removeButton->position.y + 5);
+    ASSERT_EQ(panel.breakpointRows.getItemCount(), 1);
+    EXPECT_EQ(panel.breakpointRows.text(0), "2 write 0x300-0x30F; hits 1");
+    clickAt(panel.removeButton->position.x + 5, panel.removeButton->position.y + 5);
+    EXPECT_EQ(panel.breakpointRows.getItemCount(), 1) << "nothing selected: nothing removed";
+}
+
+TEST_F(DebuggerPanelTest, TheMemoryPageHighlightsWrittenBytesAndEditsWhilePaused)
+{
+    showPage(DebuggerPanel::memoryPage);
+    MemoryPanel& memory = *panel.memory;
+    EXPECT_EQ(memory.getItemCount(), 512) << "4095 bytes, eight a row";
+    EXPECT_EQ(memory.rowText(0x40), "0200 63 00 A3 00 22 0C 73 01 c...\".s.");
+    EXPECT_EQ(memory.rowText(511), "0FF8 00 00 00 00 00 00 00    .......");
+
+    session.machine.V[0] = 0x41;
+    for (int k = 0; k < 7; ++k) { // through the call to the store at 0x208
+        session.stepInto();
+        panel.refresh();
+    }
+    EXPECT_EQ(session.machine.memory[0x300], 0x41);
+    EXPECT_TRUE(memory.written(0x300)) << "written by the last step";
+    EXPECT_FALSE(memory.written(0x301));
+    session.stepInto();
+    panel.refresh();
+    EXPECT_FALSE(memory.written(0x300)) << "a stop later it is old news";
+
+    // Click the byte at 0x302, type, Enter.
+    memory.follow(MemoryPanel::Follow::Address, 0x300);
+    const float width = applicationFont->getGlyph('0', 10, false).advance;
+    const UI::ListView& list = *memory.list;
+    const float rowY = list.position.y + (static_cast<float>(0x300 / 8 - list.firstItem) + 0.5f) *
+                                           applicationFont->getLineSpacing(10);
+    const auto clickByte = [&](int index) { clickAt(list.position.x + 3 + width * (5.5f + 3.0f * index), rowY); };
+    clickByte(2);
+    ASSERT_EQ(memory.editing, 0x302u);
+    EXPECT_TRUE(panel.typing());
+    type("7g");
+    EXPECT_EQ(memory.rowText(0x60), "0300 41 00 7_ 00 00 00 00 00 A.......");
+    type("f");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_EQ(session.machine.memory[0x302], 0x7F);
+    EXPECT_FALSE(memory.editing);
+    EXPECT_TRUE(memory.written(0x302)) << "the edit shows as written";
+
+    clickByte(3);
+    type("1FF");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_EQ(messages.back(), "0x1FF does not fit in a byte");
+    EXPECT_EQ(memory.editing, 0x303u) << "still editing";
+    send(UiTest::keyPressed(sf::Keyboard::Escape));
+    EXPECT_FALSE(memory.editing);
+    EXPECT_EQ(session.machine.memory[0x303], 0);
+
+    session.play();
+    clickByte(4);
+    type("55");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_EQ(session.machine.memory[0x304], 0);
+    EXPECT_EQ(messages.back(), "Pause the machine to change its memory");
+}
+
+TEST_F(DebuggerPanelTest, TheMemoryPageFollowsPcIOrATypedAddress)
+{
+    showPage(DebuggerPanel::memoryPage);
+    MemoryPanel& memory = *panel.memory;
+    const auto rowShownOf = [&](std::uint32_t address) {
+        const auto row = static_cast<std::int32_t>(address / 8);
+        return row >= memory.list->firstItem && row < memory.list->firstItem + memory.list->pageSize();
+    };
+    EXPECT_TRUE(rowShownOf(0x200));
+    memory.follow(MemoryPanel::Follow::I);
+    session.machine.I = 0xE00;
+    panel.refresh();
+    EXPECT_TRUE(rowShownOf(0xE00));
+
+    UI::TextField& field = *memory.addressField;
+    clickAt(field.position.x + 5, field.position.y + 5);
+    type("0x0F00");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_EQ(memory.following, MemoryPanel::Follow::Address);
+    EXPECT_TRUE(rowShownOf(0xF00));
+    session.machine.I = 0x300;
+    panel.refresh();
+    EXPECT_TRUE(rowShownOf(0xF00)) << "a typed address stays";
+    EXPECT_FALSE(rowShownOf(0x300));
+
+    field.setText("");
+    clickAt(field.position.x + 5, field.position.y + 5);
+    type("1000");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_TRUE(field.refused) << "beyond native's memory";
+}
+
+} // namespace
