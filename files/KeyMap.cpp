@@ -104,8 +104,14 @@ std::string reservedKeyReason(sf::Keyboard::Key key)
     switch (key) {
     case Key::Escape:
         return "Escape quits chip8vm";
+    case Key::F5:
+        return "F5 plays the machine";
     case Key::F10:
-        return "F10 steps the machine";
+        return "F10 steps over, with Shift back, with Control to the selected row";
+    case Key::F11:
+        return "F11 steps into, with Shift out";
+    case Key::BackSpace:
+        return "Backspace rewinds while held";
     case Key::Pause:
         return "Pause stops and starts the machine";
     case Key::Unknown:

@@ -39,6 +39,13 @@ TEST(KeyNames, KeysTheWindowUsesAreReserved)
         EXPECT_EQ(reservedKeyReason(key), "") << key;
 }
 
+TEST(KeyNames, TheDebuggerKeysAreReservedWithWhatTheyDo)
+{
+    EXPECT_EQ(reservedKeyReason(Key::F5), "F5 plays the machine");
+    EXPECT_EQ(reservedKeyReason(Key::F11), "F11 steps into, with Shift out");
+    EXPECT_EQ(reservedKeyReason(Key::BackSpace), "Backspace rewinds while held");
+}
+
 TEST(KeyMapTest, DefaultsAreTheLeftBlockAndKeypadKeysAreNamedByGrid)
 {
     const KeyMap defaults = KeyMap::defaults();
