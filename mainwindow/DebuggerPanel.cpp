@@ -208,12 +208,10 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     hint->minimumSize = {0, 30};
     setMargins(*hint, 5, 5, 0, 0);
     breakpointsTab->add(hint);
-    auto addRow = panels.group(true);
-    setMargins(*addRow, 0, 0, 0, 6);
     breakpointField = std::make_shared<UI::TextField>("", 12);
-    breakpointField->maxLength = 80;
+    breakpointField->maxLength = 40;
     breakpointField->horizontalStretch = 1;
-    setMargins(*breakpointField, 5, 2, 0, 0);
+    setMargins(*breakpointField, 5, 5, 0, 2);
     breakpointField->commit = [this](const std::string& text) {
         const Breakpoints::Added added = addBreakpointText(session.debugger.breakpoints, text);
         if (!added.id) {
@@ -224,10 +222,10 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
         clearField = true;
         return true;
     };
-    addRow->add(breakpointField);
-    removeButton = std::make_shared<UI::Button>("Remove");
+    breakpointsTab->add(breakpointField);
+    removeButton = std::make_shared<UI::Button>("Remove the selected one");
     removeButton->normalColor = sf::Color(90, 90, 90, 255);
-    setMargins(*removeButton, 2, 5, 0, 0);
+    setMargins(*removeButton, 5, 5, 2, 4);
     removeButton->setCallback([this] {
         const std::vector<Breakpoint>& entries = session.debugger.breakpoints.list();
         const std::int32_t row = breakpointRows.selected;
@@ -236,8 +234,9 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
         session.debugger.breakpoints.remove(entries[static_cast<std::size_t>(row)].id);
         breakpointRows.selected = breakpointList->selected = -1;
     });
-    addRow->add(removeButton);
-    breakpointsTab->add(addRow);
+    auto removeRow = panels.group(true);
+    removeRow->add(removeButton);
+    breakpointsTab->add(removeRow);
 
     memory = std::make_unique<MemoryPanel>(session, [this] { return pageShown(memoryPage); });
     pages->addTab(memory->root, "Memory");
@@ -382,6 +381,9 @@ void DebuggerPanel::refresh()
     }
     memory->refresh();
 
+    // Hidden pages still get events: a wheel over another page scrolled nothing the user saw.
+    if (!pageShown(disassemblyPage))
+        listing->firstItem = placedFirst;
     // A scroll by the user while paused leaves the listing where they put it.
     if (listing->firstItem != placedFirst && session.machine.status != Chip8::Running)
         following = false;
@@ -391,7 +393,7 @@ void DebuggerPanel::refresh()
         follow();
     shownMark = mark;
     const std::uint32_t pc = session.machine.pc;
-    if (following && pc != shownPc && isShown()) {
+    if (following && pc != shownPc && pageShown(disassemblyPage)) {
         // Out of sight, pc comes to a third of the way down, with the code before it in view.
         const std::int32_t row = listingRows.rowOf(pc);
         if (row < listing->firstItem || row >= listing->firstItem + listing->pageSize())

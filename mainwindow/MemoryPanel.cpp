@@ -198,34 +198,35 @@ void MemoryPanel::drawItem(std::uint32_t index, const sf::Vector2f& position, co
 void MemoryPanel::refresh()
 {
     const Chip8::VirtualMachine& machine = session.machine;
-    const std::vector<std::uint8_t> now(machine.memory, machine.memory + memorySize());
+    const auto snapshot = [&] { return std::vector<std::uint8_t>(machine.memory, machine.memory + memorySize()); };
+    // Copied only at a stop, not every pass.
     if (machine.status == Chip8::Running) {
-        if (stopMark) {
-            beforeStop = atLastStop;
-            stopMark.reset();
-        }
+        stopMark.reset();
     } else if (const std::uint64_t mark = session.history.instructionsBehind(); stopMark != mark) {
-        // A new stop: a pause, a step or a step back. What it wrote shows until the next one.
-        beforeStop = atLastStop.empty() ? now : atLastStop;
-        atLastStop = now;
+        // A new stop: a pause, a step or a step back. What the run before it wrote shows until the next one.
+        beforeStop = atLastStop.empty() ? snapshot() : std::move(atLastStop);
+        atLastStop = snapshot();
         stopMark = mark;
     }
-    if (atLastStop.size() != now.size()) // a new profile: nothing written yet
-        atLastStop = beforeStop = now;
-    if (addressField->focused && !isShown())
-    {
-        sf::Event lost;
-        lost.type = sf::Event::LostFocus;
-        addressField->handleEvent(lost);
-    }
-    if (editing && !isShown())
-        editing.reset();
+    if (atLastStop.size() != memorySize()) // a new profile's memory: nothing written yet
+        atLastStop = beforeStop = snapshot();
 
+    if (!isShown()) {
+        // Hidden pages still get events: what they did to this page is undone.
+        list->firstItem = placedFirst;
+        editing.reset();
+        if (addressField->focused) {
+            sf::Event lost;
+            lost.type = sf::Event::LostFocus;
+            addressField->handleEvent(lost);
+        }
+    }
     const std::uint32_t target = following == Follow::Pc ? machine.pc : following == Follow::I ? machine.I : shownTarget;
     if (following != Follow::Address && target != shownTarget) {
         list->ensureVisible(static_cast<std::int32_t>(target / bytesPerRow));
         shownTarget = target;
     }
+    placedFirst = list->firstItem;
 }
 
 void MemoryPanel::look(std::string& record)

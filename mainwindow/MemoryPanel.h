@@ -71,4 +71,5 @@ private:
     std::vector<std::uint8_t> beforeStop;   // memory at the stop before it
     std::optional<std::uint64_t> stopMark;  // the history's position at the last stop; none while running
     std::uint32_t shownTarget = ~0u;        // the followed address last kept in sight
+    std::int32_t placedFirst = 0;           // the list's top row after the last pass
 };

@@ -147,6 +147,20 @@ TEST_F(DebuggerPanelTest, TheListingCoversMemoryAndFollowsPcUnlessScrolledAwayWh
     session.machine.pc = 0x301;
     EXPECT_EQ(panel.listingRows.addressOf(panel.listingRows.rowOf(0x301)), 0x301u);
     EXPECT_EQ(panel.listingRows.getItemCount(), 2047);
+
+    // The wheel over the Memory page scrolls that page only, though the hidden listing lies there too.
+    session.machine.pc = 0x200;
+    panel.refresh();
+    const std::int32_t listingTop = panel.listing->firstItem;
+    showPage(DebuggerPanel::memoryPage);
+    const std::int32_t memoryTop = panel.memory->list->firstItem;
+    sf::Event wheel;
+    wheel.type = sf::Event::MouseWheelScrolled;
+    wheel.mouseWheelScroll = {sf::Mouse::VerticalWheel, -2, 150, 300};
+    send(wheel);
+    panel.refresh();
+    EXPECT_EQ(panel.listing->firstItem, listingTop);
+    EXPECT_EQ(panel.memory->list->firstItem, memoryTop + 6);
 }
 
 TEST_F(DebuggerPanelTest, SteppingKeysFollowDebuggerHabits)
