@@ -1,5 +1,6 @@
 #include "debugger/BreakpointText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -154,9 +155,13 @@ Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view 
     if (!parsed.condition) {
         // "column 3: why", counted in the condition: counted in the whole text instead.
         const std::string& error = parsed.error;
-        const std::size_t colon = error.find(':');
-        const std::size_t column = std::stoul(error.substr(7, colon - 7)) + conditionStart;
-        return refuse(column, error.substr(colon + 2));
+        const std::string_view prefix = "column ";
+        std::size_t column = 0;
+        const char* digits = error.data() + std::min(prefix.size(), error.size());
+        const auto [end, problem] = std::from_chars(digits, error.data() + error.size(), column);
+        if (error.compare(0, prefix.size(), prefix) != 0 || problem != std::errc() || error.substr(end - error.data(), 2) != ": ")
+            return refuse(conditionStart + 1, error);
+        return refuse(column + conditionStart, error.substr(static_cast<std::size_t>(end - error.data()) + 2));
     }
     return located(breakpoints.addBreakpoint(*address, reader.rest()), addressColumn);
 }

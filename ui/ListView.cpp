@@ -64,6 +64,8 @@ sf::Vector2f ListView::thumb() const
 
 void ListView::dragThumbTo(float top)
 {
+    if (!scrollable()) // the items shrank during the drag
+        return;
     const float travel = size.y - thumb().y;
     const float range = static_cast<float>(count() - pageSize());
     if (travel > 0.f)
