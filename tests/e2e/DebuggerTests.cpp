@@ -43,10 +43,14 @@ TEST_F(Debugger, AClickedBreakpointStopsPlayBeforeItsInstructionEveryTime)
     waitForPicture([](const MachinePicture& shown) { return shown.litCount() >= 1; });
     app->click(pauseButton[0], pauseButton[1]);
     app->click(stopButton[0], stopButton[1]); // pc at 0x200, paused, the screen clear
-    app->click(debugTab[0], debugTab[1]);
+    ASSERT_EQ(waitForPicture([](const MachinePicture& shown) { return shown.litCount() == 0; }).litCount(), 0u);
 
+    // On a loaded machine a click can come before the window takes it: clicked again then.
     PcRow pc;
-    waitUntil(5, [&] { return (pc = findPcRow(app->screenshot())).height > 0; });
+    for (int attempt = 0; attempt < 3 && pc.height == 0; ++attempt) {
+        app->click(debugTab[0], debugTab[1]);
+        waitUntil(3, [&] { return (pc = findPcRow(app->screenshot())).height > 0; });
+    }
     ASSERT_GT(pc.height, 5) << "the listing shows pc's row";
     // 0x202 is the row under pc's; its marker box lies left of the fill.
     const int markerX = pc.left - 10, rowY = pc.top + pc.height + pc.height / 2;
@@ -84,9 +88,9 @@ TEST_F(Debugger, HoldingBackspaceTakesThePictureBackAndPlayGoesOnWhenReleased)
     const MachinePicture back = waitForPicture([&](const MachinePicture& shown) { return shown.litCount() + 10 < before; });
     app->keyUp("BackSpace");
     EXPECT_LT(back.litCount() + 10, before) << "the picture went back";
-    // The lit pixels are still the first ones of the row, as they were drawn.
-    EXPECT_TRUE(back.lit(0, 0));
-    EXPECT_FALSE(back.lit(back.litCount(), 0)) << back.text();
+    // What is left is the picture as it was drawn: the first pixels of the top row.
+    for (unsigned column = 0; column < back.litCount(); ++column)
+        EXPECT_TRUE(back.lit(column, 0)) << back.text();
 
     const MachinePicture resumed =
         waitForPicture([&](const MachinePicture& shown) { return shown.litCount() > back.litCount() + 5; });
