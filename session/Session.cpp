@@ -24,7 +24,6 @@ void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
     builtIn = false;
     image = newImage;
     machine.loadProgram(image);
-    debugger.breakpoints.forget();
     setUp();
 }
 
@@ -33,7 +32,6 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
     builtIn = true;
     image = newImage;
     machine.loadProgram(image);
-    debugger.breakpoints.forget();
     setUp();
 }
 
@@ -62,7 +60,6 @@ bool Session::openProgramFile(const std::string& path)
         return false;
     }
     builtIn = false;
-    debugger.breakpoints.forget();
     report(MessageKind::Clear, "");
     setUp();
     if (settings) {
@@ -204,6 +201,7 @@ void Session::setUp()
     choices = builtIn ? ProgramChoices() : rememberedChoices(sha1);
     resolveSetup();
     pokeMemory();
+    debugger.breakpoints.forget();
     history.start(machine);
 }
 
