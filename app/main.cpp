@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
+#include "app/ScriptRun.h"
+#include "console/Tracer.h"
 #include "platform/Display.h"
 #include "selfcheck/SelfCheck.h"
 
@@ -25,6 +27,10 @@ int main(int argc, char* argv[])
         return 2;
     case CommandLine::Action::Headless:
         return runHeadless(commandLine, std::cout, std::cerr);
+    case CommandLine::Action::Script:
+        return runScriptCommandLine(commandLine, std::cin, std::cout, std::cerr);
+    case CommandLine::Action::Check:
+        return runCheck(commandLine, std::cout, std::cerr);
     case CommandLine::Action::Window:
         break;
     }
@@ -46,6 +52,19 @@ int main(int argc, char* argv[])
     // A refused file is named in the window and the built-in program runs on.
     if (!commandLine.program.empty())
         application->mainWindow.openProgramFile(commandLine.program);
+    Tracer tracer(application->session);
+    if (!commandLine.tracePath.empty()) {
+        const std::string problem = tracer.open(commandLine.tracePath);
+        if (!problem.empty()) {
+            std::cerr << "chip8vm: " << problem << '\n';
+            return 1;
+        }
+    }
     application->run();
+    const std::string problem = tracer.close();
+    if (!problem.empty()) {
+        std::cerr << "chip8vm: " << problem << '\n';
+        return 1;
+    }
     return 0;
 }
