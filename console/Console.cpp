@@ -549,6 +549,8 @@ Console::Outcome Console::expectScreen(const std::string& file)
 
 Console::Outcome Console::run(std::string_view line)
 {
+    notices.clear(); // what the session said between commands was shown where it runs
+    machineError.clear();
     const ParsedConsoleLine parsed = parse(line);
     if (!parsed.command)
         return {Outcome::Kind::Error, "column " + std::to_string(parsed.column) + ": " + parsed.error, 0};
