@@ -85,6 +85,8 @@ void Application::run()
 
 bool Application::runPass()
 {
+    if (beforePass && beforePass())
+        return true;
     loopClock.pauseKey(sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
     if (loopClock.running) {
         const auto elapsed = static_cast<std::uint64_t>(clock.restart().asMicroseconds());

@@ -38,7 +38,7 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 bool Session::openProgramFile(const std::string& path)
 {
     if (isStateFilePath(path))
-        return takeLoadedState(loadStateFile(path, machine));
+        return openStateFile(path);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
@@ -67,6 +67,11 @@ bool Session::openProgramFile(const std::string& path)
         settingsChanged();
     }
     return true;
+}
+
+bool Session::openStateFile(const std::string& path)
+{
+    return takeLoadedState(loadStateFile(path, machine));
 }
 
 void Session::stop()
@@ -118,9 +123,10 @@ bool Session::step()
 
 bool Session::runFrame()
 {
-    wireDebugger();
+    const bool checked = wireDebugger();
     try {
-        if (history.runFrame(machine) > 0 && !machine.debugger)
+        ++framesRun;
+        if (history.runFrame(machine) > 0 && !checked)
             debugger.breakpoints.noteRun();
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
@@ -132,7 +138,7 @@ bool Session::runFrame()
 
 std::optional<DebugStop> Session::takeDebugStop()
 {
-    if (machine.debugger)
+    if (machine.debugger == &debugger || (observer && machine.debugger == observer && observer->next))
         debugger.breakpoints.afterRun(machine);
     std::optional<DebugStop> stop = debugger.breakpoints.takeStop();
     if (stop) {
@@ -293,9 +299,13 @@ void Session::restoreDefaults()
     remember([](ProgramChoices& chosen) { chosen = ProgramChoices(); });
 }
 
-void Session::wireDebugger()
+bool Session::wireDebugger()
 {
-    machine.debugger = debugger.breakpoints.active() ? &debugger : nullptr;
+    Chip8::IDebugger* checker = debugger.breakpoints.active() ? &debugger : nullptr;
+    if (observer)
+        observer->next = checker;
+    machine.debugger = observer ? observer : checker;
+    return checker != nullptr;
 }
 
 void Session::stopOnError(const Chip8::MachineError& error)
