@@ -340,6 +340,10 @@ void History::record(VirtualMachine& machine, std::uint8_t kind, std::uint64_t e
     }
     const std::uint8_t flags = static_cast<std::uint8_t>((error ? failed : 0) | (debugger.inner ? debugged : 0));
     const std::uint64_t number = firstEvent + events.size();
+    // Once the debugger stops the machine nothing more runs in the event, though native's
+    // scheduler goes on asking: the instructions that ran are those before the first refusal.
+    if (!debugger.runs.empty())
+        count = std::min(count, debugger.runs.front().begin);
     events.push_back({before, elapsed, error ? std::numeric_limits<std::uint32_t>::max() : count, frontend.keys, kind,
                       flags});
     for (StopRun stop : debugger.runs) {

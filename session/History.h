@@ -68,7 +68,7 @@ private:
     struct Event {
         std::uint64_t before;  // instructions recorded before it, from the very first
         std::uint64_t elapsed; // a step's elapsed time
-        std::uint32_t count;   // instructions begun, the one that failed included
+        std::uint32_t count;   // instructions begun, the one that failed included; none from the debugger's first stop on
         std::uint16_t keys;    // by grid position: held, for the keys the program asked about
         std::uint8_t kind;     // frameEvent or stepEvent
         std::uint8_t flags;    // failed, cut, debugged
