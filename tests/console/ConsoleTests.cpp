@@ -1,5 +1,6 @@
 #include "console/Console.h"
 #include "files/Sha1.h"
+#include "tests/console/FixtureProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,8 @@
 
 namespace {
 
-// 0x200 VA = 5, I = 0x300, BCD of VA at I, call 0x20A, then loop at 0x208;
-// 0x20A VA += 1, return.
-const std::vector<std::uint8_t> fixture = {0x6A, 0x05, 0xA3, 0x00, 0xFA, 0x33, 0x22, 0x0A,
-                                           0x12, 0x08, 0x7A, 0x01, 0x00, 0xEE};
-
 struct ConsoleOnFixture {
-    ConsoleOnFixture(const std::vector<std::uint8_t>& program = fixture) : session(std::make_unique<Session>())
+    ConsoleOnFixture(const std::vector<std::uint8_t>& program = fixtureProgram) : session(std::make_unique<Session>())
     {
         session->fixSeed(0);
         session->loadProgram(program);

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/ScriptRun.h"
+#include "tests/console/FixtureProgram.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The fixture of ConsoleTests: VA = 5, I = 0x300, BCD, call 0x20A (VA += 1, return), loop at 0x208.
-const std::string fixture("\x6A\x05\xA3\x00\xFA\x33\x22\x0A\x12\x08\x7A\x01\x00\xEE", 14);
 
 struct Result {
     int status;
@@ -47,7 +45,10 @@ std::vector<std::string> linesOf(const std::string& path)
 
 class ScriptRun : public testing::Test {
 protected:
-    void SetUp() override { TemporaryFolder::write(folder.path + "/fixture.ch8", fixture); }
+    void SetUp() override
+    {
+        TemporaryFolder::write(folder.path + "/fixture.ch8", std::string(fixtureProgram.begin(), fixtureProgram.end()));
+    }
     std::string write(const std::string& name, const std::string& text)
     {
         TemporaryFolder::write(folder.path + "/" + name, text);
