@@ -73,19 +73,25 @@ int main(int argc, char* argv[])
     }
     std::unique_ptr<LineQueue> lines;
     if (console) {
-        const bool terminal = isatty(0);
-        const char* const prompt = terminal ? "(chip8vm) " : "";
-        lines = std::make_unique<LineQueue>(std::cin);
-        std::cout << prompt << std::flush;
+        // A terminal gets line editing, history and a prompt; anything else is just read.
+        if (isatty(0))
+            lines = std::make_unique<LineQueue>(stdin, stdout, "(chip8vm) ");
+        else
+            lines = std::make_unique<LineQueue>(std::cin);
         // Commands act on the session between passes; the window shows what they did.
         application->beforePass = [&] {
+            bool took = false;
             while (const std::optional<std::string> line = lines->take()) {
+                took = true;
                 const Console::Outcome outcome = console->run(*line);
                 if (outcome.kind == Console::Outcome::Kind::Quit)
                     return true;
                 if (!outcome.message.empty())
                     std::cout << "error: " << outcome.message << '\n';
-                std::cout << prompt << std::flush;
+            }
+            if (took) {
+                std::cout << std::flush;
+                lines->carriedOut();
             }
             return false;
         };
