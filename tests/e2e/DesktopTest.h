@@ -23,8 +23,9 @@ class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // Starts chip8vm with `arguments` and waits for its window.
-    AppUnderTest& start(const std::vector<std::string>& arguments = {});
+    // Starts chip8vm with `arguments` (standard output to `outputFd` and standard input from
+    // `inputFd` when given) and waits for its window.
+    AppUnderTest& start(const std::vector<std::string>& arguments = {}, int outputFd = -1, int inputFd = -1);
     // Writes `bytes` as a program file in the scratch folder; its full path.
     std::string writeProgram(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     // What the application wrote on standard error so far.
