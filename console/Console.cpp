@@ -221,7 +221,9 @@ bool watch(LineParser& p, ConsoleCommand& command)
     const std::size_t at = p.column();
     const std::string range(first);
     const std::size_t dash = range.find('-');
-    LineParser bounds(dash == std::string::npos ? range : range.substr(0, dash) + " " + range.substr(dash + 1));
+    // The parser looks at the text where it lies: the text must outlive it.
+    const std::string boundsText = dash == std::string::npos ? range : range.substr(0, dash) + " " + range.substr(dash + 1);
+    LineParser bounds(boundsText);
     std::uint64_t low = 0, high = 0;
     if (!bounds.number("an address", address16, low) ||
         (dash != std::string::npos && !bounds.number("an end address", address16, high)))
