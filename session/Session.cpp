@@ -1,5 +1,8 @@
 #include "session/Session.h"
 
+#include "debugger/HexText.h"
+#include "session/Registers.h"
+
 #include "vm/Profile.h"
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
@@ -102,6 +105,22 @@ void Session::play()
     debugger.breakpoints.resume(machine, Breakpoints::Resume::Continue);
     machine.status = Chip8::Running;
     history.changed(machine);
+}
+
+bool Session::setRegister(int reg, std::uint32_t value)
+{
+    if (reg < 0 || reg >= Registers::count)
+        return false;
+    const std::uint32_t maximum = Registers::maximum(machine, reg);
+    if (value > maximum) {
+        report(MessageKind::Notice, Registers::name(reg) + " takes 0 to " + hexText(maximum) + ": " + hexText(value) +
+                                        " is out of range; the value stays " +
+                                        hexText(Registers::value(machine, reg)) + ".");
+        return false;
+    }
+    Registers::set(machine, reg, value);
+    history.changed(machine);
+    return true;
 }
 
 bool Session::step()

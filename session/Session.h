@@ -86,6 +86,10 @@ public:
     StepEnd runTo(std::uint32_t address);    // until pc is at `address`
     std::uint32_t stepLimitFrames = 5 * 60;  // machine time step over, step out and run to may take
 
+    // Writes `value` into register `reg` (numbered as in Registers.h) and goes on recording from
+    // there; a value above the register's maximum is refused with a message. True when written.
+    bool setRegister(int reg, std::uint32_t value);
+
     // Going back in time; each leaves the machine paused and says so when the start of the
     // recorded history is reached. Both answer how far they went.
     std::uint64_t stepBack(std::uint64_t instructions);

@@ -53,6 +53,9 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
     app->loopClock.accumulator = MainLoopClock::frameStep - 1; // a frame is due on the next pass
     EXPECT_FALSE(app->runPass());
     EXPECT_EQ(app->session.machine.status, Chip8::Running);
+    EXPECT_TRUE(app->session.debugger.lines.empty()); // the listing is built only while on show
+    app->mainWindow.tabs->selectTab(MainWindow::debugTab);
+    EXPECT_FALSE(app->runPass());
     EXPECT_EQ(app->session.debugger.lines.size(), 50u);
     EXPECT_LT(app->loopClock.accumulator, MainLoopClock::frameStep);
 
