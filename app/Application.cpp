@@ -85,7 +85,10 @@ void Application::run()
 
 bool Application::runPass()
 {
+    if (beforePass && beforePass())
+        return true;
     loopClock.pauseKey(sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
+    mainWindow.suspended = !loopClock.running;
     if (loopClock.running) {
         const auto elapsed = static_cast<std::uint64_t>(clock.restart().asMicroseconds());
         for (unsigned frames = loopClock.addElapsed(elapsed); frames > 0; --frames)

@@ -11,6 +11,8 @@
 
 #include <SFML/System/Clock.hpp>
 
+#include <functional>
+
 // Everything that lives for the whole run, built in start-up order and destroyed in
 // reverse: the session (machine, program, debugger), the window and the front end.
 class Application {
@@ -54,6 +56,7 @@ public:
     MainWindowAppInterface frontend; // the machine's keypad and log
     Platform::DropTarget dropTarget; // files dropped on the window, opened as Load opens them
     std::string settingsPath;        // where the settings are saved
+    std::function<bool()> beforePass; // called first in every pass (the console's commands); true ends the program
     sf::Clock clock;         // wall time since the last frame accounting
     MainLoopClock loopClock; // Pause key, accumulator and pacing
 };

@@ -9,6 +9,9 @@
 const char* const usageText =
     "Usage: chip8vm [MACHINE OPTIONS] [PROGRAM]\n"
     "       chip8vm --headless --frames N [--screenshot FILE.png] [--state FILE] [MACHINE OPTIONS] [PROGRAM]\n"
+    "       chip8vm --script FILE|- [MACHINE OPTIONS] [PROGRAM]\n"
+    "       chip8vm --check DIR [MACHINE OPTIONS]\n"
+    "       chip8vm --console [MACHINE OPTIONS] [PROGRAM]\n"
     "       chip8vm --list-profiles | --help | --version\n"
     "\n"
     "Runs a CHIP-8, SUPER-CHIP or XO-CHIP program file (at most 3583 bytes, 65,024 on\n"
@@ -18,6 +21,13 @@ const char* const usageText =
     "  --frames N         run N machine frames (60 a second of machine time); no key is held\n"
     "  --screenshot FILE  then write the display as a PNG, one pixel per cell\n"
     "  --state FILE       then write the machine state, as a save-state slot holds it\n"
+    "  --script FILE      run the console commands of FILE (- for standard input) with no\n"
+    "                     window, then exit: 0 all held, 1 an expectation failed or the\n"
+    "                     machine stopped on an error, 2 a script error (see docs/console.md)\n"
+    "  --check DIR        run every *.c8script in DIR, one line each, then a summary;\n"
+    "                     exit 1 when any failed\n"
+    "  --console          open the window and also take console commands from standard input\n"
+    "  --trace FILE       write every instruction run to FILE (window, headless and scripts)\n"
     "\n"
     "Machine options:\n"
     "  --profile ID       the machine to run on (see --list-profiles); default auto: the\n"
@@ -204,6 +214,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             headless = true;
             continue;
         }
+        if (argument == "--console") {
+            result.console = true;
+            continue;
+        }
         if (argument == "--list-profiles") {
             result.action = CommandLine::Action::ListProfiles;
             return result;
@@ -214,7 +228,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         const std::string name = argument.substr(0, equals);
         const bool machineOption = name == "--profile" || name == "--quirks" || name == "--ipf" || name == "--poke" ||
                                    name == "--seed";
-        if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state")
+        if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state" &&
+            name != "--script" && name != "--check" && name != "--trace")
             return invalid("unknown option \"" + argument + "\"");
         std::string value;
         if (equals != std::string::npos)
@@ -227,6 +242,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             const std::string problem = parseMachineOption(name, value, result);
             if (!problem.empty())
                 return invalid(problem);
+            continue;
+        }
+        if (name == "--script" || name == "--check" || name == "--trace") {
+            if (value.empty())
+                return invalid(name + " needs a " + (name == "--check" ? "folder" : "file name"));
+            (name == "--script" ? result.scriptPath : name == "--check" ? result.checkFolder : result.tracePath) = value;
             continue;
         }
         if (headlessOnly.empty())
@@ -243,11 +264,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
     }
 
-    if (!headless) {
-        if (!headlessOnly.empty())
-            return invalid(headlessOnly + " works only with --headless");
+    const int modes = int(headless) + int(!result.scriptPath.empty()) + int(!result.checkFolder.empty()) +
+                      int(result.console);
+    if (modes > 1)
+        return invalid("--headless, --script, --check and --console cannot be combined");
+    if (!result.checkFolder.empty() && (programGiven || !result.tracePath.empty()))
+        return invalid(std::string("--check takes no ") + (programGiven ? "program: each script loads its own"
+                                                                         : "--trace: a script can use trace on FILE"));
+    if (!headless && !headlessOnly.empty())
+        return invalid(headlessOnly + " works only with --headless");
+    if (!result.scriptPath.empty() || !result.checkFolder.empty()) {
+        result.action = result.scriptPath.empty() ? CommandLine::Action::Check : CommandLine::Action::Script;
         return result;
     }
+    if (!headless)
+        return result;
     if (!framesGiven)
         return invalid("--headless needs --frames N");
     result.action = CommandLine::Action::Headless;

@@ -12,6 +12,8 @@ struct CommandLine {
     enum class Action {
         Window,   // open the window, with `program` loaded when one is given
         Headless, // run `frames` machine frames without any window, then write the results
+        Script,   // run the console commands of `scriptPath` without any window
+        Check,    // run every *.c8script of `checkFolder`, each as Script would
         Help,         // print usageText, exit 0
         Version,      // print versionText, exit 0
         ListProfiles, // print each profile and its switches, exit 0
@@ -35,6 +37,10 @@ struct CommandLine {
     std::uint32_t instructionsPerFrame = 0; // --ipf; 0 when not given
     std::optional<std::uint32_t> seed; // --seed: the random generator's seed at every reset
     std::vector<MemoryPoke> pokes; // --poke in the order given, at most 0xFFFF; the machine's size is checked later
+    std::string scriptPath;     // Script: the script file, "-" for standard input
+    std::string checkFolder;    // Check: the folder of scripts
+    std::string tracePath;      // --trace: where to write every instruction run; "" for none
+    bool console = false;       // Window: also read console commands from standard input
     std::string error;          // Invalid: what is wrong, for the user
 };
 

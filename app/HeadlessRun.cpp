@@ -2,6 +2,7 @@
 
 #include "app/BootImage.h"
 #include "app/CommandLine.h"
+#include "console/Tracer.h"
 #include "files/DisplayPicture.h"
 #include "files/ProgramDatabase.h"
 #include "files/PictureFile.h"
@@ -10,11 +11,11 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-#include <memory>
 #include <ostream>
 #include <vector>
 
-int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream& err)
+std::unique_ptr<Session> windowlessSession(const CommandLine& commandLine, const ProgramDatabase& database,
+                                           std::ostream& err)
 {
     // The machine is large: the session lives on the heap.
     auto session = std::make_unique<Session>();
@@ -22,23 +23,39 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         if (kind != Session::MessageKind::Clear)
             err << text << '\n';
     };
-    // The database decides the profile as in the window; the user's remembered choices do
-    // not count, so that a headless run gives the same result on every machine.
-    const ProgramDatabase database(programDatabasePath());
-    if (!database.message().empty())
-        err << database.message() << '\n';
     session->database = &database;
     session->overrides = setupOverrides(commandLine);
     if (commandLine.seed)
         session->fixSeed(*commandLine.seed);
-    if (commandLine.program.empty())
-        session->loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
-    else if (!session->openProgramFile(commandLine.program))
+    return session;
+}
+
+int loadWindowlessProgram(Session& session, const std::string& program, const CommandLine& commandLine)
+{
+    if (program.empty())
+        session.loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
+    else if (!session.openProgramFile(program))
         return 1;
     // A byte that cannot land is a wrong command line, found only once the profile is known.
-    const std::string pokeProblem = checkPokes(commandLine.pokes, session->machine.memorySize());
-    if (!pokeProblem.empty())
-        return 2;
+    return checkPokes(commandLine.pokes, session.machine.memorySize()).empty() ? 0 : 2;
+}
+
+int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream& err)
+{
+    const ProgramDatabase database(programDatabasePath());
+    if (!database.message().empty())
+        err << database.message() << '\n';
+    const std::unique_ptr<Session> session = windowlessSession(commandLine, database, err);
+    if (const int status = loadWindowlessProgram(*session, commandLine.program, commandLine))
+        return status;
+    Tracer tracer(*session);
+    if (!commandLine.tracePath.empty()) {
+        const std::string problem = tracer.open(commandLine.tracePath);
+        if (!problem.empty()) {
+            err << problem << '\n';
+            return 1;
+        }
+    }
 
     int exitStatus = 0;
     for (std::uint64_t frame = 0; frame < commandLine.frames; ++frame)
@@ -52,7 +69,7 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         commandLine.screenshotPath.empty()
             ? ""
             : writePictureFile(displayPicture(machine, session->palette()), commandLine.screenshotPath),
-        commandLine.statePath.empty() ? "" : writeStateFile(machine, commandLine.statePath)};
+        commandLine.statePath.empty() ? "" : writeStateFile(machine, commandLine.statePath), tracer.close()};
     for (const std::string& problem : problems)
         if (!problem.empty()) {
             err << problem << '\n';

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
+#include <string>
 
 struct CommandLine;
+class ProgramDatabase;
+class Session;
 
 // Runs a headless command line without any window, display or graphics context:
 // loads the program (the built-in one when none is given), runs the frames with
@@ -12,3 +16,12 @@ struct CommandLine;
 // instruction it cannot run.
 int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
 
+// A session for a run without a window: its messages go to `err`; the database decides the
+// profile as in the window, but the user's remembered choices do not count, so that the run
+// gives the same result on every machine; the command line's overrides and seed apply.
+std::unique_ptr<Session> windowlessSession(const CommandLine& commandLine, const ProgramDatabase& database,
+                                           std::ostream& err);
+
+// Loads `program` into the session, the built-in program when it is "". Returns 0, 1 when
+// the file is refused or 2 when a --poke lies outside the machine's memory (both reported).
+int loadWindowlessProgram(Session& session, const std::string& program, const CommandLine& commandLine);

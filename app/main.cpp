@@ -1,10 +1,16 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
+#include "app/ScriptRun.h"
+#include "console/Console.h"
+#include "console/LineQueue.h"
 #include "platform/Display.h"
 #include "selfcheck/SelfCheck.h"
 
 #include <iostream>
+#include <optional>
+
+#include <unistd.h>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -25,6 +31,10 @@ int main(int argc, char* argv[])
         return 2;
     case CommandLine::Action::Headless:
         return runHeadless(commandLine, std::cout, std::cerr);
+    case CommandLine::Action::Script:
+        return runScriptCommandLine(commandLine, std::cin, std::cout, std::cerr);
+    case CommandLine::Action::Check:
+        return runCheck(commandLine, std::cout, std::cerr);
     case CommandLine::Action::Window:
         break;
     }
@@ -46,6 +56,51 @@ int main(int argc, char* argv[])
     // A refused file is named in the window and the built-in program runs on.
     if (!commandLine.program.empty())
         application->mainWindow.openProgramFile(commandLine.program);
+    // With --console the console's own trace serves --trace too: the session has one observer.
+    Tracer windowTracer(application->session);
+    std::unique_ptr<Console> console;
+    if (commandLine.console) {
+        console = std::make_unique<Console>(application->session, std::cout);
+        console->window = true;
+    }
+    Tracer& tracer = console ? console->tracer : windowTracer;
+    if (!commandLine.tracePath.empty()) {
+        const std::string problem = tracer.open(commandLine.tracePath);
+        if (!problem.empty()) {
+            std::cerr << "chip8vm: " << problem << '\n';
+            return 1;
+        }
+    }
+    std::unique_ptr<LineQueue> lines;
+    if (console) {
+        // A terminal gets line editing, history and a prompt; anything else is just read.
+        if (isatty(0))
+            lines = std::make_unique<LineQueue>(stdin, stdout, "(chip8vm) ");
+        else
+            lines = std::make_unique<LineQueue>(std::cin);
+        // Commands act on the session between passes; the window shows what they did.
+        application->beforePass = [&] {
+            bool took = false;
+            while (const std::optional<std::string> line = lines->take()) {
+                took = true;
+                const Console::Outcome outcome = console->run(*line);
+                if (outcome.kind == Console::Outcome::Kind::Quit)
+                    return true;
+                if (!outcome.message.empty())
+                    std::cout << "error: " << outcome.message << '\n';
+            }
+            if (took) {
+                std::cout << std::flush;
+                lines->carriedOut();
+            }
+            return false;
+        };
+    }
     application->run();
+    const std::string problem = tracer.close();
+    if (!problem.empty()) {
+        std::cerr << "chip8vm: " << problem << '\n';
+        return 1;
+    }
     return 0;
 }

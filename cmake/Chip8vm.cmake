@@ -8,6 +8,7 @@ include(GoogleTest)
 add_custom_target(chip8vm_resources ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/resources
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/savestates
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/desktop/chip8vm-48.png ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/resources/chip8vm.png
   COMMENT "Placing resources/ and savestates/ beside the executables")
 
 # The public test programs, when the shared folder is present; tests skip without them.

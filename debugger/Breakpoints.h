@@ -7,7 +7,7 @@
 // own loop and loses nothing. Watchpoints use that same question rather than hooks in every
 // instruction: before an instruction the checker works out from its word which memory bytes
 // it will read or write and keeps the watched registers' values; the next question (or the
-// end of the run, afterRun) completes the check, so the machine stops right AFTER the writing
+// end of the run, afterRun) completes the check, so the machine stops right after the writing
 // instruction with the old and the new value at hand. Lookups are tables by address, so ten
 // breakpoints cost no more than one, and a condition is evaluated only at its own address.
 
@@ -46,7 +46,7 @@ struct Breakpoint {
 // Why the checker stopped the machine.
 struct DebugStop {
     enum class Reason { Breakpoint, Watchpoint, Target, Limit }; // Limit: see giveUp
-    Reason reason = Reason::Breakpoint;
+    Reason reason = Reason::Breakpoint; // what stopped it
     int id = 0;          // the breakpoint or watchpoint; 0 for Target and Limit
     std::string message; // for the user: "Breakpoint 2 at 0x202", "Watchpoint 3: 0x305 written ..."
 };
@@ -60,11 +60,11 @@ struct RunTarget {
         Out,      // sp below `depth` (step out of a subroutine)
         Address   // pc == address (run to)
     };
-    Kind kind = Kind::None;
-    std::uint32_t address = 0;
-    std::uint32_t depth = 0;
-    std::string what;        // "Step over": the message of giveUp starts with it
-    std::string unmet;       // "the call has not returned": and ends with it
+    Kind kind = Kind::None;    // where the run ends
+    std::uint32_t address = 0; // Return and Address: the instruction to stop before
+    std::uint32_t depth = 0;   // Return and Out: the stack depth when the step began
+    std::string what;          // "Step over": the message of giveUp starts with it
+    std::string unmet;         // "the call has not returned": and ends with it
 };
 
 // The list and the checker.

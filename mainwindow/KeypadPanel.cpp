@@ -179,3 +179,16 @@ void KeypadPanel::changed()
     if (keysChanged)
         keysChanged(keys);
 }
+
+bool KeypadPanel::showPolled(const bool (&keyPolled)[16])
+{
+    bool changed = false;
+    for (std::size_t position = 0; position < cells.size(); ++position) {
+        const sf::Color color = keyPolled[position] ? MainWindow::keypadPolledColor : MainWindow::keypadIdleColor;
+        if (cells[position]->background.getFillColor() != color) {
+            cells[position]->background.setFillColor(color);
+            changed = true;
+        }
+    }
+    return changed;
+}

@@ -37,6 +37,9 @@ public:
     void cancelChoice();
     // Shows the key map again after it changed from outside.
     void showKeys();
+    // Colours each key the program polled (`keyPolled`, by grid position) apart from the
+    // others; true when a colour changed.
+    bool showPolled(const bool (&keyPolled)[16]);
 
     std::function<bool()> isShown;                 // the panel is on show; set by the window
     std::function<void(const KeyMap&)> keysChanged; // the user changed the map

@@ -11,6 +11,9 @@
 #include "mainwindow/PanelFactory.h"
 #include "mainwindow/RecentProgramsPanel.h"
 #include "mainwindow/RedrawGate.h"
+#include "mainwindow/RegistersPanel.h"
+#include "mainwindow/StatusTexts.h"
+#include "mainwindow/ToolbarPanel.h"
 #include "platform/Window.h"
 #include "ui/Button.h"
 #include "ui/HorizontalBoxLayout.h"
@@ -40,8 +43,7 @@
 // the "Controls", "VM", "Debug" and "Machine" tabs.
 class MainWindow {
 public:
-    static constexpr int SlotCount = 5; // save-state slots
-    static constexpr const char* applicationTitle = "Chip8 Virtual Machine and debugger"; // the window title
+    static constexpr int SlotCount = ToolbarPanel::slotCount; // save-state slots
     // Indexes of the side panel's tabs.
     static constexpr int controlsTab = 0, vmTab = 1, debugTab = 2, machineTab = 3, recentTab = 4;
 
@@ -92,15 +94,8 @@ public:
     void saveState(int slot);
     // Puts the state stored in slot `slot` back into the machine.
     void loadState(int slot);
-    // Draws slot `slot`'s preview from its picture file, or black when it has none.
+    // Shows slot `slot`'s preview from its picture file (black when it has none) and its caption.
     void showSlotPicture(int slot);
-
-    // Texts of the "VM" tab: mode, status and rate; the delay timer; register V`index`.
-    std::string statusText() const;
-    std::string delayTimerText() const;
-    std::string registerText(int index) const;
-    // Text of the "VM" tab on an XO-CHIP machine: plane mask, pitch and audio pattern in hex; "" otherwise.
-    std::string xoChipText() const;
 
     // True while the user types into a field or gives a keypad key its keyboard key: the
     // keys are text then, not keypad keys or shortcuts.
@@ -111,10 +106,6 @@ public:
     bool isOnShow(const UI::Entity& widget) const;
     // What the machine panels show now.
     MachineView machineView() const;
-    // The window title: the program's name (the database's title, else its file name) before the application's name.
-    std::string titleText() const;
-    // The program's title and its key hints with the keyboard keys they are on, for the "Controls" tab.
-    std::string programText() const;
 
     // Shows a message to the user on the tool bar, whatever tab is open.
     void showMessage(const std::string& message);
@@ -140,24 +131,28 @@ public:
 
     std::shared_ptr<UI::Panel> root;                        // vertical, covers the window
     std::shared_ptr<UI::Panel> mainRow;                     // screen and side panel
-    std::shared_ptr<UI::Panel> toolbar;                     // along the top
-    std::shared_ptr<UI::Panel> messageRow;                  // under the tool bar, holding the message when it is narrow
+    std::unique_ptr<ToolbarPanel> toolbarPanel;             // tool bar, slots and message line
+    std::shared_ptr<UI::Panel> toolbar;                     // toolbarPanel's row along the top
+    std::shared_ptr<UI::Panel> messageRow;                  // toolbarPanel's row for the message when it is narrow
     std::shared_ptr<UI::TabbedInterface> tabs;              // "Controls", "VM", "Debug", "Machine"
     std::shared_ptr<UI::TextureRenderWidget> screenWidget;  // shows screenTexture
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing, debuggerPanel's
-    std::shared_ptr<UI::Label> messageLabel;                // machine errors and refused files
+    std::shared_ptr<UI::Label> messageLabel;                // toolbarPanel's message line
     std::shared_ptr<UI::Label> programLabel;                // "Controls": the program's title and key hints
 
     MachineActions machineActions;                          // what the machine panels ask of the session
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
     std::unique_ptr<ProfilePanel> profilePanel;             // "Machine": profile and switches
     std::unique_ptr<RecentProgramsPanel> recentPanel;       // "Recent": the programs loaded lately
+    std::unique_ptr<RegistersPanel> registersPanel;         // "VM": status and registers
     std::unique_ptr<DebuggerPanel> debuggerPanel;           // "Debug": stepping, listing, breakpoints, memory
+    // Brings the "Debug" tab's page up to date while it is on show; true when anything it shows changed.
+    std::function<bool()> refreshDebugTab;
+    bool suspended = false;                                 // the Pause key holds the main loop; set by the application
     bool muted = false;                                     // sound is off; set by the application
     bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 
     sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture
-    std::array<sf::RenderTexture, SlotCount> slotPreviews;  // 96 x 48 each
     KeyMap keyMap = KeyMap::defaults();                     // the keyboard keys that play the keypad
     std::unique_ptr<KeypadPanel> keypadPanel;               // "Controls": the keypad and its key map
     std::array<std::shared_ptr<UI::Panel>, 16> keypadCells;        // grid order, keypadPanel's
@@ -167,11 +162,6 @@ public:
     RedrawGate redrawGate;                                      // skips passes that would show the same picture
 
 private:
-    void buildToolbar();
-    // Puts the message line beside the slots when the window is wide enough, else on a row of its own.
-    void arrangeToolbar(float width);
-    // Moves the message line into `row`, last, keeping it inside the window.
-    void placeMessage(UI::Panel& row);
     void buildSidePanel();
     // A new panel that lays its children out in a row, or in a column.
     std::shared_ptr<UI::Panel> rowPanel();
@@ -179,6 +169,8 @@ private:
     // Brings the machine panels, the program texts, the title and the sound indicator up to
     // date; true when anything they show changed.
     bool refreshMachineControls();
+    // Brings the tool bar and the shown tab's page up to date; true when anything shown changed.
+    bool refreshPanels();
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture and the widgets and presents the window; redrawGate's last
@@ -196,4 +188,5 @@ private:
     sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
     bool shownTone = false;      // the indicator as last drawn
+    int shownTab = -1;           // the tab whose page was last brought up to date
 };

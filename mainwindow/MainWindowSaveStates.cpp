@@ -21,15 +21,16 @@ void MainWindow::saveState(int slot)
     sf::View view(sf::FloatRect(0, 0, 96, 48));
     const sf::FloatRect& shown = screenView.getViewport();
     view.setViewport(sf::FloatRect(0, 0, 1.0f / shown.width, 1.0f / shown.height));
-    sf::RenderTexture& preview = slotPreviews[slot];
+    sf::RenderTexture& preview = toolbarPanel->slotPreviews[slot];
     preview.clear(sf::Color::Black);
     preview.setView(view);
     preview.draw(sprite);
     preview.display();
 
-    // The preview always shows the slot's picture file, which after a failure is still the old one.
-    if (!session.saveSlot(stateFolder, slot, preview.getTexture().copyToImage()))
-        showSlotPicture(slot);
+    // The preview always shows the slot's picture file, which after a failure is still the old
+    // one; the caption the time of its state file.
+    session.saveSlot(stateFolder, slot, preview.getTexture().copyToImage());
+    showSlotPicture(slot);
 }
 
 void MainWindow::loadState(int slot)
@@ -41,15 +42,5 @@ void MainWindow::loadState(int slot)
 
 void MainWindow::showSlotPicture(int slot)
 {
-    sf::RenderTexture& preview = slotPreviews[slot];
-    preview.setView(preview.getDefaultView());
-    preview.clear(sf::Color::Black); // an empty slot, and what a smaller picture leaves
-    const std::string path = slotPicturePath(stateFolder, slot);
-    sf::Texture picture;
-    // An empty slot is normal; only a picture that exists but does not load is worth a
-    // diagnostic. A picture that is not the one saved with the state stays hidden.
-    std::error_code missing;
-    if (std::filesystem::exists(path, missing) && slotPictureBelongs(stateFolder, slot) && picture.loadFromFile(path))
-        preview.draw(sf::Sprite(picture));
-    preview.display();
+    toolbarPanel->showSlot(stateFolder, slot);
 }

@@ -58,14 +58,12 @@ bool MainWindow::update()
             return true;
     }
 
-    const Chip8::VirtualMachine& machine = session.machine;
-    for (std::size_t position = 0; position < keypadCells.size(); ++position)
-        keypadCells[position]->background.setFillColor(machine.keyPolled[position] ? keypadPolledColor
-                                                                                    : keypadIdleColor);
     debuggerPanel->refresh();
-    // A click on the field while its page was hidden gave it the keyboard: take it back.
+    // A click on a field while its page was hidden gave it the keyboard: take it back.
     if (speedPanel->speed->focused && !isOnShow(*speedPanel->root))
         speedPanel->speed->handleEvent(lostFocus());
+    if (registersPanel->editing() && !isOnShow(*registersPanel->root))
+        registersPanel->cancelEdit();
     if (keypadPanel->choosingKey() && !isOnShow(*keypadPanel->root))
         keypadPanel->cancelChoice();
     // Read once a pass rather than at every poll of the keypad, which may come thousands of times a frame.
@@ -74,19 +72,45 @@ bool MainWindow::update()
     const GamepadMap padMap = gamepadMap(facts ? facts->keys : noHints);
     heldPositions = static_cast<std::uint16_t>(keypadPanel->heldPositions() | gamepadHeldPositions(padMap, gamepads()));
     const bool controlsChanged = refreshMachineControls();
+    const bool panelsChanged = refreshPanels();
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
-    redrawGate.look(*this);
+    redrawGate.look(session.machine.getDisplay());
     // An event may change any widget (a hover, a press, a typed character).
-    const bool widgetsChanged = eventTaken || controlsChanged || redrawGate.widgetsChanged();
+    const bool widgetsChanged = eventTaken || controlsChanged || panelsChanged;
     if (redrawGate.mustPresent(widgetsChanged, redrawGate.clock.getElapsedTime()))
         present(widgetsChanged);
     return false;
 }
 
+bool MainWindow::refreshPanels()
+{
+    // Only what is on show counts: a register that changes while its tab is hidden changes no pixel.
+    bool changed = toolbarPanel->refresh();
+    if (tabs->selectedIndex != shownTab) {
+        shownTab = tabs->selectedIndex;
+        changed = true;
+    }
+    switch (tabs->selectedIndex) {
+    case controlsTab:
+        changed = keypadPanel->showPolled(session.machine.keyPolled) || changed;
+        break;
+    case vmTab:
+        changed = registersPanel->refresh(suspended) || changed;
+        break;
+    case debugTab:
+        changed = refreshDebugTab() || changed;
+        break;
+    default: // the machine panels tell of their own changes
+        break;
+    }
+    return changed;
+}
+
 bool MainWindow::typing() const
 {
-    return speedPanel->speed->focused || keypadPanel->choosingKey() || debuggerPanel->typing();
+    return speedPanel->speed->focused || keypadPanel->choosingKey() || registersPanel->editing() ||
+           debuggerPanel->typing();
 }
 
 void MainWindow::setKeyMap(const KeyMap& keys)
@@ -119,44 +143,19 @@ MachineView MainWindow::machineView() const
     return view;
 }
 
-std::string MainWindow::titleText() const
-{
-    const std::string& title = session.setup().title.empty() ? programFileName : session.setup().title;
-    return title.empty() ? applicationTitle : title + " - " + applicationTitle;
-}
-
-std::string MainWindow::programText() const
-{
-    const ProgramFacts* facts = session.facts();
-    if (!facts)
-        return "Program not in the program database.";
-    std::string text = facts->title;
-    if (facts->keys.empty())
-        return text + "\nNo key hints.";
-    // Each hint names the keypad key and, in brackets, the keyboard key that plays it.
-    const char* separator = "\nKeys: ";
-    for (const KeyHint& hint : facts->keys) {
-        static const char hexDigits[] = "0123456789ABCDEF";
-        text += separator + hint.label + " " + hexDigits[hint.key & 0xF] + " [" +
-                keyName(keyMap.keys[Chip8::keypadKeyToGrid[hint.key & 0xF]]) + "]";
-        separator = ", ";
-    }
-    return text;
-}
-
 bool MainWindow::refreshMachineControls()
 {
     const MachineView view = machineView();
     bool changed = speedPanel->show(view);
     changed = profilePanel->show(view) || changed;
     changed = recentPanel->show(recentPrograms()) || changed;
-    const std::string program = programText();
+    const std::string program = programText(session.facts(), keyMap);
     if (program != programLabel->text) {
         programLabel->text = program;
         programLabel->rebuildLines();
         changed = true;
     }
-    const std::string title = titleText();
+    const std::string title = titleText(session.setup(), programFileName);
     if (title != shownTitle) {
         window.setTitle(title);
         shownTitle = title;
@@ -191,7 +190,7 @@ void MainWindow::onResize(unsigned width, unsigned height)
             window.setSize({width, height});
         }
     }
-    arrangeToolbar(static_cast<float>(width));
+    toolbarPanel->arrange(static_cast<float>(width));
     guiView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
     window.setView(guiView);
 
@@ -200,7 +199,7 @@ void MainWindow::onResize(unsigned width, unsigned height)
     resized.size = {width, height};
     root->handleEvent(resized);
     // Always drawn, also while the border is dragged.
-    redrawGate.look(*this);
+    redrawGate.look(session.machine.getDisplay());
     present(true);
 }
 
@@ -324,15 +323,12 @@ void MainWindow::onSessionMessage(Session::MessageKind kind, const std::string& 
 
 void MainWindow::showMessage(const std::string& message)
 {
-    messageLabel->text = message;
-    messageLabel->rebuildLines();
+    toolbarPanel->showMessage(message);
 }
 
 void MainWindow::clearMessage()
 {
-    // An empty text keeps the old lines when wrapped, so they go explicitly.
-    messageLabel->text.clear();
-    messageLabel->lines.clear();
+    toolbarPanel->clearMessage();
 }
 
 void MainWindow::drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize)

@@ -4,6 +4,7 @@
 #include "ui/Panel.h"
 #include "ui/VerticalBoxLayout.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -36,4 +37,10 @@ inline void setMargins(UI::Entity& entity, float left, float right, float top, f
 {
     entity.horizontalMargins = {left, right};
     entity.verticalMargins = {top, bottom};
+}
+
+// The width `item` takes in a row: its size (preferred, raised to its minimum) and its margins.
+inline float placedWidth(const UI::Entity& item)
+{
+    return std::max(item.preferredSize.x, item.minimumSize.x) + item.horizontalMargins.x + item.horizontalMargins.y;
 }

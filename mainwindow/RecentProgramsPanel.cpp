@@ -1,5 +1,7 @@
 #include "mainwindow/RecentProgramsPanel.h"
 
+#include "ui/TextFit.h"
+
 #include <SFML/System/String.hpp>
 
 #include <algorithm>
@@ -46,24 +48,9 @@ bool RecentProgramsPanel::show(const std::vector<std::string>& paths)
         if (!button.visible)
             continue;
         const std::filesystem::path path(listed[index]);
-        const std::string caption = fitLine(path.filename().string()) + "\n" + fitLine(path.parent_path().string());
+        const std::string caption = UI::shortenMiddle(path.filename().string(), lineLength) + "\n" +
+                                    UI::shortenMiddle(path.parent_path().string(), lineLength);
         button.caption.setString(sf::String::fromUtf8(caption.begin(), caption.end()));
     }
     return true;
-}
-
-std::string RecentProgramsPanel::fitLine(const std::string& text)
-{
-    if (text.size() <= lineLength)
-        return text;
-    // Cuts fall between characters, never inside a UTF-8 sequence.
-    auto isContinuation = [&text](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
-    const std::size_t kept = lineLength - 3;
-    std::size_t headEnd = kept - kept / 2;
-    while (headEnd > 0 && isContinuation(headEnd))
-        --headEnd;
-    std::size_t tailStart = text.size() - kept / 2;
-    while (tailStart < text.size() && isContinuation(tailStart))
-        ++tailStart;
-    return text.substr(0, headEnd) + "..." + text.substr(tailStart);
 }

@@ -26,9 +26,6 @@ public:
     // Shows `paths` (the first `capacity` of them); true when anything shown changed.
     bool show(const std::vector<std::string>& paths);
 
-    // A caption line: `text`, its middle replaced by "..." when longer than lineLength.
-    static std::string fitLine(const std::string& text);
-
     std::shared_ptr<UI::Panel> root;                       // the tab's page
     std::shared_ptr<UI::Label> heading;                    // what the page is for, or that it is empty
     std::array<std::shared_ptr<UI::Button>, capacity> buttons; // file name over folder; unused ones hidden

@@ -340,6 +340,10 @@ void History::record(VirtualMachine& machine, std::uint8_t kind, std::uint64_t e
     }
     const std::uint8_t flags = static_cast<std::uint8_t>((error ? failed : 0) | (debugger.inner ? debugged : 0));
     const std::uint64_t number = firstEvent + events.size();
+    // Once the debugger stops the machine nothing more runs in the event, though native's
+    // scheduler goes on asking: the instructions that ran are those before the first refusal.
+    if (!debugger.runs.empty())
+        count = std::min(count, debugger.runs.front().begin);
     events.push_back({before, elapsed, error ? std::numeric_limits<std::uint32_t>::max() : count, frontend.keys, kind,
                       flags});
     for (StopRun stop : debugger.runs) {
@@ -451,50 +455,24 @@ std::size_t History::bytesUsed() const
            stops.capacity() * sizeof(StopRun);
 }
 
-bool History::held(std::uint64_t instruction) const
-{
-    const Point point = pointAt(instruction);
-    if (point.event >= events.size())
-        return false;
-    const std::uint64_t number = firstEvent + point.event;
-    auto run = std::lower_bound(stops.begin(), stops.end(), number,
-                                [](const StopRun& stop, std::uint64_t n) { return stop.event < n; });
-    for (; run != stops.end() && run->event == number; ++run)
-        if (run->begin <= point.offset && point.offset < run->end)
-            return true;
-    return false;
-}
-
 std::uint64_t History::stepBack(VirtualMachine& machine, std::uint64_t count)
 {
-    // Instructions the debugger held did not run: going over them shows no change, so they
-    // are passed without being counted.
     const std::uint64_t now = instructionsAt(cursor), oldest = instructionsAt({0, 0});
-    std::uint64_t target = now, moved = 0;
-    while (moved < count && target > oldest) {
-        --target;
-        if (!held(target))
-            ++moved;
-    }
+    const std::uint64_t target = now - std::min(count, now - oldest);
     if (target == now)
         return 0;
     moveTo(machine, pointAt(target));
-    return moved;
+    return now - target;
 }
 
 std::uint64_t History::stepForward(VirtualMachine& machine, std::uint64_t count)
 {
     const std::uint64_t now = instructionsAt(cursor), newestPoint = instructionsAt(end());
-    std::uint64_t target = now, moved = 0;
-    while (target < newestPoint && (moved < count || held(target))) {
-        if (!held(target))
-            ++moved;
-        ++target;
-    }
+    const std::uint64_t target = now + std::min(count, newestPoint - now);
     if (target == now)
         return 0;
     moveTo(machine, pointAt(target));
-    return moved;
+    return target - now;
 }
 
 std::uint64_t History::rewindFrames(VirtualMachine& machine, std::uint64_t count)

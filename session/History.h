@@ -47,7 +47,6 @@ public:
 
     // Moving through the past leaves the machine paused there; running on drops what came after.
     // Takes the machine back by up to `count` instructions; answers how many it went back.
-    // Instructions the debugger held (the rest of a frame it stopped) are passed over, uncounted.
     std::uint64_t stepBack(Chip8::VirtualMachine& machine, std::uint64_t count);
     // Takes the machine forward along the recorded path by up to `count` instructions.
     std::uint64_t stepForward(Chip8::VirtualMachine& machine, std::uint64_t count);
@@ -69,7 +68,7 @@ private:
     struct Event {
         std::uint64_t before;  // instructions recorded before it, from the very first
         std::uint64_t elapsed; // a step's elapsed time
-        std::uint32_t count;   // instructions begun, the one that failed included
+        std::uint32_t count;   // instructions begun, the one that failed included; none from the debugger's first stop on
         std::uint16_t keys;    // by grid position: held, for the keys the program asked about
         std::uint8_t kind;     // frameEvent or stepEvent
         std::uint8_t flags;    // failed, cut, debugged
@@ -111,9 +110,6 @@ private:
     };
     // Instructions from the very first recorded to `point`.
     std::uint64_t instructionsAt(Point point) const;
-    // True when instruction number `instruction` (counted as instructionsAt does) was held by
-    // the debugger: asked for, refused, never run.
-    bool held(std::uint64_t instruction) const;
     // The latest point with `instructions` before it (counted as instructionsAt does).
     Point pointAt(std::uint64_t instructions) const;
     // Puts the machine at `point`.

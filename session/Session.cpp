@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "debugger/HexText.h"
+#include "session/Registers.h"
 
 #include "vm/Profile.h"
 #include "files/MachineErrorText.h"
@@ -26,7 +27,6 @@ void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
     builtIn = false;
     image = newImage;
     machine.loadProgram(image);
-    debugger.breakpoints.forget();
     setUp();
 }
 
@@ -35,14 +35,13 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
     builtIn = true;
     image = newImage;
     machine.loadProgram(image);
-    debugger.breakpoints.forget();
     setUp();
 }
 
 bool Session::openProgramFile(const std::string& path)
 {
     if (isStateFilePath(path))
-        return takeLoadedState(loadStateFile(path, machine));
+        return openStateFile(path);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
@@ -64,7 +63,6 @@ bool Session::openProgramFile(const std::string& path)
         return false;
     }
     builtIn = false;
-    debugger.breakpoints.forget();
     report(MessageKind::Clear, "");
     setUp();
     if (settings) {
@@ -72,6 +70,11 @@ bool Session::openProgramFile(const std::string& path)
         settingsChanged();
     }
     return true;
+}
+
+bool Session::openStateFile(const std::string& path)
+{
+    return takeLoadedState(loadStateFile(path, machine));
 }
 
 void Session::stop()
@@ -104,6 +107,22 @@ void Session::play()
     history.changed(machine);
 }
 
+bool Session::setRegister(int reg, std::uint32_t value)
+{
+    if (reg < 0 || reg >= Registers::count)
+        return false;
+    const std::uint32_t maximum = Registers::maximum(machine, reg);
+    if (value > maximum) {
+        report(MessageKind::Notice, Registers::name(reg) + " takes 0 to " + hexText(maximum) + ": " + hexText(value) +
+                                        " is out of range; the value stays " +
+                                        hexText(Registers::value(machine, reg)) + ".");
+        return false;
+    }
+    Registers::set(machine, reg, value);
+    history.changed(machine);
+    return true;
+}
+
 bool Session::step()
 {
     if (history.stepForward(machine, 1) > 0)
@@ -123,9 +142,10 @@ bool Session::step()
 
 bool Session::runFrame()
 {
-    wireDebugger();
+    const bool checked = wireDebugger();
     try {
-        if (history.runFrame(machine) > 0 && !machine.debugger)
+        ++framesRun;
+        if (history.runFrame(machine) > 0 && !checked)
             debugger.breakpoints.noteRun();
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
@@ -137,7 +157,7 @@ bool Session::runFrame()
 
 std::optional<DebugStop> Session::takeDebugStop()
 {
-    if (machine.debugger)
+    if (machine.debugger == &debugger || (observer && machine.debugger == observer && observer->next))
         debugger.breakpoints.afterRun(machine);
     std::optional<DebugStop> stop = debugger.breakpoints.takeStop();
     if (stop) {
@@ -221,6 +241,7 @@ void Session::setUp()
     choices = builtIn ? ProgramChoices() : rememberedChoices(sha1);
     resolveSetup();
     pokeMemory();
+    debugger.breakpoints.forget();
     history.start(machine);
 }
 
@@ -312,9 +333,13 @@ void Session::restoreDefaults()
     remember([](ProgramChoices& chosen) { chosen = ProgramChoices(); });
 }
 
-void Session::wireDebugger()
+bool Session::wireDebugger()
 {
-    machine.debugger = debugger.breakpoints.active() ? &debugger : nullptr;
+    Chip8::IDebugger* checker = debugger.breakpoints.active() ? &debugger : nullptr;
+    if (observer)
+        observer->next = checker;
+    machine.debugger = observer ? observer : checker;
+    return checker != nullptr;
 }
 
 void Session::stopOnError(const Chip8::MachineError& error)

@@ -32,6 +32,15 @@ public:
     };
     using MessageHandler = std::function<void(MessageKind kind, const std::string& text)>;
 
+    // Sees every instruction before the breakpoints do, while set as `observer` (the
+    // console's trace); passes each on to `next`, the breakpoint checker while it is wired in.
+    class InstructionObserver : public Chip8::IDebugger {
+    public:
+        Chip8::IDebugger* next = nullptr; // set by the session before every run; may be null
+    protected:
+        ~InstructionObserver() = default;
+    };
+
     // A reset machine with the debugger attached and no program.
     Session();
 
@@ -48,6 +57,9 @@ public:
     // were and is reported. True when it loaded. With `settings`, a loaded program file
     // heads the recent programs and a missing one is taken off them.
     bool openProgramFile(const std::string& path);
+    // Puts the state of the state file at `path` into the machine, as a slot's would be; a
+    // refused file leaves the machine as it was and is reported. True when it loaded.
+    bool openStateFile(const std::string& path);
     // The image the machine reloads on Stop.
     const std::vector<std::uint8_t>& program() const { return image; }
 
@@ -73,6 +85,10 @@ public:
     StepEnd stepOut();                       // until the current subroutine has returned
     StepEnd runTo(std::uint32_t address);    // until pc is at `address`
     std::uint32_t stepLimitFrames = 5 * 60;  // machine time step over, step out and run to may take
+
+    // Writes `value` into register `reg` (numbered as in Registers.h) and goes on recording from
+    // there; a value above the register's maximum is refused with a message. True when written.
+    bool setRegister(int reg, std::uint32_t value);
 
     // Going back in time; each leaves the machine paused and says so when the start of the
     // recorded history is reached. Both answer how far they went.
@@ -116,6 +132,8 @@ public:
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
     SetupOverrides overrides;       // the command line's, for every load until the user changes something
     MessageHandler onMessage;      // receives every message; may stay empty
+    InstructionObserver* observer = nullptr; // sees every instruction run live; null costs nothing
+    std::uint64_t framesRun = 0;   // machine frames run through the session so far
 
 private:
     // Reads the remembered choices for the loaded program and sets it up.
@@ -135,7 +153,8 @@ private:
     void remember(const std::function<void(ProgramChoices&)>& change);
     // The machine calls the debugger only while it has breakpoints or watchpoints to stop
     // at, or a step to end; the listing is rebuilt by whoever shows it, not before every instruction.
-    void wireDebugger();
+    // True when the breakpoint checker is wired in.
+    bool wireDebugger();
     // Completes the debugger's check of the last instruction run; when it stopped the
     // machine, pauses it, says why and answers the stop.
     std::optional<DebugStop> takeDebugStop();

@@ -57,12 +57,13 @@ Session::StepEnd Session::runTo(std::uint32_t address)
 Session::StepEnd Session::runUntil(const RunTarget& target)
 {
     debugger.breakpoints.resume(machine, Breakpoints::Resume::Step, target);
-    machine.debugger = &debugger;
+    wireDebugger(); // the target makes the checker active
     machine.status = Chip8::Running; // frames run only while not stopped
     history.changed(machine);
     // Frames, as Play runs them, so that the timers and the speed behave as they do there.
     for (std::uint32_t frame = 0; frame < stepLimitFrames && machine.status != Chip8::Stopped; ++frame) {
         try {
+            ++framesRun;
             history.runFrame(machine);
         } catch (const Chip8::MachineError& error) {
             stopOnError(error);

@@ -1,6 +1,7 @@
 #include "ui/Label.h"
 
 #include "ui/ApplicationFont.h"
+#include "ui/TextFit.h"
 #include "ui/TextWrap.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -40,7 +41,9 @@ void Label::rebuildLines()
     const sf::Vector2f origin(position.x + inset, position.y + inset);
     const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(characterSize) : 0.f;
 
-    const std::vector<std::string> wrapped = wrapText(text, wrapLimits(size, characterSize));
+    const WrapLimits limits = wrapLimits(size, characterSize);
+    const std::vector<std::string> wrapped =
+        wrapText(shortenLongWords ? UI::shortenLongWords(text, limits.charactersPerLine) : text, limits);
     // Texts are rewrapped every frame; an sf::Text rebuilds its glyphs only when its string,
     // font or size changes, so the existing lines are updated in place rather than made anew.
     lines.resize(wrapped.size());

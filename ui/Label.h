@@ -25,6 +25,7 @@ public:
     std::int32_t borderWidth = 1;              ///< outline thickness of the box and inset of the text
     sf::Color borderColor = sf::Color::Black;  ///< outline colour of the box
     sf::Color backgroundColor{0, 0, 0, 90};    ///< fill colour of the box
+    bool shortenLongWords = false;             ///< a word longer than a line loses its middle instead of being cut
 
     /// A static text; the minimum size comes from its first line.
     explicit Label(const char* text);

@@ -45,7 +45,7 @@ void TextField::draw(sf::RenderTarget& target)
     box.setOutlineColor(refused ? refusedColor : focused ? focusColor : borderColor);
     target.draw(box);
 
-    caption.setFillColor(refused ? refusedColor : sf::Color::White);
+    caption.setFillColor(refused ? refusedColor : textColor);
     const float textTop = position.y + (size.y - 12.f * 1.72f) * 0.5f;
     caption.setPosition(position.x + padding, textTop);
     target.draw(caption);
@@ -59,8 +59,18 @@ void TextField::draw(sf::RenderTarget& target)
     }
 }
 
+void TextField::takeText()
+{
+    if (replacing) {
+        text.clear();
+        caption.setString(text);
+    }
+    replacing = false;
+}
+
 void TextField::cancel()
 {
+    replacing = false;
     focused = false;
     refused = false;
     text = accepted;
@@ -79,6 +89,7 @@ bool TextField::handleEvent(const sf::Event& event)
     switch (event.type) {
     case sf::Event::MouseButtonPressed:
         if (contains(event.mouseButton.x, event.mouseButton.y)) {
+            replacing = replaceOnClick && !focused && event.mouseButton.button == sf::Mouse::Left;
             focused = event.mouseButton.button == sf::Mouse::Left || focused;
             return true;
         }
@@ -95,7 +106,10 @@ bool TextField::handleEvent(const sf::Event& event)
             return false;
         const sf::Uint32 code = event.text.unicode;
         const bool printable = code >= 0x20 && code < 0x7F;
-        if (printable && text.size() < maxLength && (!accepts || accepts(static_cast<char>(code)))) {
+        const bool taken = printable && (!accepts || accepts(static_cast<char>(code)));
+        if (taken)
+            takeText();
+        if (taken && text.size() < maxLength) {
             text += static_cast<char>(code);
             refused = false;
             caption.setString(text);
@@ -105,6 +119,8 @@ bool TextField::handleEvent(const sf::Event& event)
     case sf::Event::KeyPressed:
         if (!focused)
             return false;
+        if (event.key.code == sf::Keyboard::BackSpace)
+            takeText();
         if (event.key.code == sf::Keyboard::BackSpace && !text.empty()) {
             text.pop_back();
             refused = false;
@@ -112,6 +128,7 @@ bool TextField::handleEvent(const sf::Event& event)
         } else if (event.key.code == sf::Keyboard::Escape) {
             cancel();
         } else if (event.key.code == sf::Keyboard::Enter) {
+            replacing = false;
             if (commit && !commit(text)) {
                 refused = true;
             } else {

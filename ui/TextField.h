@@ -24,9 +24,11 @@ public:
     std::size_t maxLength = 16;                         ///< characters that can be typed at most
     bool focused = false;                               ///< the field has the keyboard
     bool refused = false;                               ///< `commit` refused the text; cleared by the next edit
+    bool replaceOnClick = false;                        ///< the first key typed after the click that focused it replaces the text
     std::function<bool(char)> accepts;                  ///< typed characters taken; printable ASCII when unset
     std::function<bool(const std::string&)> commit;     ///< offered the text on Enter; true accepts it
     sf::Text caption;                                   ///< draws `text`, application font, size 12
+    sf::Color textColor = sf::Color::White;             ///< colour of the text unless refused
     sf::Color backgroundColor{20, 30, 20, 255};         ///< fill of the box
     sf::Color borderColor{90, 110, 90, 255};            ///< outline when not focused
     sf::Color focusColor{170, 230, 170, 255};           ///< outline while focused
@@ -44,6 +46,10 @@ public:
 
 private:
     void cancel();
+    // Ends a fresh focus of replaceOnClick: the text is the user's from here on.
+    void takeText();
+
+    bool replacing = false; ///< focused by a click, nothing typed yet
     bool contains(int x, int y) const;
 };
 }  // namespace UI

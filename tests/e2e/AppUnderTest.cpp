@@ -14,14 +14,15 @@ std::string chip8vmPath()
     return CHIP8VM_EXECUTABLE;
 }
 
-AppUnderTest::AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile)
+AppUnderTest::AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile, int outputFd,
+                           int inputFd)
     : process(
           [&] {
               std::vector<std::string> command{chip8vmPath()};
               command.insert(command.end(), arguments.begin(), arguments.end());
               return command;
           }(),
-          errorFile)
+          errorFile, outputFd, inputFd)
 {
 }
 

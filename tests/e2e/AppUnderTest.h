@@ -13,8 +13,10 @@
 // through screenshots of its window (imagemagick's import).
 class AppUnderTest {
 public:
-    // Starts chip8vm with `arguments`; its standard error goes to `errorFile`.
-    AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile);
+    // Starts chip8vm with `arguments`; its standard error goes to `errorFile`, its standard
+    // output to `outputFd` and its standard input comes from `inputFd` when they are given.
+    AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile, int outputFd = -1,
+                 int inputFd = -1);
 
     // Waits until the window is shown, then (with `toCorner`) moves it to the screen's top-left
     // corner so screen and window coordinates agree. False when no window came.

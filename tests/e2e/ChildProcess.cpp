@@ -15,7 +15,7 @@ namespace {
 
 // Starts the program in a new process group; the child dies with the thread that
 // started it, so a test killed by its time-out leaves nothing behind.
-pid_t startProcess(const std::vector<std::string>& arguments, int outputFd, const std::string& errorFile)
+pid_t startProcess(const std::vector<std::string>& arguments, int outputFd, int inputFd, const std::string& errorFile)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -31,7 +31,7 @@ pid_t startProcess(const std::vector<std::string>& arguments, int outputFd, cons
     if (getppid() != parent)
         _exit(127);
     const int nothing = open("/dev/null", O_RDWR);
-    dup2(nothing, STDIN_FILENO);
+    dup2(inputFd >= 0 ? inputFd : nothing, STDIN_FILENO);
     dup2(outputFd >= 0 ? outputFd : nothing, STDOUT_FILENO);
     if (!errorFile.empty()) {
         const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -44,8 +44,8 @@ pid_t startProcess(const std::vector<std::string>& arguments, int outputFd, cons
 } // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& errorFile,
-                           int outputFd)
-    : pid(startProcess(arguments, outputFd, errorFile))
+                           int outputFd, int inputFd)
+    : pid(startProcess(arguments, outputFd, inputFd, errorFile))
 {
 }
 
@@ -96,7 +96,7 @@ int runTool(const std::vector<std::string>& arguments, std::string* output)
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return -1;
-    const pid_t child = startProcess(arguments, ends[1], "");
+    const pid_t child = startProcess(arguments, ends[1], -1, "");
     close(ends[1]);
     if (child < 0) {
         close(ends[0]);

@@ -11,9 +11,10 @@ class ChildProcess {
 public:
     // Starts `arguments[0]` (searched on PATH) with the rest as its arguments; standard
     // error goes to `errorFile` when one is named, otherwise it is kept; standard output
-    // goes to `outputFd` when given, otherwise nowhere.
+    // goes to `outputFd` when given, otherwise nowhere; standard input comes from `inputFd`
+    // when given, otherwise from nothing.
     explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& errorFile = "",
-                          int outputFd = -1);
+                          int outputFd = -1, int inputFd = -1);
     // Kills the whole group if it is still running.
     ~ChildProcess();
 

@@ -2,11 +2,11 @@
 #include "tests/e2e/SlowFill.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
 
-constexpr int pauseButton[2] = {217, 50};
 constexpr int playButton[2] = {285, 50};
 
 using Debugger = DesktopTest;
@@ -41,16 +41,22 @@ TEST_F(Debugger, AClickedBreakpointStopsPlayBeforeItsInstructionEveryTime)
 {
     start({writeProgram("fill.ch8", slowFill)});
     waitForPicture([](const MachinePicture& shown) { return shown.litCount() >= 1; });
-    app->click(pauseButton[0], pauseButton[1]);
-    app->click(stopButton[0], stopButton[1]); // pc at 0x200, paused, the screen clear
-    ASSERT_EQ(waitForPicture([](const MachinePicture& shown) { return shown.litCount() == 0; }).litCount(), 0u);
-
     // On a loaded machine a click can come before the window takes it: clicked again then.
+    const auto clickUntil = [&](const int* at, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            app->click(at[0], at[1]);
+            if (waitUntil(3, done))
+                return true;
+        }
+        return false;
+    };
+    // Stop: pc at 0x200, paused, the screen clear.
+    ASSERT_TRUE(clickUntil(stopButton, [&] {
+        const MachinePicture shown(app->screenshot());
+        return shown.found && shown.litCount() == 0;
+    }));
     PcRow pc;
-    for (int attempt = 0; attempt < 3 && pc.height == 0; ++attempt) {
-        app->click(debugTab[0], debugTab[1]);
-        waitUntil(3, [&] { return (pc = findPcRow(app->screenshot())).height > 0; });
-    }
+    clickUntil(debugTab, [&] { return (pc = findPcRow(app->screenshot())).height > 0; });
     ASSERT_GT(pc.height, 5) << "the listing shows pc's row";
     // 0x202 is the row under pc's; its marker box lies left of the fill.
     const int markerX = pc.left - 10, rowY = pc.top + pc.height + pc.height / 2;

@@ -17,9 +17,9 @@ void DesktopTest::SetUp()
     setenv("XDG_CONFIG_HOME", (folder.path / "config").c_str(), 1);
 }
 
-AppUnderTest& DesktopTest::start(const std::vector<std::string>& arguments)
+AppUnderTest& DesktopTest::start(const std::vector<std::string>& arguments, int outputFd, int inputFd)
 {
-    app = std::make_unique<AppUnderTest>(arguments, (folder.path / "stderr.txt").string());
+    app = std::make_unique<AppUnderTest>(arguments, (folder.path / "stderr.txt").string(), outputFd, inputFd);
     EXPECT_TRUE(app->waitForWindow()) << "no window appeared; standard error:\n" << errorOutput();
     return *app;
 }

@@ -23,8 +23,9 @@ class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // Starts chip8vm with `arguments` and waits for its window.
-    AppUnderTest& start(const std::vector<std::string>& arguments = {});
+    // Starts chip8vm with `arguments` (standard output to `outputFd` and standard input from
+    // `inputFd` when given) and waits for its window.
+    AppUnderTest& start(const std::vector<std::string>& arguments = {}, int outputFd = -1, int inputFd = -1);
     // Writes `bytes` as a program file in the scratch folder; its full path.
     std::string writeProgram(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     // What the application wrote on standard error so far.
@@ -41,10 +42,13 @@ protected:
 
     // Window positions of controls, from the fixed 1280 x 720 layout.
     static constexpr int stopButton[2] = {149, 50};
+    static constexpr int pauseButton[2] = {217, 50};
+    static constexpr int playButton[2] = {285, 50};
     static constexpr int stepButton[2] = {353, 50};
     static constexpr int controlsTab[2] = {1018, 115};
     static constexpr int vmTab[2] = {1061, 115};
     static constexpr int debugTab[2] = {1095, 115};
+    static constexpr int v3Field[2] = {1166, 297}; // the "VM" tab's value of V3
     static constexpr int keypadFive[2] = {1093, 250};       // the on-screen keypad's key 5
     static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
     static constexpr int speedField[2] = {1067, 427};

@@ -57,6 +57,36 @@ TEST_F(RunControl, F10AndStepButtonExecuteOneInstructionEachWhileSuspended)
         << "the machine ran on by itself";
 }
 
+TEST_F(RunControl, V3EditedWhilePausedIsTheOneTheProgramDrawsWith)
+{
+    // Draws one pixel at (V3, 0) over and over.
+    const std::vector<std::uint8_t> pixelAtV3 = {
+        0xA2, 0x08, // 200: I = 208, a one-pixel sprite
+        0x00, 0xE0, // 202: clear
+        0xD3, 0x41, // 204: draw it at (V3, V4)
+        0x12, 0x02, // 206: jump 202
+        0x80,       // 208: the sprite
+    };
+    start({writeProgram("pixel.ch8", pixelAtV3)});
+    const auto onlyAt = [](unsigned x) {
+        return [x](const MachinePicture& shown) { return shown.litCount() == 1 && shown.lit(x, 0); };
+    };
+    ASSERT_TRUE(onlyAt(0)(waitForPicture(onlyAt(0))));
+
+    app->click(pauseButton[0], pauseButton[1]);
+    app->click(vmTab[0], vmTab[1]);
+    // The page is laid out when it is first shown: its fields take clicks from then on.
+    waitUntil(5, [&] {
+        const sf::Image shot = app->screenshot();
+        return shot.getSize().x >= 1280 && shot.getPixel(1030, 162) == sf::Color(84, 84, 84); // the status box
+    });
+    app->click(v3Field[0], v3Field[1]);
+    app->pressKeys("2 a Return");
+    app->click(playButton[0], playButton[1]);
+    const MachinePicture moved = waitForPicture(onlyAt(0x2A));
+    EXPECT_TRUE(onlyAt(0x2A)(moved)) << moved.text();
+}
+
 TEST_F(RunControl, ClickingATabShowsItsPage)
 {
     start();

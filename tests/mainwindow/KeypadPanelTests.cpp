@@ -32,11 +32,8 @@ class KeypadPanelTest : public WiredWindow {
 protected:
     void SetUp() override
     {
-        WiredWindow::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (!setUpLaidOut())
             return;
-        window->onResize(1280, 720);
-        window->update(); // the new window's own first events (focus, pointer) come before the test's
         panel().keysChanged = [this](const KeyMap& keys) { saved.push_back(keys); };
     }
 
@@ -155,7 +152,7 @@ TEST_F(KeypadPanelTest, ProgramKeyHintsFollowTheUsersKeys)
     keys.assign(6, sf::Keyboard::Right);
     keys.assign(12, sf::Keyboard::Space);
     window->setKeyMap(keys);
-    EXPECT_EQ(window->programText(), "Space Game\nKeys: left 4 [Left], right 6 [Right], action A [Space]");
+    EXPECT_EQ(programText(session->facts(), window->keyMap), "Space Game\nKeys: left 4 [Left], right 6 [Right], action A [Space]");
     session->database = nullptr;
 }
 

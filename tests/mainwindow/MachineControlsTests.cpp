@@ -5,31 +5,7 @@
 
 namespace {
 
-sf::Event click(sf::Event::EventType type, const sf::Vector2f& at)
-{
-    sf::Event event;
-    event.type = type;
-    event.mouseButton.button = sf::Mouse::Left;
-    event.mouseButton.x = static_cast<int>(at.x);
-    event.mouseButton.y = static_cast<int>(at.y);
-    return event;
-}
-
-sf::Event key(sf::Keyboard::Key code)
-{
-    sf::Event event;
-    event.type = sf::Event::KeyPressed;
-    event.key = {code, false, false, false, false};
-    return event;
-}
-
-sf::Event typed(char c)
-{
-    sf::Event event;
-    event.type = sf::Event::TextEntered;
-    event.text.unicode = static_cast<sf::Uint32>(c);
-    return event;
-}
+using namespace TestEvents;
 
 // The window's machine controls, driven by the events a user's clicks and keys make.
 class MachineControls : public WiredWindow {
@@ -140,11 +116,11 @@ TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
 {
     session->loadProgram(known);
     window->update();
-    EXPECT_EQ(window->programText(), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
-    EXPECT_EQ(window->titleText(), "Space Game - Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(programText(session->facts(), window->keyMap), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName), "Space Game - Chip8 Virtual Machine and debugger");
     session->loadProgram({0x12, 0x00});
-    EXPECT_EQ(window->programText(), "Program not in the program database.");
-    EXPECT_EQ(window->titleText(), "Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(programText(session->facts(), window->keyMap), "Program not in the program database.");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName), "Chip8 Virtual Machine and debugger");
 }
 
 } // namespace

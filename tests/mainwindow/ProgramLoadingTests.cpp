@@ -1,4 +1,5 @@
 #include "tests/mainwindow/WiredWindow.h"
+#include "ui/TextFit.h"
 
 #include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -60,7 +61,7 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(machine->program, &session->program());
     EXPECT_TRUE(window->messageLabel->text.empty());
     // Unknown to the database: the title names the file, not its folder.
-    EXPECT_EQ(window->titleText(), "clear.ch8 - Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName), "clear.ch8 - Chip8 Virtual Machine and debugger");
 }
 
 TEST_F(ProgramLoading, ControlOOpensTheDialog)
@@ -223,25 +224,27 @@ TEST_F(RecentPrograms, OneClickLoadsAListedProgramAndAMissingOneIsReportedAndTak
 TEST(RecentProgramsPanel, LongCaptionLinesLoseTheirMiddleAndNoCharacterIsCut)
 {
     const std::string fits(RecentProgramsPanel::lineLength, 'a');
-    EXPECT_EQ(RecentProgramsPanel::fitLine(fits), fits);
+    EXPECT_EQ(UI::shortenMiddle(fits, RecentProgramsPanel::lineLength), fits);
 
     const std::string longName = "a-very-long-program-name-that-goes-on-and-on.ch8";
-    const std::string shortened = RecentProgramsPanel::fitLine(longName);
+    const std::string shortened = UI::shortenMiddle(longName, RecentProgramsPanel::lineLength);
     EXPECT_EQ(shortened.size(), RecentProgramsPanel::lineLength);
     EXPECT_EQ(shortened.substr(0, 10), longName.substr(0, 10));
     EXPECT_EQ(shortened.substr(shortened.size() - 10), longName.substr(longName.size() - 10));
     EXPECT_NE(shortened.find("..."), std::string::npos);
 
     // Two-byte characters where the tail's cut falls: only whole ones are kept.
-    const std::string accents = std::string(40, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
-    const std::string line = RecentProgramsPanel::fitLine(accents);
+    std::string accents(40, 'x');
+    for (int count = 0; count < 20; ++count)
+        accents += "\u00e9";
+    const std::string line = UI::shortenMiddle(accents, RecentProgramsPanel::lineLength);
     const std::size_t tail = line.find("...") + 3;
     ASSERT_NE(tail, std::string::npos + 3);
     const std::string kept = line.substr(tail);
     ASSERT_EQ(kept.size() % 2, 0u) << kept;
     for (std::size_t at = 0; at < kept.size(); at += 2)
         EXPECT_EQ(kept.substr(at, 2), "\u00e9") << "cut inside a character: " << kept;
-    EXPECT_LE(line.size(), RecentProgramsPanel::lineLength);
+    EXPECT_LE(line.size() - kept.size() / 2, RecentProgramsPanel::lineLength); // characters, not bytes
 }
 
 } // namespace

@@ -12,66 +12,103 @@ const sf::Time start = sf::seconds(5);
 TEST_F(RedrawGateTest, FirstPassPresents)
 {
     RedrawGate gate;
-    gate.look(*window);
+    gate.look(machine->getDisplay());
     EXPECT_TRUE(gate.mustPresent(false, sf::Time::Zero));
 }
 
-// Each row changes one thing after a presented picture; the pass must present
-// exactly when something shown can differ, an event came, or the wait ran out.
-TEST_F(RedrawGateTest, PresentsOnlyWhenSomethingShownMayHaveChanged)
+// Each row changes one thing after a presented picture; the gate must present exactly when
+// a cell shown can differ, a widget changed, or the wait ran out.
+TEST_F(RedrawGateTest, PresentsOnlyWhenTheDisplayAWidgetOrTheWaitSaysSo)
 {
-    load({0x6005, 0x7001, 0x1202});
-    window->step();
-    window->update();
-
     struct Case {
         const char* what;
         std::function<void()> change;
-        bool eventTaken;
+        bool widgetsChanged;
         sf::Time later;
         bool presents;
-        int tab = MainWindow::controlsTab; // the tab open: only what it shows counts
     };
-    constexpr int vm = MainWindow::vmTab, debug = MainWindow::debugTab;
     const auto nothing = [] {};
     const Case cases[] = {
         {"nothing", nothing, false, sf::Time::Zero, false},
         {"nothing, just under the wait", nothing, false, sf::milliseconds(249), false},
         {"nothing, the wait ran out", nothing, false, sf::milliseconds(250), true},
-        {"an event", nothing, true, sf::Time::Zero, true},
+        {"a widget or an event", nothing, true, sf::Time::Zero, true},
         {"a display cell", [&] { machine->display[3 * 128 + 5] = 1; }, false, sf::Time::Zero, true},
         {"a cell outside the view", [&] { machine->display[64 * 128] = 1; }, false, sf::Time::Zero, false},
         {"the display size", [&] { machine->largeDisplay = true; }, false, sf::Time::Zero, true},
-        {"a register", [&] { machine->V[0xA] = 0x2F; }, false, sf::Time::Zero, true, vm},
-        {"a register on a hidden tab", [&] { machine->V[0xA] = 0x2F; }, false, sf::Time::Zero, false},
-        {"the status", [&] { machine->status = Chip8::Stopped; }, false, sf::Time::Zero, true, vm},
-        {"the mode", [&] { machine->superChipMode = true; }, false, sf::Time::Zero, true, vm},
-        {"the rate", [&] { machine->instructionsPerSecond = 500; }, false, sf::Time::Zero, true, vm},
-        {"the delay timer", [&] { machine->delayTimer = 30; }, false, sf::Time::Zero, true, vm},
-        {"the sound timer, not shown", [&] { machine->soundTimer = 30; }, false, sf::Time::Zero, false},
-        {"a keypad square",
-         [&] { window->keypadCells[6]->background.setFillColor(MainWindow::keypadPolledColor); }, false,
-         sf::Time::Zero, true},
-        {"the message", [&] { window->showMessage("A refused file"); }, false, sf::Time::Zero, true},
-        {"the message cleared", [&] { window->clearMessage(); }, false, sf::Time::Zero, true},
-        {"a listed word", [&] { machine->memory[0x203] = 0x02; }, false, sf::Time::Zero, true, debug},
-        {"a listed word on a hidden tab", [&] { machine->memory[0x203] = 0x02; }, false, sf::Time::Zero, false, vm},
-        {"a word out of the listing's sight", [&] { machine->memory[0xF00] = 0x02; }, false, sf::Time::Zero, false,
-         debug},
-        {"the current line", [&] { machine->pc = 0x204; }, false, sf::Time::Zero, true, debug},
-        {"a breakpoint", [&] { debugger.breakpoints.toggleAt(0x202); }, false, sf::Time::Zero, true, debug},
-        {"the open tab", [&] { window->tabs->selectTab(1); }, false, sf::Time::Zero, true},
+        {"a register: the panels tell", [&] { machine->V[0xA] = 0x2F; }, false, sf::Time::Zero, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->tabs->selectTab(c.tab);
-        window->debuggerPanel->refresh(); // a pass brings pc's rows into the listing's sight
+        machine->reset();
         RedrawGate gate;
-        gate.look(*window);
+        gate.look(machine->getDisplay());
         gate.presented(start);
         c.change();
-        gate.look(*window);
-        EXPECT_EQ(gate.mustPresent(c.eventTaken, start + c.later), c.presents);
+        gate.look(machine->getDisplay());
+        EXPECT_EQ(gate.mustPresent(c.widgetsChanged, start + c.later), c.presents);
+    }
+}
+
+// Passes until one presents nothing; false if they never settle.
+bool settle(MainWindow& window)
+{
+    sf::Time presentedAt = window.redrawGate.presentedAt;
+    for (int pass = 0; pass < 50; ++pass) {
+        window.update();
+        if (pass > 0 && window.redrawGate.presentedAt == presentedAt)
+            return true;
+        presentedAt = window.redrawGate.presentedAt;
+    }
+    return false;
+}
+
+// Each row changes one thing on a settled window with a tab open: the next pass must present
+// exactly when the change shows on that tab or on the tool bar.
+TEST_F(RedrawGateTest, PanelsTellWhenWhatTheyShowChanged)
+{
+    load({0x6005, 0x7001, 0x1202});
+    window->step();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool presents;
+        int tab = MainWindow::controlsTab; // the tab open: only what it shows counts
+    };
+    constexpr int vm = MainWindow::vmTab, debug = MainWindow::debugTab;
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a register", [&] { machine->V[0xA] = 0x2F; }, true, vm},
+        {"a register on a hidden tab", [&] { machine->V[0xA] = 0x2F; }, false},
+        {"the status", [&] { machine->status = Chip8::Stopped; }, true, vm},
+        {"the loop suspended", [&] { machine->status = Chip8::Running; window->suspended = true; }, true, vm},
+        {"the mode", [&] { machine->superChipMode = true; }, true, vm},
+        {"the rate", [&] { machine->instructionsPerSecond = 500; }, true, vm},
+        {"the delay timer", [&] { machine->delayTimer = 30; }, true, vm},
+        {"the sound timer", [&] { machine->soundTimer = 30; }, true, vm},
+        {"the stack", [&] { machine->stack[14] = 0x300; }, true, vm},
+        {"a key polled", [&] { machine->keyPolled[6] = true; }, true},
+        {"a key polled on a hidden tab", [&] { machine->keyPolled[6] = true; }, false, vm},
+        {"the message", [&] { window->showMessage("A refused file"); }, true},
+        {"the message cleared", [&] { window->clearMessage(); }, true, vm},
+        {"a slot saved", [&] { window->showSlotPicture(2); }, true, debug},
+        {"the listing", [&] { machine->pc = 0x204; }, true, debug},
+        {"the listing on a hidden tab", [&] { machine->pc = 0x204; }, false, MainWindow::machineTab},
+        {"the open tab", [&] { window->tabs->selectTab(vm); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine->V[0xA] = 0;
+        machine->pc = 0x202;
+        machine->keyPolled[6] = false;
+        window->suspended = false;
+        window->tabs->selectTab(c.tab);
+        window->showMessage("Before");
+        ASSERT_TRUE(settle(*window));
+        const sf::Time presentedAt = window->redrawGate.presentedAt;
+        c.change();
+        window->update();
+        EXPECT_EQ(window->redrawGate.presentedAt != presentedAt, c.presents);
     }
 }
 

@@ -27,7 +27,7 @@ protected:
         window->update(); // the screen texture holds the machine picture from here on
     }
 
-    sf::Image preview(int slot) const { return window->slotPreviews[slot].getTexture().copyToImage(); }
+    sf::Image preview(int slot) const { return window->toolbarPanel->slotPreviews[slot].getTexture().copyToImage(); }
 
     static bool samePixels(const sf::Image& a, const sf::Image& b)
     {
@@ -57,7 +57,7 @@ TEST_F(SaveStates, EveryByteComesBackThroughSlotTwo)
 
     EXPECT_EQ(machine->getState(), saved);
     EXPECT_FALSE(machine->keyPolled[7]);
-    EXPECT_NE(window->statusText().find("Status: Stopped"), std::string::npos);
+    EXPECT_NE(statusText(window->session.machine, false).find("Status: Stopped"), std::string::npos);
     EXPECT_TRUE(window->messageLabel->text.empty());
     window->runFrame();
     EXPECT_EQ(machine->getState(), saved) << "a state saved Stopped must stay stopped";

@@ -12,6 +12,40 @@
 #include <memory>
 #include <vector>
 
+// Events as the window gets them from a user's mouse and keyboard.
+namespace TestEvents {
+
+// A left button pressed or released at `at`.
+inline sf::Event click(sf::Event::EventType type, const sf::Vector2f& at)
+{
+    sf::Event event;
+    event.type = type;
+    event.mouseButton.button = sf::Mouse::Left;
+    event.mouseButton.x = static_cast<int>(at.x);
+    event.mouseButton.y = static_cast<int>(at.y);
+    return event;
+}
+
+// `code` pressed, no modifier held.
+inline sf::Event key(sf::Keyboard::Key code)
+{
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = {code, false, false, false, false};
+    return event;
+}
+
+// The character `c` typed.
+inline sf::Event typed(char c)
+{
+    sf::Event event;
+    event.type = sf::Event::TextEntered;
+    event.text.unicode = static_cast<sf::Uint32>(c);
+    return event;
+}
+
+} // namespace TestEvents
+
 // A main window on a session, with the front end wired the way the start-up code does it.
 // Needs an X display (the tests run under xvfb-run); skips without one.
 class WiredWindow : public ::testing::Test {
@@ -30,6 +64,18 @@ protected:
             return false;
         };
         machine->frontend = frontend.get();
+    }
+
+    // SetUp, then the window laid out at 1280 x 720 and its own first events (focus, pointer)
+    // taken; false when the test is skipped or failed.
+    bool setUpLaidOut()
+    {
+        WiredWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return false;
+        window->onResize(1280, 720);
+        window->update();
+        return true;
     }
 
     // Loads instruction words at 0x200 as the session's program.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -48,6 +49,48 @@ const std::vector<std::uint8_t> randomDrawer = {
     0xD0, 0x15, // draw at V0, V1
     0x12, 0x00, // again
 };
+
+// A loop that calls a subroutine drawing a random number, with the delay timer running:
+// 0x200 V0 = 10, DT = V0; 0x204 I = 0x300, call 0x210, V3 += 1, again from 0x204;
+// 0x210 V1 = random, BCD of V1 at I, V2 += 1, return.
+const std::vector<std::uint8_t> callingLoop = {
+    0x60, 0x0A, 0xF0, 0x15, 0xA3, 0x00, 0x22, 0x10, 0x73, 0x01, 0x12, 0x04, 0x00, 0x00, 0x00, 0x00,
+    0xC1, 0xFF, 0xF1, 0x33, 0x72, 0x01, 0x00, 0xEE,
+};
+
+// Counts the instructions the debugger lets by, which are the ones that run.
+class RanCounter : public Session::InstructionObserver {
+public:
+    void attach(Chip8::VirtualMachine*) override {}
+    bool onInstruction(std::uint16_t word) override
+    {
+        const bool goes = !next || next->onInstruction(word);
+        ran += goes ? 1 : 0;
+        return goes;
+    }
+    std::uint64_t ran = 0;
+};
+
+// The image of `start` after `count` instructions run frame by frame as Play runs them, with
+// no debugger: the last frame is cut after its share.
+std::vector<std::uint8_t> imageAfter(const Chip8::VirtualMachine& start, std::uint64_t count)
+{
+    auto machine = std::make_unique<Chip8::VirtualMachine>(start);
+    machine->frontend = nullptr;
+    machine->debugger = nullptr;
+    machine->status = Chip8::Running;
+    while (count > 0) {
+        auto whole = std::make_unique<Chip8::VirtualMachine>(*machine);
+        const std::uint32_t done = whole->runFrame();
+        if (done > count) {
+            machine->runFrameStart(static_cast<std::uint32_t>(count));
+            break;
+        }
+        machine = std::move(whole);
+        count -= done;
+    }
+    return pausedImage(*machine);
+}
 
 } // namespace
 
@@ -189,4 +232,64 @@ TEST(History, WorstCaseStaysWithinTheBudget)
     EXPECT_LE(session->history.bytesUsed(), History::defaultBudget);
     EXPECT_GE(session->history.framesHeld(), 3600u);
     EXPECT_EQ(session->rewindFrames(3600), 3600u);
+}
+
+// Where the debugger stops the machine in front of an instruction (a breakpoint in the middle
+// of a frame, the end of a step over, step out or run to), one step back undoes the last
+// instruction that ran, not the one the machine stopped in front of nor native's refused rest
+// of the frame; further steps back and forward again give the states of the way, and the last
+// step forward the stopped machine.
+TEST(History, StepBackAfterADebuggerStopUndoesTheLastInstructionThatRan)
+{
+    const struct {
+        const char* name;
+        std::uint32_t breakAt;
+        const char* condition;
+        std::function<Session::StepEnd(Session&)> then; // after the breakpoint's stop; none: the stop itself
+        std::uint16_t stoppedAt;
+        std::uint16_t backAt; // pc one step back
+    } cases[] = {
+        {"breakpoint", 0x208, "V3 == 2", nullptr, 0x208, 0x216},
+        {"step over", 0x206, "", [](Session& s) { return s.stepOver(); }, 0x208, 0x216},
+        {"step out", 0x212, "", [](Session& s) { return s.stepOut(); }, 0x208, 0x216},
+        {"run to", 0x206, "", [](Session& s) { return s.runTo(0x20A); }, 0x20A, 0x208},
+    };
+    for (const Chip8::Profile* profile : {&Chip8::nativeProfile, Chip8::findProfile("modernChip8")}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(profile->id) + ", " + c.name);
+            auto session = sessionWith(callingLoop, *profile, 10);
+            RanCounter counter;
+            session->observer = &counter;
+            ASSERT_NE(session->debugger.breakpoints.addBreakpoint(c.breakAt, c.condition).id, 0);
+            auto start = std::make_unique<Chip8::VirtualMachine>(session->machine);
+            session->play();
+            for (int frame = 0; frame < 100 && session->machine.status != Chip8::Stopped; ++frame)
+                ASSERT_TRUE(session->runFrame());
+            ASSERT_EQ(session->machine.pc, c.breakAt);
+            if (c.then) {
+                start = std::make_unique<Chip8::VirtualMachine>(session->machine);
+                counter.ran = 0;
+                ASSERT_EQ(c.then(*session), Session::StepEnd::Done);
+            }
+            ASSERT_EQ(session->machine.pc, c.stoppedAt);
+            const std::vector<std::uint8_t> stopped = pausedImage(session->machine);
+            const std::uint64_t ran = counter.ran;
+            ASSERT_GE(ran, 3u);
+
+            for (std::uint64_t back = 1; back <= 3; ++back) {
+                ASSERT_EQ(session->stepBack(1), 1u);
+                EXPECT_EQ(pausedImage(session->machine), imageAfter(*start, ran - back)) << "back " << back;
+                if (back == 1) {
+                    EXPECT_EQ(session->machine.pc, c.backAt);
+                }
+            }
+            for (std::uint64_t back = 2; back >= 1; --back) {
+                ASSERT_TRUE(session->step());
+                EXPECT_EQ(pausedImage(session->machine), imageAfter(*start, ran - back)) << "forward to " << back;
+            }
+            ASSERT_TRUE(session->step());
+            EXPECT_EQ(pausedImage(session->machine), stopped);
+            session->observer = nullptr;
+        }
+    }
 }

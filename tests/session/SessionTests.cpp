@@ -1,5 +1,7 @@
 #include "session/Session.h"
 
+#include "session/Registers.h"
+
 #include "files/Sha1.h"
 #include "files/StateFile.h"
 #include "vm/Profile.h"
@@ -379,6 +381,37 @@ TEST_F(SessionTest, PauseAndPlaySetTheStatus)
     session->pause();
     EXPECT_EQ(machine.status, Chip8::Stopped);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SessionTest, ARegisterSetByHandReplacesTheRecordedFuture)
+{
+    session->loadProgram({0x63, 0x05, 0x74, 0x01, 0x12, 0x02}); // V3 = 5, then V4 += 1 forever
+    session->pause();
+    for (int count = 0; count < 4; ++count)
+        session->step();
+    ASSERT_EQ(session->stepBack(2), 2u);
+    ASSERT_EQ(session->history.instructionsAhead(), 2u);
+
+    EXPECT_TRUE(session->setRegister(Registers::firstV + 4, 0x40));
+    EXPECT_EQ(machine.V[4], 0x40);
+    EXPECT_EQ(session->history.instructionsAhead(), 0u); // stepping on runs from the edit
+    session->step();
+    session->step();
+    EXPECT_EQ(machine.V[4], 0x41);
+    ASSERT_EQ(session->stepBack(2), 2u); // and going back finds the edited value
+    EXPECT_EQ(machine.V[4], 0x40);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SessionTest, ARegisterValueOutOfRangeIsRefusedAndNamed)
+{
+    session->loadProgram({0x12, 0x00});
+    EXPECT_FALSE(session->setRegister(Registers::sp, 0x10));
+    EXPECT_EQ(machine.sp, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second, "SP takes 0 to F: 10 is out of range; the value stays 0.");
+    EXPECT_FALSE(session->setRegister(Registers::count, 0)); // no such register
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 } // namespace

@@ -31,6 +31,15 @@ sf::Event key(sf::Keyboard::Key code, sf::Event::EventType type = sf::Event::Key
 const sf::Event clickInside = mouseButton(sf::Event::MouseButtonPressed, sf::Mouse::Left, 50, 20);
 const sf::Event clickOutside = mouseButton(sf::Event::MouseButtonPressed, sf::Mouse::Left, 300, 20);
 
+struct EditCase {
+    const char* name;
+    std::vector<sf::Event> events;
+    std::string text;     // shown afterwards
+    std::string accepted; // accepted afterwards
+    bool focused;
+    bool refused;
+};
+
 class TextFieldTest : public ::testing::Test
 {
 protected:
@@ -52,17 +61,22 @@ protected:
             field.handleEvent(event);
     }
 
+    // Sends `c`'s events to the field showing "30", then compares.
+    void check(const EditCase& c)
+    {
+        SCOPED_TRACE(c.name);
+        field.handleEvent(key(sf::Keyboard::Escape));
+        field.setText("30");
+        send(c.events);
+        EXPECT_EQ(c.text, field.text);
+        EXPECT_EQ(c.accepted, field.accepted);
+        EXPECT_EQ(c.focused, field.focused);
+        EXPECT_EQ(c.refused, field.refused);
+        EXPECT_EQ(c.text, std::string(field.caption.getString()));
+    }
+
     UI::TextField field{"30", 6};
     std::vector<std::string> offered;
-};
-
-struct EditCase {
-    const char* name;
-    std::vector<sf::Event> events;
-    std::string text;     // shown afterwards
-    std::string accepted; // accepted afterwards
-    bool focused;
-    bool refused;
 };
 
 TEST_F(TextFieldTest, EditsCommitsAndCancels)
@@ -92,17 +106,25 @@ TEST_F(TextFieldTest, EditsCommitsAndCancels)
         {"control characters from the text events are not text", {clickInside, typed('\b'), typed('\r'), typed(27)},
          "30", "30", true, false},
     };
-    for (const EditCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        field.handleEvent(key(sf::Keyboard::Escape));
-        field.setText("30");
-        send(c.events);
-        EXPECT_EQ(c.text, field.text);
-        EXPECT_EQ(c.accepted, field.accepted);
-        EXPECT_EQ(c.focused, field.focused);
-        EXPECT_EQ(c.refused, field.refused);
-        EXPECT_EQ(c.text, std::string(field.caption.getString()));
-    }
+    for (const EditCase& c : cases)
+        check(c);
+}
+
+TEST_F(TextFieldTest, ReplaceOnClickStartsANewTextWithTheFirstKey)
+{
+    field.replaceOnClick = true;
+    const EditCase cases[] = {
+        {"the first digit replaces", {clickInside, typed('7'), typed('5')}, "75", "30", true, false},
+        {"a refused character does not", {clickInside, typed('x'), typed('7')}, "7", "30", true, false},
+        {"Backspace empties it", {clickInside, key(sf::Keyboard::BackSpace)}, "", "30", true, false},
+        {"Enter alone keeps the text", {clickInside, key(sf::Keyboard::Enter)}, "30", "30", false, false},
+        {"a second click while editing appends", {clickInside, typed('7'), clickInside, typed('5')}, "75", "30", true,
+         false},
+        {"after Escape, a click replaces again",
+         {clickInside, typed('7'), key(sf::Keyboard::Escape), clickInside, typed('1')}, "1", "30", true, false},
+    };
+    for (const EditCase& c : cases)
+        check(c);
 }
 
 TEST_F(TextFieldTest, TakesKeyEventsOnlyWhileFocused)

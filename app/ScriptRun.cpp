@@ -1,0 +1,113 @@
+#include "app/ScriptRun.h"
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
+#include "console/Script.h"
+#include "files/ProgramDatabase.h"
+#include "session/Session.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// The same script gives the same result on every run unless --seed asks for another seed.
+CommandLine withFixedSeed(CommandLine commandLine)
+{
+    if (!commandLine.seed)
+        commandLine.seed = 0;
+    return commandLine;
+}
+
+// Runs `script` on a new session with `program` loaded (the built-in one when ""), relative
+// file names taken from `folder`; the session's messages before the first command go to `err`.
+ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, const std::string& program,
+                          const std::string& folder, std::ostream& out, std::ostream& err)
+{
+    const ProgramDatabase database(programDatabasePath());
+    const std::unique_ptr<Session> session = windowlessSession(withFixedSeed(commandLine), database, err);
+    if (const int status = loadWindowlessProgram(*session, program, commandLine))
+        return {status, 0, status == 1 ? "the program file was refused" : "a --poke lies outside memory"};
+    session->onMessage = nullptr; // from here the console reports what the session says
+    Console console(*session, out);
+    console.folder = folder;
+    if (!commandLine.tracePath.empty()) {
+        const std::string problem = console.tracer.open(commandLine.tracePath);
+        if (!problem.empty())
+            return {1, 0, problem};
+    }
+    ScriptEnd end = runScript(console, script);
+    const std::string problem = console.tracer.close();
+    if (!problem.empty() && end.status == 0)
+        end = {1, 0, problem};
+    return end;
+}
+
+} // namespace
+
+int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    const bool standardInput = commandLine.scriptPath == "-";
+    std::ifstream file;
+    if (!standardInput) {
+        file.open(commandLine.scriptPath);
+        if (!file) {
+            err << "chip8vm: cannot read the script " << commandLine.scriptPath << '\n';
+            return 2;
+        }
+    }
+    const std::string name = standardInput ? "<stdin>" : commandLine.scriptPath;
+    const Script script = parseScript(standardInput ? in : file);
+    if (!script.error.empty()) {
+        err << name << ':' << script.errorLine << ':' << script.errorColumn << ": " << script.error << '\n';
+        return 2;
+    }
+    const std::string folder =
+        standardInput ? "" : std::filesystem::path(commandLine.scriptPath).parent_path().string();
+    const ScriptEnd end = runOnNewSession(commandLine, script, commandLine.program, folder, out, err);
+    if (!end.message.empty())
+        err << name << (end.line ? ":" + std::to_string(end.line) : "") << ": " << end.message << '\n';
+    out.flush();
+    return end.status;
+}
+
+int runCheck(const CommandLine& commandLine, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::filesystem::path> scripts;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(commandLine.checkFolder, error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().extension() == ".c8script")
+            scripts.push_back(entry->path());
+    if (error) {
+        err << "chip8vm: cannot read the folder " << commandLine.checkFolder << ": " << error.message() << '\n';
+        return 2;
+    }
+    std::sort(scripts.begin(), scripts.end());
+    int passed = 0;
+    int failed = 0;
+    for (const std::filesystem::path& path : scripts) {
+        std::ifstream file(path);
+        const Script script = parseScript(file);
+        ScriptEnd end;
+        if (!file.is_open())
+            end = {2, 0, "cannot read the script"};
+        else if (!script.error.empty())
+            end = {2, script.errorLine, "column " + std::to_string(script.errorColumn) + ": " + script.error};
+        else if (!script.loadsProgram())
+            end = {2, 1, "the script names no program: load PROGRAM"};
+        else {
+            std::ostringstream output; // only the verdicts are shown
+            end = runOnNewSession(commandLine, script, "", path.parent_path().string(), output, output);
+        }
+        const bool ok = end.status == 0;
+        (ok ? passed : failed)++;
+        out << path.filename().string() << ": "
+            << (ok ? "ok" : "FAIL line " + std::to_string(end.line) + ": " + end.message) << '\n';
+    }
+    out << passed << " passed, " << failed << " failed\n";
+    return failed ? 1 : 0;
+}

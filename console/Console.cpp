@@ -1,0 +1,785 @@
+#include "console/Console.h"
+
+#include "debugger/Disassembler.h"
+#include "debugger/HexText.h"
+#include "files/DisplayPicture.h"
+#include "files/PictureFile.h"
+#include "files/Sha1.h"
+#include "files/StateFile.h"
+#include "session/MachineSetup.h"
+#include "vm/MemoryAccess.h"
+#include "vm/Profile.h"
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+using Verb = ConsoleCommand::Verb;
+
+std::string hex(std::uint64_t value)
+{
+    return "0x" + hexText(static_cast<std::uint32_t>(value));
+}
+
+// A word of the line and the column it starts at.
+struct Word {
+    std::string_view text;
+    std::size_t column; // 0-based
+};
+
+// Reads a line word by word; the first fault is kept with its column.
+class LineParser {
+public:
+    explicit LineParser(std::string_view lineText) : line(lineText)
+    {
+        std::size_t i = 0;
+        while (true) {
+            while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+                ++i;
+            if (i >= line.size() || line[i] == '#') // '#' beginning a word starts a comment
+                break;
+            const std::size_t start = i;
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                ++i;
+            words.push_back({line.substr(start, i - start), start});
+        }
+        end = words.empty() ? 0 : words.back().column + words.back().text.size();
+    }
+
+    bool empty() const { return words.empty(); }
+    bool more() const { return next < words.size(); }
+    std::size_t column() const { return next < words.size() ? words[next].column : end; }
+    std::string_view peek() const { return more() ? words[next].text : std::string_view(); }
+    std::string_view take() { return more() ? words[next++].text : std::string_view(); }
+    // The rest of the line from the next word, comment taken off, or "".
+    std::string_view rest()
+    {
+        const std::size_t start = column();
+        next = words.size();
+        return start < end ? line.substr(start, end - start) : std::string_view();
+    }
+
+    bool fail(std::size_t at, std::string why)
+    {
+        if (error.empty()) {
+            error = std::move(why);
+            errorColumn = at;
+        }
+        return false;
+    }
+    // A number, decimal or 0x hex, at most `limit`.
+    bool number(const char* what, std::uint64_t limit, std::uint64_t& value)
+    {
+        const std::size_t at = column();
+        if (!more())
+            return fail(at, std::string("expected ") + what);
+        const std::string_view text = take();
+        const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        value = 0;
+        for (std::size_t i = isHex ? 2 : 0; i < text.size(); ++i) {
+            const int ch = std::tolower(static_cast<unsigned char>(text[i]));
+            const int digit = std::isdigit(ch) ? ch - '0' : (isHex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
+            if (digit < 0)
+                return fail(at, std::string("expected ") + what + ", not \"" + std::string(text) + "\"");
+            value = value * (isHex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+            if (value > limit)
+                return fail(at, std::string(what) + " too large (at most " + std::to_string(limit) + ")");
+        }
+        return true;
+    }
+    // An optional number: none when the line ends here.
+    bool optionalNumber(const char* what, std::uint64_t limit, std::uint64_t fallback, ConsoleCommand& command)
+    {
+        std::uint64_t value = fallback;
+        if (more()) {
+            if (!number(what, limit, value))
+                return false;
+            command.given = true;
+        }
+        command.numbers.push_back(value);
+        return true;
+    }
+    bool required(const char* what, std::uint64_t limit, ConsoleCommand& command)
+    {
+        std::uint64_t value = 0;
+        if (!number(what, limit, value))
+            return false;
+        command.numbers.push_back(value);
+        return true;
+    }
+    // One of `choices`, answered by its index.
+    bool oneOf(std::initializer_list<std::string_view> choices, int& chosen)
+    {
+        const std::size_t at = column();
+        const std::string_view word = take();
+        int index = 0;
+        std::string names;
+        for (std::string_view choice : choices) {
+            if (word == choice) {
+                chosen = index;
+                return true;
+            }
+            names += (index++ ? " or " : "") + std::string(choice);
+        }
+        return fail(at, "expected " + names + (word.empty() ? "" : ", not \"" + std::string(word) + "\""));
+    }
+    // A file name: the rest of the line, which must not be empty.
+    bool file(std::string& name)
+    {
+        const std::size_t at = column();
+        name = std::string(rest());
+        return !name.empty() || fail(at, "expected a file name");
+    }
+    // A condition in the rest of the line; its own faults are placed in the line.
+    bool condition(ConsoleCommand& command)
+    {
+        const std::size_t at = column();
+        const std::string_view text = rest();
+        if (text.empty())
+            return fail(at, "expected a condition");
+        ParsedCondition parsed = Condition::parse(text);
+        if (!parsed.condition) {
+            // "column N: why", counted within the condition
+            const std::size_t colon = parsed.error.find(": ");
+            const std::size_t within = std::stoul(parsed.error.substr(7, colon - 7)) - 1;
+            return fail(at + within, parsed.error.substr(colon + 2));
+        }
+        command.condition = std::move(parsed.condition);
+        return true;
+    }
+    bool done()
+    {
+        return !more() || fail(column(), "unexpected \"" + std::string(peek()) + "\"");
+    }
+
+    std::string error;
+    std::size_t errorColumn = 0;
+
+private:
+    std::string_view line;
+    std::vector<Word> words;
+    std::size_t next = 0;
+    std::size_t end = 0;
+};
+
+// The command names and their short forms.
+struct Name {
+    std::string_view name;
+    std::string_view shortName;
+    Verb verb;
+};
+const Name names[] = {
+    {"run", "r", Verb::Run},           {"continue", "c", Verb::Continue}, {"step", "s", Verb::Step},
+    {"next", "n", Verb::Next},         {"finish", "f", Verb::Finish},     {"back", "", Verb::Back},
+    {"back-frames", "", Verb::BackFrames}, {"reset", "", Verb::Reset},    {"break", "b", Verb::Break},
+    {"watch", "w", Verb::WatchMemory}, {"delete", "d", Verb::Delete},     {"list-breaks", "lb", Verb::ListBreaks},
+    {"key", "k", Verb::KeyDown},       {"press", "p", Verb::Press},       {"regs", "rg", Verb::Regs},
+    {"mem", "x", Verb::Mem},           {"disasm", "u", Verb::Disasm},     {"screen", "", Verb::Screen},
+    {"screen-hash", "", Verb::ScreenHash}, {"stack", "bt", Verb::Stack},  {"set", "", Verb::Set},
+    {"poke", "", Verb::Poke},          {"profile", "", Verb::Profile},    {"quirk", "", Verb::Quirk},
+    {"speed", "", Verb::Speed},        {"load", "", Verb::Load},          {"state", "", Verb::StateSave},
+    {"screenshot", "", Verb::Screenshot}, {"expect", "e", Verb::Expect},  {"trace", "", Verb::TraceOn},
+    {"echo", "", Verb::Echo},          {"quit", "q", Verb::Quit},
+};
+
+constexpr std::uint64_t address16 = 0xFFFF;
+constexpr std::uint64_t manyCount = 0xFFFFFFFF;
+
+// A keypad key: one hex digit.
+bool keypadKey(LineParser& p, ConsoleCommand& command)
+{
+    const std::size_t at = p.column();
+    const std::string_view word = p.take();
+    if (word.size() != 1 || !std::isxdigit(static_cast<unsigned char>(word[0])))
+        return p.fail(at, "expected a keypad key 0 to F" + (word.empty() ? "" : ", not \"" + std::string(word) + "\""));
+    command.numbers.push_back(static_cast<std::uint64_t>(std::stoi(std::string(word), nullptr, 16)));
+    return true;
+}
+
+// A register that `set` and `watch` name.
+bool registerName(LineParser& p, ConsoleCommand& command)
+{
+    const std::size_t at = p.column();
+    const std::string_view word = p.take();
+    if (!findRegister(word))
+        return p.fail(at, word.empty() ? "expected a register" : "no register is called \"" + std::string(word) + "\"");
+    command.text = std::string(word);
+    return true;
+}
+
+bool watch(LineParser& p, ConsoleCommand& command)
+{
+    const std::string_view first = p.peek();
+    if (!first.empty() && !std::isdigit(static_cast<unsigned char>(first[0]))) {
+        command.verb = Verb::WatchRegister;
+        return registerName(p, command);
+    }
+    const std::size_t at = p.column();
+    const std::string range(first);
+    const std::size_t dash = range.find('-');
+    // The parser looks at the text where it lies: the text must outlive it.
+    const std::string boundsText = dash == std::string::npos ? range : range.substr(0, dash) + " " + range.substr(dash + 1);
+    LineParser bounds(boundsText);
+    std::uint64_t low = 0, high = 0;
+    if (!bounds.number("an address", address16, low) ||
+        (dash != std::string::npos && !bounds.number("an end address", address16, high)))
+        return p.fail(at + bounds.errorColumn, bounds.error);
+    p.take();
+    if (dash == std::string::npos)
+        high = low;
+    if (high < low)
+        return p.fail(at, "the range ends before it starts");
+    command.numbers = {low, high};
+    int kind = 1;
+    if (p.more() && !p.oneOf({"read", "write", "access"}, kind))
+        return false;
+    command.on = kind != 1;
+    command.onWrite = kind != 0;
+    return true;
+}
+
+bool expectation(LineParser& p, ConsoleCommand& command)
+{
+    const std::string_view subject = p.peek();
+    if (subject == "screen" || subject == "screen-hash") {
+        const bool hash = subject == "screen-hash";
+        p.take();
+        int ignored = 0;
+        if (!p.oneOf({"=="}, ignored))
+            return false;
+        const std::size_t valueAt = p.column();
+        if (hash) {
+            command.verb = Verb::ExpectHash;
+            command.text = std::string(p.take());
+            for (char& c : command.text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (command.text.size() != 40 || command.text.find_first_not_of("0123456789abcdef") != std::string::npos)
+                return p.fail(valueAt, "expected a SHA-1 of 40 hex digits");
+            return true;
+        }
+        command.verb = Verb::ExpectScreen;
+        return p.file(command.text);
+    }
+    return p.condition(command);
+}
+
+// Reads the arguments of `command.verb`.
+bool arguments(LineParser& p, ConsoleCommand& command)
+{
+    int choice = 0;
+    switch (command.verb) {
+    case Verb::Run:
+    case Verb::BackFrames:
+        return p.required("a number of frames", manyCount, command);
+    case Verb::Continue:
+        return p.optionalNumber("a number of frames", manyCount, 0, command);
+    case Verb::Step:
+    case Verb::Back:
+        return p.optionalNumber("a number of instructions", manyCount, 1, command);
+    case Verb::Break:
+        if (!p.required("an address", address16, command))
+            return false;
+        if (!p.more())
+            return true;
+        return p.oneOf({"if"}, choice) && p.condition(command);
+    case Verb::WatchMemory:
+        return watch(p, command);
+    case Verb::Delete:
+        return p.required("a breakpoint number", manyCount, command);
+    case Verb::KeyDown:
+        if (!p.oneOf({"down", "up"}, choice))
+            return false;
+        command.verb = choice == 0 ? Verb::KeyDown : Verb::KeyUp;
+        return keypadKey(p, command);
+    case Verb::Press:
+        return keypadKey(p, command) && p.optionalNumber("a number of frames", manyCount, 0, command);
+    case Verb::Mem:
+        return p.required("an address", address16, command) &&
+               p.optionalNumber("a length", address16 + 1, 16, command);
+    case Verb::Disasm:
+    {
+        if (!p.optionalNumber("an address", address16, 0, command))
+            return false;
+        std::uint64_t lines = 10;
+        if (p.more() && !p.number("a number of lines", address16, lines))
+            return false;
+        command.numbers.push_back(lines);
+        return true;
+    }
+    case Verb::Set:
+        return registerName(p, command) && p.required("a value", address16, command);
+    case Verb::Poke:
+        if (!p.required("an address", address16, command) || !p.required("a byte value", 0xFF, command))
+            return false;
+        while (p.more())
+            if (!p.required("a byte value", 0xFF, command))
+                return false;
+        return true;
+    case Verb::Profile: {
+        const std::size_t at = p.column();
+        command.text = std::string(p.take());
+        return Chip8::findProfile(command.text) ||
+               p.fail(at, command.text.empty() ? "expected a profile"
+                                               : "no profile is called \"" + command.text + "\" (see --list-profiles)");
+    }
+    case Verb::Quirk: {
+        const std::size_t at = p.column();
+        command.text = std::string(p.take());
+        if (!Chip8::findQuirk(command.text))
+            return p.fail(at, command.text.empty() ? "expected a switch"
+                                                   : "no switch is called \"" + command.text + "\" (see --list-profiles)");
+        if (!p.oneOf({"on", "off"}, choice))
+            return false;
+        command.on = choice == 0;
+        return true;
+    }
+    case Verb::Speed:
+        return p.required("a number of instructions a frame", Chip8::maxInstructionsPerFrame, command);
+    case Verb::Load:
+    case Verb::Screenshot:
+        return p.file(command.text);
+    case Verb::StateSave:
+        if (!p.oneOf({"save", "load"}, choice))
+            return false;
+        command.verb = choice == 0 ? Verb::StateSave : Verb::StateLoad;
+        return p.file(command.text);
+    case Verb::TraceOn:
+        if (!p.oneOf({"on", "off"}, choice))
+            return false;
+        if (choice == 1) {
+            command.verb = Verb::TraceOff;
+            return true;
+        }
+        return p.file(command.text);
+    case Verb::Expect:
+        return expectation(p, command);
+    case Verb::Echo:
+        command.text = std::string(p.rest());
+        return true;
+    case Verb::Quit:
+        return p.optionalNumber("an exit status", 255, 0, command);
+    default:
+        return true; // no arguments
+    }
+}
+
+// The address is within the machine's memory.
+bool inMemory(const Chip8::VirtualMachine& machine, std::uint64_t address)
+{
+    return address < machine.memorySize();
+}
+
+} // namespace
+
+ParsedConsoleLine Console::parse(std::string_view line)
+{
+    LineParser p(line);
+    ParsedConsoleLine parsed;
+    ConsoleCommand command;
+    if (p.empty()) {
+        parsed.command = command;
+        return parsed;
+    }
+    const std::size_t at = p.column();
+    const std::string_view name = p.take();
+    const Name* found = nullptr;
+    for (const Name& entry : names)
+        if (name == entry.name || (!entry.shortName.empty() && name == entry.shortName))
+            found = &entry;
+    if (!found) {
+        parsed.column = at + 1;
+        parsed.error = "unknown command \"" + std::string(name) + "\"";
+        return parsed;
+    }
+    command.verb = found->verb;
+    if (!arguments(p, command) || !p.done()) {
+        parsed.column = p.errorColumn + 1;
+        parsed.error = std::string(found->name) + ": " + p.error;
+        return parsed;
+    }
+    parsed.command = std::move(command);
+    return parsed;
+}
+
+bool Console::Keypad::isKeyPressed(std::uint8_t gridPosition)
+{
+    return held[Chip8::keypadGridToKey[gridPosition & 15]] || (inner && inner->isKeyPressed(gridPosition));
+}
+
+void Console::Keypad::log(const char*, ...) {}
+
+void Console::Keypad::clearLog()
+{
+    if (inner)
+        inner->clearLog();
+}
+
+Console::Console(Session& owner, std::ostream& output) : tracer(owner), session(owner), out(output)
+{
+    keypad.inner = session.machine.frontend;
+    session.machine.frontend = &keypad;
+    passedMessages = session.onMessage;
+    session.onMessage = [this](Session::MessageKind kind, const std::string& text) {
+        if (kind == Session::MessageKind::MachineError) {
+            machineError = text;
+            tracer.dropPending();
+        } else if (kind == Session::MessageKind::Notice) {
+            notices.push_back(text);
+        }
+        if (passedMessages)
+            passedMessages(kind, text);
+    };
+}
+
+Console::~Console()
+{
+    tracer.close();
+    session.machine.frontend = keypad.inner;
+    session.onMessage = passedMessages;
+}
+
+std::string Console::pathOf(const std::string& file) const
+{
+    const std::filesystem::path path(file);
+    return folder.empty() || path.is_absolute() ? file : (std::filesystem::path(folder) / path).string();
+}
+
+std::string Console::checkRange(std::uint64_t first, std::uint64_t count) const
+{
+    const std::size_t size = session.machine.memorySize();
+    if (first >= size || first + count > size)
+        return hex(first) + (count > 1 ? "-" + hex(first + count - 1) : "") + " lies outside memory (0x0-" +
+               hex(size - 1) + ")";
+    return "";
+}
+
+void Console::printInstruction(std::uint32_t address, bool current)
+{
+    const Chip8::VirtualMachine& machine = session.machine;
+    const auto at = static_cast<std::uint16_t>(address);
+    const std::uint16_t word = Chip8::fetchWord(machine, at);
+    std::string line = current ? "> " : "  ";
+    line += hex(address);
+    line += "  ";
+    appendWord(line, word);
+    line += "  ";
+    appendDisassembly(line, word, machine.shiftFromVy, Chip8::runsXoChip(*machine.profile),
+                      Chip8::fetchWord(machine, static_cast<std::uint16_t>(at + 2)));
+    out << line << '\n';
+}
+
+Console::Outcome Console::finish(Outcome outcome)
+{
+    if (!machineError.empty() && outcome.kind != Outcome::Kind::Quit) {
+        outcome.kind = Outcome::Kind::Stopped;
+        outcome.message = machineError;
+    } else if (outcome.kind == Outcome::Kind::Error && outcome.message.empty() && !notices.empty()) {
+        outcome.message = notices.back(); // the session said why
+        notices.pop_back();
+    }
+    for (const std::string& notice : notices)
+        out << notice << '\n';
+    notices.clear();
+    machineError.clear();
+    return outcome;
+}
+
+Console::Outcome Console::runFrames(std::uint64_t frames, bool untilStopped)
+{
+    session.play();
+    for (std::uint64_t frame = 0; frame < frames; ++frame)
+        if (!session.runFrame() || session.machine.status == Chip8::Stopped)
+            return {};
+    if (untilStopped)
+        out << "No stop within " << frames << " frames\n";
+    session.pause();
+    return {};
+}
+
+Console::Outcome Console::stepped(Session::StepEnd end)
+{
+    if (end == Session::StepEnd::Refused)
+        return {Outcome::Kind::Error, "", 0};
+    return moved();
+}
+
+Console::Outcome Console::moved()
+{
+    printInstruction(session.machine.pc, true);
+    return {};
+}
+
+std::string Console::screenHash(Chip8::VirtualMachine& machine)
+{
+    const Chip8::DisplayView& view = machine.getDisplay();
+    return sha1Hex(view.pixels, static_cast<std::size_t>(view.width) * view.height);
+}
+
+Console::Outcome Console::expectScreen(const std::string& file)
+{
+    sf::Image expected;
+    std::error_code ignored; // a missing file is said once, without the picture loader's own message
+    if (!std::filesystem::is_regular_file(pathOf(file), ignored) || !expected.loadFromFile(pathOf(file)))
+        return {Outcome::Kind::Error, "cannot read the picture " + file, 0};
+    const sf::Image found = displayPicture(session.machine, session.palette());
+    const sf::Vector2u size = found.getSize();
+    if (expected.getSize() != size)
+        return {Outcome::Kind::Failed,
+                "expected the screen of " + file + " (" + std::to_string(expected.getSize().x) + " x " +
+                    std::to_string(expected.getSize().y) + "), found " + std::to_string(size.x) + " x " +
+                    std::to_string(size.y),
+                0};
+    std::uint64_t differing = 0;
+    unsigned firstX = 0, firstY = 0;
+    for (unsigned y = 0; y < size.y; ++y)
+        for (unsigned x = 0; x < size.x; ++x)
+            if (expected.getPixel(x, y) != found.getPixel(x, y) && differing++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    if (differing == 0)
+        return {};
+    return {Outcome::Kind::Failed,
+            "expected the screen of " + file + ", found " + std::to_string(differing) + " cells different, the first at " +
+                std::to_string(firstX) + ", " + std::to_string(firstY),
+            0};
+}
+
+Console::Outcome Console::run(std::string_view line)
+{
+    notices.clear(); // what the session said between commands was shown where it runs
+    machineError.clear();
+    const ParsedConsoleLine parsed = parse(line);
+    if (!parsed.command)
+        return {Outcome::Kind::Error, "column " + std::to_string(parsed.column) + ": " + parsed.error, 0};
+    return execute(*parsed.command);
+}
+
+Console::Outcome Console::execute(const ConsoleCommand& command)
+{
+    Chip8::VirtualMachine& machine = session.machine;
+    Breakpoints& breakpoints = session.debugger.breakpoints;
+    const std::vector<std::uint64_t>& n = command.numbers;
+    const auto error = [](std::string message) { return Outcome{Outcome::Kind::Error, std::move(message), 0}; };
+    switch (command.verb) {
+    case Verb::Nothing:
+        return {};
+    case Verb::Run:
+        return finish(runFrames(n[0], false));
+    case Verb::Continue:
+        if (window && !command.given) {
+            session.play(); // the window runs it from here
+            return finish({});
+        }
+        return finish(runFrames(command.given ? n[0] : continueFrames, true));
+    case Verb::Step: {
+        Session::StepEnd end = Session::StepEnd::Done;
+        for (std::uint64_t i = 0; i < n[0] && end == Session::StepEnd::Done; ++i)
+            end = session.stepInto();
+        return finish(stepped(end));
+    }
+    case Verb::Next:
+        return finish(stepped(session.stepOver()));
+    case Verb::Finish:
+        return finish(stepped(session.stepOut()));
+    case Verb::Back:
+        session.stepBack(n[0]);
+        return finish(moved());
+    case Verb::BackFrames:
+        session.rewindFrames(n[0]);
+        return finish(moved());
+    case Verb::Reset:
+        session.stop();
+        return finish({});
+    case Verb::Break: {
+        if (!inMemory(machine, n[0]))
+            return finish(error(checkRange(n[0], 1)));
+        const Breakpoints::Added added =
+            breakpoints.addBreakpoint(static_cast<std::uint32_t>(n[0]),
+                                      command.condition ? command.condition->text() : std::string());
+        if (added.id == 0)
+            return finish(error(added.error));
+        out << "Breakpoint " << added.id << ": " << breakpoints.find(added.id)->describe() << '\n';
+        return finish({});
+    }
+    case Verb::WatchMemory:
+    case Verb::WatchRegister: {
+        if (command.verb == Verb::WatchMemory) {
+            const std::string outside = checkRange(n[0], n[1] - n[0] + 1);
+            if (!outside.empty())
+                return finish(error(outside));
+        }
+        const Breakpoints::Added added =
+            command.verb == Verb::WatchMemory
+                ? breakpoints.addMemoryWatch(static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(n[1]),
+                                             command.on, command.onWrite)
+                : breakpoints.addRegisterWatch(command.text);
+        if (added.id == 0)
+            return finish(error(added.error));
+        out << "Watchpoint " << added.id << ": " << breakpoints.find(added.id)->describe() << '\n';
+        return finish({});
+    }
+    case Verb::Delete:
+        if (!breakpoints.remove(static_cast<int>(std::min<std::uint64_t>(n[0], 0x7FFFFFFF))))
+            return finish(error("no breakpoint or watchpoint " + std::to_string(n[0])));
+        return finish({});
+    case Verb::ListBreaks:
+        for (const Breakpoint& entry : breakpoints.list())
+            out << entry.id << ' ' << (entry.kind == Breakpoint::Kind::Code ? "break " : "watch ") << entry.describe()
+                << " hits=" << entry.hits << (entry.enabled ? "" : " disabled") << '\n';
+        return finish({});
+    case Verb::KeyDown:
+    case Verb::KeyUp:
+        keypad.held[n[0]] = command.verb == Verb::KeyDown;
+        return finish({});
+    case Verb::Press: {
+        keypad.held[n[0]] = true;
+        Outcome outcome = runFrames(command.given ? n[1] : pressFrames, false);
+        keypad.held[n[0]] = false;
+        return finish(outcome);
+    }
+    case Verb::Regs: {
+        out << "pc=" << hex(machine.pc) << " I=" << hex(machine.I) << " sp=" << int(machine.sp)
+            << " dt=" << hex(machine.delayTimer) << " st=" << hex(machine.soundTimer) << '\n';
+        for (int x = 0; x < 16; ++x)
+            out << (x ? " V" : "V") << hexText(static_cast<std::uint32_t>(x)) << '=' << hex(machine.V[x]);
+        out << '\n';
+        return finish({});
+    }
+    case Verb::Mem: {
+        const std::string outside = checkRange(n[0], n[1]);
+        if (!outside.empty())
+            return finish(error(outside));
+        static const char digits[] = "0123456789ABCDEF";
+        for (std::uint64_t row = 0; row < n[1]; row += 16) {
+            std::string line = hex(n[0] + row) + ":";
+            for (std::uint64_t i = row; i < n[1] && i < row + 16; ++i) {
+                const std::uint8_t byte = machine.memory[n[0] + i];
+                line += ' ';
+                line += digits[byte >> 4];
+                line += digits[byte & 15];
+            }
+            out << line << '\n';
+        }
+        return finish({});
+    }
+    case Verb::Disasm: {
+        std::uint64_t address = command.given ? n[0] : machine.pc;
+        if (!inMemory(machine, address))
+            return finish(error(checkRange(address, 1)));
+        const bool xoChip = Chip8::runsXoChip(*machine.profile);
+        for (std::uint64_t line = 0; line < n[1] && inMemory(machine, address); ++line) {
+            printInstruction(static_cast<std::uint32_t>(address), address == machine.pc);
+            address += instructionSize(Chip8::fetchWord(machine, static_cast<std::uint16_t>(address)), xoChip);
+        }
+        return finish({});
+    }
+    case Verb::Screen: {
+        const Chip8::DisplayView& view = machine.getDisplay();
+        static const char cells[] = ".#+*";
+        std::string row(view.width, '.');
+        for (unsigned y = 0; y < view.height; ++y) {
+            for (unsigned x = 0; x < view.width; ++x) {
+                const std::uint8_t cell = view.pixels[y * view.width + x];
+                row[x] = cell < 4 ? cells[cell] : '?';
+            }
+            out << row << '\n';
+        }
+        return finish({});
+    }
+    case Verb::ScreenHash:
+        out << screenHash(machine) << '\n';
+        return finish({});
+    case Verb::Stack:
+        for (int level = 0; level < machine.sp && level < 15; ++level)
+            out << level << ' ' << hex(machine.stack[level]) << '\n';
+        return finish({});
+    case Verb::Set: {
+        const Register which = *findRegister(command.text);
+        const std::uint64_t limit = which == Register::Pc   ? machine.memorySize() - 1
+                                    : which == Register::I  ? 0xFFFF
+                                    : which == Register::Sp ? 15
+                                                            : 0xFF;
+        if (n[0] > limit)
+            return finish(error(registerName(which) + " takes values 0 to " + hex(limit) + ", not " + hex(n[0])));
+        const auto value = static_cast<std::uint16_t>(n[0]);
+        switch (which) {
+        case Register::Pc: machine.pc = value; break;
+        case Register::I: machine.I = value; break;
+        case Register::Sp: machine.sp = static_cast<std::uint8_t>(value); break;
+        case Register::Dt: machine.delayTimer = value; break;
+        case Register::St: machine.soundTimer = value; break;
+        default: machine.V[static_cast<int>(which)] = static_cast<std::uint8_t>(value); break;
+        }
+        session.history.changed(machine);
+        return finish({});
+    }
+    case Verb::Poke: {
+        const std::string outside = checkRange(n[0], n.size() - 1);
+        if (!outside.empty())
+            return finish(error(outside));
+        for (std::size_t i = 1; i < n.size(); ++i)
+            machine.memory[n[0] + i - 1] = static_cast<std::uint8_t>(n[i]);
+        session.history.changed(machine);
+        return finish({});
+    }
+    case Verb::Profile:
+        session.chooseProfile(*Chip8::findProfile(command.text));
+        out << "Profile: " << describeSetup(session.setup()) << '\n';
+        return finish({});
+    case Verb::Quirk:
+        session.setQuirk(Chip8::findQuirk(command.text)->quirk, command.on);
+        return finish({});
+    case Verb::Speed:
+        if (n[0] == 0 || !session.setSpeed(static_cast<std::uint32_t>(n[0])))
+            return finish(error("the speed is 1 to " + std::to_string(Chip8::maxInstructionsPerFrame) +
+                                " instructions a frame"));
+        return finish({});
+    case Verb::Load:
+        return finish(session.openProgramFile(pathOf(command.text)) ? Outcome{} : error(""));
+    case Verb::StateLoad:
+        return finish(session.openStateFile(pathOf(command.text)) ? Outcome{} : error(""));
+    case Verb::StateSave:
+    case Verb::Screenshot: {
+        const std::string path = pathOf(command.text);
+        const std::string problem = command.verb == Verb::StateSave
+                                        ? writeStateFile(machine, path)
+                                        : writePictureFile(displayPicture(machine, session.palette()), path);
+        return finish(problem.empty() ? Outcome{} : error(problem));
+    }
+    case Verb::Expect:
+        if (command.condition->holds(machine))
+            return finish({});
+    {
+        const std::string found = command.condition->explain(machine);
+        return finish({Outcome::Kind::Failed,
+                       "expected " + command.condition->text() + ", found " + (found.empty() ? "it false" : found), 0});
+    }
+    case Verb::ExpectHash: {
+        const std::string found = screenHash(machine);
+        if (found == command.text)
+            return finish({});
+        return finish({Outcome::Kind::Failed, "expected screen-hash == " + command.text + ", found " + found, 0});
+    }
+    case Verb::ExpectScreen:
+        return finish(expectScreen(command.text));
+    case Verb::TraceOn: {
+        const std::string problem = tracer.open(pathOf(command.text));
+        return finish(problem.empty() ? Outcome{} : error(problem));
+    }
+    case Verb::TraceOff: {
+        const std::string problem = tracer.close();
+        return finish(problem.empty() ? Outcome{} : error(problem));
+    }
+    case Verb::Echo:
+        out << command.text << '\n';
+        return finish({});
+    case Verb::Quit:
+        return finish({Outcome::Kind::Quit, "", static_cast<int>(n[0])});
+    }
+    return {};
+}

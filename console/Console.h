@@ -1,0 +1,113 @@
+#pragma once
+
+#include "console/Tracer.h"
+#include "debugger/Condition.h"
+#include "session/Session.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One console command, checked and with its arguments read (see docs/console.md).
+struct ConsoleCommand {
+    enum class Verb {
+        Nothing, // an empty line or a comment
+        Run, Continue, Step, Next, Finish, Back, BackFrames, Reset,
+        Break, WatchMemory, WatchRegister, Delete, ListBreaks,
+        KeyDown, KeyUp, Press,
+        Regs, Mem, Disasm, Screen, ScreenHash, Stack,
+        Set, Poke, Profile, Quirk, Speed,
+        Load, StateSave, StateLoad, Screenshot,
+        Expect, ExpectScreen, ExpectHash,
+        TraceOn, TraceOff, Echo, Quit
+    };
+    Verb verb = Verb::Nothing;
+    std::vector<std::uint64_t> numbers;  // addresses, counts, values, in the order written
+    bool given = false;                  // an optional number was written
+    std::string text;                    // a file, a register, a switch, a profile, a digest, echo's text
+    std::optional<Condition> condition;  // break ... if COND, expect COND
+    bool on = false;                     // quirk on, watch read
+    bool onWrite = false;                // watch write
+};
+
+// What parsing one line gives: a command, or where and why it does not parse.
+struct ParsedConsoleLine {
+    std::optional<ConsoleCommand> command;
+    std::size_t column = 0; // 1-based column of the fault
+    std::string error;      // empty when it parsed
+};
+
+// Drives a session with text commands, from a script or a terminal: runs, steps, sets
+// breakpoints, presses keys, shows and changes the machine, and checks expectations.
+// Output goes to `out`, one result a line, in the formats docs/console.md gives.
+class Console {
+public:
+    // How a command ended.
+    struct Outcome {
+        enum class Kind {
+            Done,    // it did what it was asked
+            Failed,  // an expectation did not hold (message: what was expected and found)
+            Error,   // it could not be done: a bad address, a file that cannot be read, ...
+            Stopped, // the machine stopped on an instruction it cannot run
+            Quit     // quit: `status` is the exit status asked for
+        };
+        Kind kind = Kind::Done;
+        std::string message;
+        int status = 0;
+    };
+
+    // Takes over the session's messages and keypad (passing both on to what was there).
+    Console(Session& session, std::ostream& out);
+    // Gives the session its messages and keypad back and closes any trace.
+    ~Console();
+
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Reads one line; never throws, whatever the text.
+    static ParsedConsoleLine parse(std::string_view line);
+    // Carries out a parsed command.
+    Outcome execute(const ConsoleCommand& command);
+    // Parses and carries out one line; a line that does not parse is an Error naming the column.
+    Outcome run(std::string_view line);
+    // The SHA-1 of the display cells as `screen-hash` prints it: 40 lower-case hex digits of the
+    // view's cells row by row from the top left, one byte each (0 dark, 1 to 3 lit planes).
+    static std::string screenHash(Chip8::VirtualMachine& machine);
+
+    std::string folder;                  // relative file names start here; "" for the current folder
+    bool window = false;                 // a window runs the machine: continue only lets it play
+    std::uint32_t continueFrames = 3600; // what continue runs at most without a limit given
+    std::uint32_t pressFrames = 5;       // what press holds a key for without a count given
+    Tracer tracer;                       // trace on / trace off, or --trace
+
+private:
+    // The machine's keypad: keys held by key down and press, together with the window's.
+    class Keypad : public Chip8::VirtualMachine::IApplicationFrontend {
+    public:
+        bool isKeyPressed(std::uint8_t gridPosition) override;
+        void log(const char* format, ...) override;
+        void clearLog() override;
+        Chip8::VirtualMachine::IApplicationFrontend* inner = nullptr; // the window's, or null
+        bool held[16] = {};                                             // by keypad key value
+    };
+
+    Outcome runFrames(std::uint64_t frames, bool untilStopped);
+    Outcome stepped(Session::StepEnd end);
+    Outcome moved();
+    Outcome finish(Outcome outcome);
+    Outcome expectScreen(const std::string& file);
+    void printInstruction(std::uint32_t address, bool current);
+    std::string pathOf(const std::string& file) const;
+    // The address range is in memory, else the message saying it is not.
+    std::string checkRange(std::uint64_t first, std::uint64_t count) const;
+
+    Session& session;
+    std::ostream& out;
+    Keypad keypad;
+    Session::MessageHandler passedMessages; // the handler that was there before
+    std::vector<std::string> notices;       // the session's notices during the command
+    std::string machineError;               // the machine's error during the command
+};

@@ -1,0 +1,149 @@
+#include "console/LineQueue.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+namespace {
+
+// The terminal's modes before readline changed them, put back by a signal that ends the
+// process while a line is edited (readline's own handlers are off: they would only act
+// inside its calls).
+int terminalFd = -1;
+termios terminalModes{};
+const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previousActions[std::size(endingSignals)];
+
+extern "C" void restoreTerminalAndEnd(int signal)
+{
+    tcsetattr(terminalFd, TCSANOW, &terminalModes);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+LineQueue::LineQueue(std::istream& in) : shared(std::make_shared<Shared>())
+{
+    std::thread([state = shared, &in] {
+        for (std::string line; std::getline(in, line);) {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->lines.push_back(std::move(line));
+        }
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->ended = true;
+    }).detach();
+}
+
+LineQueue::LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt) : shared(std::make_shared<Shared>())
+{
+    terminalFd = fileno(in);
+    tcgetattr(terminalFd, &terminalModes);
+    struct sigaction action {};
+    action.sa_handler = restoreTerminalAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+        sigaction(endingSignals[i], &action, &previousActions[i]);
+    terminalReader = std::thread([state = shared, in, out, prompt] { readTerminal(*state, in, out, prompt); });
+}
+
+LineQueue::~LineQueue()
+{
+    if (!terminalReader.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->stopping = true;
+    }
+    shared->carried.notify_all();
+    terminalReader.join();
+    tcsetattr(terminalFd, TCSANOW, &terminalModes);
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+        sigaction(endingSignals[i], &previousActions[i], nullptr);
+}
+
+void LineQueue::readTerminal(Shared& state, std::FILE* in, std::FILE* out, const std::string& prompt)
+{
+    // readline calls back a plain function: the state goes to it through here.
+    static Shared* current;
+    current = &state;
+    rl_instream = in;
+    rl_outstream = out;
+    rl_catch_signals = 0;
+    rl_catch_sigwinch = 0;
+    bool promptShown = true;
+    rl_callback_handler_install(prompt.c_str(), [](char* text) {
+        Shared& s = *current;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (!text) {
+            s.ended = true; // end of input: the console is done, the window goes on
+            rl_callback_handler_remove();
+            return;
+        }
+        if (*text)
+            add_history(text);
+        s.lines.emplace_back(text);
+        std::free(text);
+        ++s.unfinished;
+        // readline shows the prompt as soon as this returns: after the command's output.
+        s.carried.wait(lock, [&s] { return s.unfinished == 0 || s.stopping; });
+        if (s.stopping)
+            rl_callback_handler_remove();
+    });
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            if (state.ended || state.stopping) {
+                promptShown = !state.lines.empty() || state.ended || state.unfinished == 0;
+                break;
+            }
+        }
+        pollfd ready{fileno(in), POLLIN, 0};
+        const int polled = poll(&ready, 1, 50);
+        if (polled > 0) {
+            rl_callback_read_char();
+        } else if (polled < 0 && errno != EINTR) {
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            state.ended = true;
+        }
+    }
+    rl_callback_handler_remove();
+    if (promptShown)
+        std::fputs("\n", out); // the shell's prompt starts on a line of its own
+    std::fflush(out);
+}
+
+std::optional<std::string> LineQueue::take()
+{
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    if (shared->lines.empty())
+        return std::nullopt;
+    std::string line = std::move(shared->lines.front());
+    shared->lines.pop_front();
+    return line;
+}
+
+void LineQueue::carriedOut()
+{
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        if (!shared->lines.empty())
+            return;
+        shared->unfinished = 0;
+    }
+    shared->carried.notify_all();
+}
+
+bool LineQueue::ended()
+{
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->ended && shared->lines.empty();
+}

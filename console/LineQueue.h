@@ -1,0 +1,52 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+// Lines read on a thread of their own, handed to the main loop, which takes them between its
+// passes: the window never waits for the input. From a terminal the lines are edited with
+// GNU readline (keys, history) and its prompt shows again once the main loop has carried out
+// the line before, so that the command's output comes before it.
+class LineQueue {
+public:
+    // Starts reading `in` (which must outlive the process's use of it) line by line.
+    explicit LineQueue(std::istream& in);
+    // Starts reading the terminal `in` with line editing and history, writing `prompt` and the
+    // edited line to `out`. One such queue at a time: readline's state is the process's.
+    LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt);
+    // Stops reading a terminal and gives it its modes back.
+    ~LineQueue();
+
+    LineQueue(const LineQueue&) = delete;
+    LineQueue& operator=(const LineQueue&) = delete;
+
+    // The next line read, if one is waiting.
+    std::optional<std::string> take();
+    // The lines taken so far have been carried out: a terminal shows its prompt again.
+    void carriedOut();
+    // True once the input has ended and every line was taken.
+    bool ended();
+
+private:
+    // Shared with the reading thread; a stream's may outlive the queue (a read cannot be cut short).
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable carried; // a terminal's reader waits on it for its line's end
+        std::deque<std::string> lines;
+        std::size_t unfinished = 0; // a terminal's lines given and not yet carried out
+        bool ended = false;
+        bool stopping = false; // the queue is going: a terminal's reader ends
+    };
+    // Reads the terminal until its end or until the queue stops it.
+    static void readTerminal(Shared& state, std::FILE* in, std::FILE* out, const std::string& prompt);
+
+    std::shared_ptr<Shared> shared;
+    std::thread terminalReader; // joined by the destructor
+};

@@ -1,0 +1,140 @@
+#include "console/Tracer.h"
+
+#include "debugger/Disassembler.h"
+#include "debugger/HexText.h"
+#include "vm/MemoryAccess.h"
+#include "vm/Profile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Bytes gathered before a write: large enough that writing is rare, small enough to stay in cache.
+constexpr std::size_t bufferLimit = 256 * 1024;
+
+void appendChange(std::string& out, bool& first, const char* name, std::uint32_t value)
+{
+    if (!first)
+        out += ' ';
+    first = false;
+    out += name;
+    out += "=0x";
+    appendHex(out, value);
+}
+
+} // namespace
+
+void appendWord(std::string& out, std::uint16_t word)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(word >> shift) & 15];
+}
+
+Tracer::Tracer(Session& owner) : session(owner) {}
+
+Tracer::~Tracer()
+{
+    close();
+}
+
+std::string Tracer::open(const std::string& newPath)
+{
+    const std::string closing = close();
+    file = std::fopen(newPath.c_str(), "w");
+    if (!file)
+        return "cannot write the trace file " + newPath + ": " + std::strerror(errno);
+    path = newPath;
+    problem.clear();
+    buffer.reserve(bufferLimit + 256);
+    session.observer = this;
+    return closing;
+}
+
+std::string Tracer::close()
+{
+    if (!file)
+        return "";
+    if (session.observer == this)
+        session.observer = nullptr;
+    if (session.machine.debugger == this) // no run may reach a closed trace
+        session.machine.debugger = next;
+    if (pending)
+        completeLine();
+    writeBuffer();
+    if (std::fclose(file) != 0 && problem.empty())
+        problem = std::strerror(errno);
+    file = nullptr;
+    return problem.empty() ? "" : "cannot write the trace file " + path + ": " + problem;
+}
+
+void Tracer::attach(Chip8::VirtualMachine*) {}
+
+Tracer::Registers Tracer::registersOf(const Chip8::VirtualMachine& machine)
+{
+    Registers r{};
+    std::memcpy(r.V, machine.V, sizeof r.V);
+    r.I = machine.I;
+    r.sp = machine.sp;
+    r.dt = machine.delayTimer;
+    r.st = machine.soundTimer;
+    return r;
+}
+
+bool Tracer::onInstruction(std::uint16_t instruction)
+{
+    if (pending)
+        completeLine();
+    if (next && !next->onInstruction(instruction))
+        return false; // stopped before it: it does not run
+    const Chip8::VirtualMachine& machine = session.machine;
+    pending = true;
+    frame = session.framesRun; // counted as its frame begins, so frames number from 1
+    pc = machine.pc;
+    word = instruction;
+    nextWord = Chip8::fetchWord(machine, static_cast<std::uint16_t>(machine.pc + 2));
+    before = registersOf(machine);
+    return true;
+}
+
+void Tracer::completeLine()
+{
+    pending = false;
+    const Chip8::VirtualMachine& machine = session.machine;
+    const Registers after = registersOf(machine);
+    char digits[24];
+    buffer.append(digits, std::to_chars(digits, digits + sizeof digits, frame).ptr);
+    buffer += "\t0x";
+    appendHex(buffer, pc);
+    buffer += '\t';
+    appendWord(buffer, word);
+    buffer += '\t';
+    appendDisassembly(buffer, word, machine.shiftFromVy, Chip8::runsXoChip(*machine.profile), nextWord);
+    buffer += '\t';
+    bool first = true;
+    static const char* const names[16] = {"V0", "V1", "V2", "V3", "V4", "V5", "V6", "V7",
+                                          "V8", "V9", "VA", "VB", "VC", "VD", "VE", "VF"};
+    for (int x = 0; x < 16; ++x)
+        if (after.V[x] != before.V[x])
+            appendChange(buffer, first, names[x], after.V[x]);
+    if (after.I != before.I)
+        appendChange(buffer, first, "I", after.I);
+    if (after.sp != before.sp)
+        appendChange(buffer, first, "sp", after.sp);
+    if (after.dt != before.dt)
+        appendChange(buffer, first, "dt", after.dt);
+    if (after.st != before.st)
+        appendChange(buffer, first, "st", after.st);
+    buffer += '\n';
+    if (buffer.size() >= bufferLimit)
+        writeBuffer();
+}
+
+void Tracer::writeBuffer()
+{
+    if (!buffer.empty() && problem.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
+        problem = std::strerror(errno);
+    buffer.clear();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "session/Session.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Appends `word` as four upper-case hex digits, as the trace and the console show words.
+void appendWord(std::string& out, std::uint16_t word);
+
+// Writes one line per instruction the session's machine runs live to a file:
+//
+//   FRAME <tab> PC <tab> WORD <tab> MNEMONIC <tab> CHANGES
+//
+// for example "12\t0x204\t6A02\tLD VA, 0x02\tVA=0x2". FRAME numbers the machine frames the
+// session ran from 1 (a single step carries the number of the frame before it). CHANGES lists the registers whose
+// value differs after the instruction (V0 to VF, I, sp, dt, st, in that order), empty when
+// none did. A line is completed when the next instruction starts or the trace closes, and
+// lines go through a large buffer, so that tracing costs little per instruction.
+class Tracer : public Session::InstructionObserver {
+public:
+    // A closed trace on `session`; nothing is observed until open.
+    explicit Tracer(Session& session);
+    // Closes the trace, writing what is buffered.
+    ~Tracer();
+
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+
+    // Closes any open trace, then starts writing to `path` (replacing the file). Returns ""
+    // or the reason the file cannot be written.
+    std::string open(const std::string& path);
+    // Completes the last line, writes the buffer and closes the file. Returns "" or the
+    // reason writing failed. Closing a closed trace does nothing.
+    std::string close();
+    // True while a file is open.
+    bool isOpen() const { return file != nullptr; }
+    // The instruction seen last did not run (the machine refused it): it gets no line.
+    void dropPending() { pending = false; }
+
+    // Observer side: remembers the machine.
+    void attach(Chip8::VirtualMachine* machine) override;
+    // Completes the previous line and starts this instruction's, unless `next` stops it.
+    bool onInstruction(std::uint16_t word) override;
+
+private:
+    // The registers an instruction may change, as compared between lines.
+    struct Registers {
+        std::uint8_t V[16];
+        std::uint16_t I;
+        std::uint8_t sp;
+        std::uint32_t dt;
+        std::uint32_t st;
+    };
+    static Registers registersOf(const Chip8::VirtualMachine& machine);
+    // Appends the pending instruction's line with the registers it changed.
+    void completeLine();
+    // Writes the buffer to the file; remembers the first failure.
+    void writeBuffer();
+
+    Session& session;
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string buffer;
+    std::string problem; // the first write failure, "" while none
+    bool pending = false;
+    std::uint64_t frame = 0;
+    std::uint16_t pc = 0;
+    std::uint16_t word = 0;
+    std::uint16_t nextWord = 0;
+    Registers before{};
+};

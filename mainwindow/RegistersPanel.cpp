@@ -1,0 +1,173 @@
+#include "mainwindow/RegistersPanel.h"
+
+#include "debugger/HexText.h"
+#include "mainwindow/StatusTexts.h"
+#include "session/Session.h"
+
+#include <SFML/Window/Event.hpp>
+
+#include <cctype>
+
+const sf::Color RegistersPanel::valueColor(255, 255, 255, 255);
+const sf::Color RegistersPanel::changedColor(250, 210, 40, 255);
+const sf::Color RegistersPanel::unusedColor(140, 140, 140, 255);
+
+namespace {
+
+constexpr int cellsPerRow = 4;
+
+bool isHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+} // namespace
+
+RegisterChanges::Values RegisterChanges::capture(const Chip8::VirtualMachine& machine)
+{
+    Values values;
+    for (int reg = 0; reg < Registers::count; ++reg)
+        values[static_cast<std::size_t>(reg)] = Registers::value(machine, reg);
+    return values;
+}
+
+void RegisterChanges::see(const Values& values, bool isStopped)
+{
+    now = values;
+    stopped = isStopped;
+    if (!lastStop) {
+        lastStop = beforeLastStop = values;
+    } else if (stopped && values != *lastStop) {
+        beforeLastStop = *lastStop;
+        lastStop = values;
+    }
+}
+
+bool RegisterChanges::changed(int reg) const
+{
+    const auto index = static_cast<std::size_t>(reg);
+    return lastStop && now[index] != (stopped ? beforeLastStop : *lastStop)[index];
+}
+
+RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
+    : session(shown), halted(std::move(isHalted))
+{
+    root = panels.column();
+    status = std::make_shared<UI::Label>("");
+    status->minimumSize = {0, 80};
+    status->drawBackground = 1;
+    status->borderColor = sf::Color::Transparent;
+    setMargins(*status, 5, 5, 5, 5);
+    root->add(status);
+
+    auto hint = std::make_shared<UI::Label>("Changed since the last stop in yellow; paused, click a value to edit it.");
+    hint->characterSize = 11;
+    hint->minimumSize = {0, 32};
+    setMargins(*hint, 5, 5, 0, 0);
+    root->add(hint);
+
+    // Four to a row: pc, I and the timers; V0 to VF; sp and the stack.
+    std::shared_ptr<UI::Panel> row;
+    for (int reg = 0; reg < Registers::count; ++reg) {
+        const int column = (reg < Registers::sp ? reg : reg - Registers::sp) % cellsPerRow;
+        if (column == 0) {
+            row = panels.group(true);
+            setMargins(*row, 5, 5, reg == Registers::firstV || reg == Registers::sp ? 6 : 0, 0);
+            root->add(row);
+        }
+        auto name = std::make_shared<UI::Label>(Registers::name(reg).c_str());
+        name->minimumSize = {22, 22};
+        setMargins(*name, 2, 0, 3, 0);
+        row->add(name);
+        auto field = std::make_shared<UI::TextField>("", 4);
+        field->minimumSize.y = 22;
+        field->maxLength = 5; // one digit more than any register holds, so a value too large is seen and refused
+        field->accepts = isHexDigit;
+        field->replaceOnClick = true; // a new value is typed, not appended to the old one
+        field->commit = [this, reg](const std::string& text) { return commit(reg, text); };
+        field->horizontalStretch = 1;
+        setMargins(*field, 0, 3, 1, 1);
+        row->add(field);
+        fields[static_cast<std::size_t>(reg)] = field;
+    }
+
+    xoChip = std::make_shared<UI::Label>("");
+    xoChip->characterSize = 11;
+    xoChip->verticalStretch = 1;
+    setMargins(*xoChip, 5, 5, 8, 0);
+    root->add(xoChip);
+}
+
+bool RegistersPanel::refresh(bool suspended)
+{
+    const Chip8::VirtualMachine& machine = session.machine;
+    const RegisterChanges::Values values = RegisterChanges::capture(machine);
+    const bool stopped = halted();
+    changes.see(values, stopped);
+    // A value typed while the machine ran on would be written over a register it no longer knows.
+    if (!stopped && editing())
+        cancelEdit();
+
+    bool changed = false;
+    const auto show = [&changed](UI::Label& label, const std::string& text) {
+        if (label.text == text)
+            return;
+        label.text = text;
+        if (text.empty())
+            label.lines.clear(); // an empty text keeps the old lines when wrapped
+        label.rebuildLines();
+        changed = true;
+    };
+    show(*status, statusText(machine, suspended));
+    show(*xoChip, xoChipText(machine));
+
+    for (int reg = 0; reg < Registers::count; ++reg) {
+        const auto index = static_cast<std::size_t>(reg);
+        UI::TextField& field = *fields[index];
+        if (!shownValues || (*shownValues)[index] != values[index]) {
+            field.setText(hexText(values[index]));
+            changed = true;
+        }
+        const bool unused = reg >= Registers::firstStack && reg - Registers::firstStack >= machine.sp;
+        const sf::Color color = unused ? unusedColor : changes.changed(reg) ? changedColor : valueColor;
+        if (!shownValues || shownColors[index] != color) {
+            field.textColor = color;
+            shownColors[index] = color;
+            changed = true;
+        }
+    }
+    shownValues = values;
+    return changed;
+}
+
+bool RegistersPanel::editing() const
+{
+    for (const auto& field : fields)
+        if (field->focused)
+            return true;
+    return false;
+}
+
+void RegistersPanel::cancelEdit()
+{
+    sf::Event lostFocus;
+    lostFocus.type = sf::Event::LostFocus;
+    for (const auto& field : fields)
+        field->handleEvent(lostFocus);
+    shownValues.reset(); // the fields show their last accepted texts: all are written again
+}
+
+bool RegistersPanel::commit(int reg, const std::string& text)
+{
+    if (!halted()) {
+        if (session.onMessage)
+            session.onMessage(Session::MessageKind::Notice, "Pause the machine to change a register.");
+        return false;
+    }
+    if (text.empty() || text.size() > 5)
+        return false;
+    if (!session.setRegister(reg, static_cast<std::uint32_t>(std::stoul(text, nullptr, 16))))
+        return false;
+    shownValues.reset(); // shows the value as the machine holds it, "0a" as "A"
+    return true;
+}

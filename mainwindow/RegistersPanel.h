@@ -1,0 +1,80 @@
+#pragma once
+
+#include "mainwindow/PanelFactory.h"
+#include "session/Registers.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
+
+#include <SFML/Graphics/Color.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class Session;
+
+// Which registers changed since the machine last stopped: the values seen at the last stop are
+// kept, and at each new stop those of the stop before. Running, a register counts as changed
+// when it differs from the last stop; stopped, when it differs from the stop before.
+class RegisterChanges {
+public:
+    using Values = std::array<std::uint32_t, Registers::count>;
+
+    // Every register of `machine`, numbered as in Registers.h.
+    static Values capture(const Chip8::VirtualMachine& machine);
+
+    // Takes the values of a pass; `stopped`: the machine does not advance. Stopped with other
+    // values than at the last stop (a step, an edit, a load) is a new stop.
+    void see(const Values& values, bool stopped);
+    // True when register `reg` changed, as the class comment says.
+    bool changed(int reg) const;
+
+private:
+    std::optional<Values> lastStop; // none before the first pass
+    Values beforeLastStop{};
+    Values now{};
+    bool stopped = false;
+};
+
+// The "VM" tab: mode, profile, status and speed, then every register in an edit field (pc, I,
+// the timers, V0 to VF, sp and the stack), those changed since the last stop in another colour.
+// While the machine does not advance, a click on a value edits it in hex: Enter writes it
+// through the session (a value out of range is refused with a message), Escape or a click
+// elsewhere cancels.
+class RegistersPanel {
+public:
+    static const sf::Color valueColor;   // a value as at the last stop
+    static const sf::Color changedColor; // a value changed since the last stop
+    static const sf::Color unusedColor;  // a stack entry above sp
+
+    // Shows `session`'s machine, which must outlive the panel. `halted` says whether the
+    // machine does not advance now (paused, or its loop suspended): only then may registers change.
+    RegistersPanel(Session& session, std::function<bool()> halted);
+
+    // Brings the texts and colours up to date, ending an edit the machine's running makes
+    // stale; true when anything shown changed. `suspended`: the Pause key holds the loop.
+    bool refresh(bool suspended);
+    // True while a value is being typed: keys are text then.
+    bool editing() const;
+    // Ends an edit, keeping the register as it is.
+    void cancelEdit();
+
+    std::shared_ptr<UI::Panel> root;                                   // the tab's page
+    std::shared_ptr<UI::Label> status;                                 // mode, profile, status, speed
+    std::shared_ptr<UI::Label> xoChip;                                 // XO-CHIP's planes, pitch and pattern
+    std::array<std::shared_ptr<UI::TextField>, Registers::count> fields; // numbered as in Registers.h
+
+private:
+    // Writes the typed hex text into register `reg`; false refuses it.
+    bool commit(int reg, const std::string& text);
+
+    Session& session;
+    std::function<bool()> halted;
+    PanelFactory panels;
+    RegisterChanges changes;
+    std::optional<RegisterChanges::Values> shownValues; // none before the first refresh
+    std::array<sf::Color, Registers::count> shownColors{};
+};

@@ -1,0 +1,206 @@
+#include "app/CommandLine.h"
+#include "app/ScriptRun.h"
+#include "tests/console/FixtureProgram.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result run(const std::vector<std::string>& arguments, const std::string& input = "")
+{
+    const CommandLine commandLine = parseCommandLine(arguments);
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    int status = -1;
+    if (commandLine.action == CommandLine::Action::Script)
+        status = runScriptCommandLine(commandLine, in, out, err);
+    else if (commandLine.action == CommandLine::Action::Check)
+        status = runCheck(commandLine, out, err);
+    else
+        ADD_FAILURE() << "not a script run: " << commandLine.error;
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ScriptRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TemporaryFolder::write(folder.path + "/fixture.ch8", std::string(fixtureProgram.begin(), fixtureProgram.end()));
+    }
+    std::string write(const std::string& name, const std::string& text)
+    {
+        TemporaryFolder::write(folder.path + "/" + name, text);
+        return folder.path + "/" + name;
+    }
+    TemporaryFolder folder;
+};
+
+} // namespace
+
+TEST_F(ScriptRun, ExitStatusesTellHowTheScriptEnded)
+{
+    const struct {
+        const char* script;
+        int status;
+        std::string message; // on standard error after "FILE:"
+    } cases[] = {
+        {"load fixture.ch8\nstep 4\nexpect VA == 5 && sp == 1\necho fine\n", 0, ""},
+        {"load fixture.ch8\nrun 1\n\nexpect VA == 5\n", 1, "4: expected VA == 5, found VA = 0x6\n"},
+        {"load fixture.ch8\nrun 1\nbogus 3\nrun 1\n", 2, "3:1: unknown command \"bogus\"\n"},
+        {"load fixture.ch8\nexpect [0x300 == 1\n", 2, "2:15: expect: expected ]\n"},
+        {"load fixture.ch8\nmem 0x1000\n", 2, "2: 0x1000-0x100F lies outside memory (0x0-0xFFE)\n"},
+        {"load missing.ch8\n", 2, ""}, // the file's message, checked below
+        {"load fixture.ch8\nquit 3\nexpect 0\n", 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = write("test.c8script", c.script);
+        const Result result = run({"--script", script});
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == 2 && c.message.empty())
+            EXPECT_NE(result.err.find(script + ":1: "), std::string::npos) << result.err;
+        else
+            EXPECT_EQ(result.err, c.message.empty() ? "" : script + ":" + c.message);
+    }
+}
+
+TEST_F(ScriptRun, UnsupportedInstructionEndsTheScriptWithOne)
+{
+    TemporaryFolder::write(folder.path + "/bad.ch8", std::string("\x60\x01\xF0\xFF", 4));
+    const Result result = run({"--script", "-", folder.path + "/bad.ch8"}, "run 10\necho not reached\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("<stdin>:1: Instruction F0FF at 202", 0), 0u) << result.err;
+}
+
+TEST_F(ScriptRun, ScriptFromStandardInputTakesFilesFromTheCurrentFolder)
+{
+    const Result result = run({"--script", "-", folder.path + "/fixture.ch8"}, "step\nregs\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "> 0x202  A300  loadi 300");
+    EXPECT_EQ(run({"--script", folder.path + "/none.c8script"}).status, 2);
+}
+
+TEST_F(ScriptRun, TraceHasALinePerInstructionAndSurvivesAFailure)
+{
+    const std::string trace = folder.path + "/trace.txt";
+    const std::string script = write("t.c8script", "load fixture.ch8\ntrace on trace.txt\nstep 6\nexpect VA == 0\n");
+    EXPECT_EQ(run({"--script", script}).status, 1);
+    const std::vector<std::string> lines = linesOf(trace);
+    const std::vector<std::string> expected = {
+        "0\t0x200\t6A05\tload VA, 5\tVA=0x5",     "0\t0x202\tA300\tloadi 300\tI=0x300",
+        "0\t0x204\tFA33\tstorebcd VA\t",          "0\t0x206\t220A\tcall 20A\tsp=0x1",
+        "0\t0x20A\t7A01\tadd VA, 1\tVA=0x6",      "0\t0x20C\t00EE\treturn\tsp=0x0",
+    };
+    EXPECT_EQ(lines, expected);
+
+    // --trace numbers frames from 1; a frame of native's 1000 instructions a second runs 16 or 17.
+    const Result traced = run({"--script", "-", "--trace", trace, folder.path + "/fixture.ch8"}, "run 2\n");
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    const std::vector<std::string> frames = linesOf(trace);
+    ASSERT_GE(frames.size(), 33u);
+    EXPECT_EQ(frames.front().rfind("1\t0x200\t6A05\t", 0), 0u);
+    EXPECT_EQ(frames.back().rfind("2\t0x208\t1208\tjump 208\t", 0), 0u);
+}
+
+TEST_F(ScriptRun, TraceFileThatCannotBeWrittenIsAnError)
+{
+    const Result result = run({"--script", "-", "--trace", folder.path + "/no/trace.txt"}, "run 1\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "<stdin>: cannot write the trace file " + folder.path +
+                              "/no/trace.txt: No such file or directory\n");
+    const Result command = run({"--script", "-"}, "trace on " + folder.path + "/\n");
+    EXPECT_EQ(command.status, 2);
+    EXPECT_NE(command.err.find("cannot write the trace file"), std::string::npos) << command.err;
+}
+
+TEST_F(ScriptRun, CheckRunsEveryScriptOfTheFolder)
+{
+    write("a-passes.c8script", "load fixture.ch8\nstep 4\nexpect VA == 5\n");
+    write("b-fails.c8script", "load fixture.ch8\nrun 1\nexpect VA == 5\n");
+    write("c-no-program.c8script", "run 1\n");
+    write("d-does-not-parse.c8script", "load fixture.ch8\nrun x\n");
+    write("notes.txt", "not a script\n");
+    const Result result = run({"--check", folder.path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "a-passes.c8script: ok\n"
+                          "b-fails.c8script: FAIL line 3: expected VA == 5, found VA = 0x6\n"
+                          "c-no-program.c8script: FAIL line 1: the script names no program: load PROGRAM\n"
+                          "d-does-not-parse.c8script: FAIL line 2: column 5: run: expected a number of frames, "
+                          "not \"x\"\n"
+                          "1 passed, 3 failed\n");
+    std::filesystem::remove_all(folder.path + "/b-fails.c8script");
+    std::filesystem::remove_all(folder.path + "/c-no-program.c8script");
+    std::filesystem::remove_all(folder.path + "/d-does-not-parse.c8script");
+    EXPECT_EQ(run({"--check", folder.path}).status, 0);
+    EXPECT_EQ(run({"--check", folder.path + "/none"}).status, 2);
+}
+
+TEST_F(ScriptRun, ScriptsDriveThePublicTestPrograms)
+{
+    const std::string roms = CHIP8VM_ROMS_DIR;
+    if (!std::filesystem::is_directory(roms))
+        GTEST_SKIP() << "no test programs in " << roms;
+    // Hashes of the pictures that tests/files/pictures show: every check passed.
+    write("corax.c8script", "load " + roms + "/3-corax+.ch8\n"
+                            "profile modernChip8\n"
+                            "run 120\n"
+                            "expect screen-hash == 9a5bb98408b4a31ee6a898813d5148f1b1cd7d52\n");
+    write("flags.c8script", "load " + roms + "/4-flags.ch8\n"
+                            "profile modernChip8\n"
+                            "run 240\n"
+                            "expect screen-hash == 95e8d5771d28487008cbe2b61d6f5f1d9079bcaf\n");
+    // The quirks program asks for its platform unless 0x1FF holds one.
+    write("quirks.c8script", "load " + roms + "/5-quirks.ch8\n"
+                             "profile modernChip8\n"
+                             "poke 0x1FF 1\n"
+                             "run 900\n"
+                             "expect [0x1FF] == 1\n");
+    // The keypad program's menu: 3 chooses the FX0A test, which then waits for a key.
+    write("keypad-getkey.c8script", "load " + roms + "/6-keypad.ch8\n"
+                                    "profile modernChip8\n"
+                                    "run 30\n"
+                                    "press 3\n"
+                                    "run 30\n"
+                                    "press 5\n"
+                                    "run 30\n"
+                                    "expect screen-hash == fdfb5ddb916acaf5f89653b30abe3ac331aba08d\n");
+    // EX9E with keys 1 and 6 held: their digits light up.
+    write("keypad-down.c8script", "load " + roms + "/6-keypad.ch8\n"
+                                  "profile modernChip8\n"
+                                  "poke 0x1FF 1\n"
+                                  "run 30\n"
+                                  "key down 1\n"
+                                  "key down 6\n"
+                                  "run 10\n"
+                                  "expect screen-hash == 9d63218f0bf829b0efa4417169c8259bc4571506\n"
+                                  "key up 1\n"
+                                  "key up 6\n"
+                                  "run 10\n"
+                                  "expect V0 == V0\n");
+    const Result result = run({"--check", folder.path});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1), "5 passed, 0 failed\n");
+}
