@@ -38,7 +38,16 @@ bool AppUnderTest::waitForWindow(double seconds, bool toCorner)
         return false;
     if (!toCorner)
         return true;
-    return runTool({"xdotool", "windowmove", "--sync", window, "0", "0"}) == 0;
+    // The program centres its window itself just after showing it; on a loaded machine that
+    // can come after our move, so the move is repeated until the window stays in the corner.
+    return waitUntil(seconds, [this] {
+        if (runTool({"xdotool", "windowmove", "--sync", window, "0", "0"}) != 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string geometry;
+        runTool({"xdotool", "getwindowgeometry", window}, &geometry);
+        return geometry.find("Position: 0,0 ") != std::string::npos;
+    });
 }
 
 std::string AppUnderTest::title() const
