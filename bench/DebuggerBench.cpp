@@ -8,9 +8,9 @@
 
 namespace {
 
-// The 50-line listing around pc, rebuilt as the window does once per pass, with pc
-// moving through an ALU loop between rebuilds.
-void debuggerListingRefresh(benchmark::State& state)
+// A screenful of the listing (50 rows around pc) drawn as the window does once per pass,
+// with pc moving through an ALU loop between passes.
+void debuggerListingRows(benchmark::State& state)
 {
     const std::vector<std::uint8_t> program{
         0x80, 0x14, // V0 += V1
@@ -20,19 +20,23 @@ void debuggerListingRefresh(benchmark::State& state)
         0x7F, 0x01, // VF += 1
         0x12, 0x00, // jump 0x200
     };
+    constexpr std::uint32_t rows = 50;
     Chip8::VirtualMachine machine;
-    Debugger debugger(50);
+    Debugger debugger;
     machine.loadProgram(program);
     debugger.attach(&machine);
 
+    std::size_t characters = 0;
     for (auto _ : state) {
         machine.stepInstruction();
-        debugger.refresh();
+        const std::uint32_t first = machine.pc - rows;
+        for (std::uint32_t address = first; address < first + 2 * rows; address += 2)
+            characters += debugger.rowText(address).size();
     }
-    benchmark::DoNotOptimize(debugger.lines.data());
+    benchmark::DoNotOptimize(characters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(debuggerListingRefresh);
+BENCHMARK(debuggerListingRows);
 
 } // namespace
 

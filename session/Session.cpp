@@ -13,7 +13,6 @@
 #include <filesystem>
 
 Session::Session()
-    : debugger(50)
 {
     machine.frontend = nullptr;
     machine.debugger = nullptr;

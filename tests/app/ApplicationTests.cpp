@@ -41,7 +41,6 @@ TEST_F(ApplicationStartUp, BootsTheBuiltInProgramWithEverythingWired)
     EXPECT_EQ(machine.frontend, &app->frontend);
     EXPECT_EQ(machine.debugger, nullptr); // no breakpoint: the machine runs without the hook
     EXPECT_EQ(app->session.debugger.machine, &machine);
-    EXPECT_EQ(app->session.debugger.lineCount, 50);
     EXPECT_EQ(&app->mainWindow.session, &app->session);
     EXPECT_EQ(app->mainWindow.disassemblyList->items, &app->mainWindow.debuggerPanel->listingRows);
     EXPECT_TRUE(app->loopClock.running);

@@ -11,7 +11,7 @@ namespace {
 // state patch (when asked for), then the program image.
 enum Option : std::uint8_t {
     patchState = 1,    // registers, stack, flags, accumulators, rate and status come from the input
-    realListing = 2,   // the debugger also rebuilds the real listing before every instruction
+    realListing = 2,   // the debugger also builds the real listing's rows before every instruction
     noFrontend = 4,    // keypad instructions run without a front end
     noDebugger = 8,    // instructions run without a debugger
 };
@@ -55,7 +55,7 @@ void fuzzMachine(const std::uint8_t* data, std::size_t size)
     // input would cost the fuzzer most of its time.
     static VirtualMachine machine;
     static Debugger listing;
-    listing.lineCount = static_cast<std::int8_t>(input.byte());
+    debugger.listingRows = static_cast<std::int8_t>(input.byte());
     if (options & realListing)
         debugger.listing = &listing;
     std::vector<std::uint8_t> script(input.byte() % (maxCommands + 1));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "debugger/Debugger.h"
+#include "debugger/HexText.h"
 #include "tests/fuzz/FuzzFinding.h"
 #include "vm/VirtualMachine.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // What the fuzz targets run a machine with: a front end and a debugger that check how
 // the machine calls them, and the check that a refused word changes nothing.
@@ -45,11 +47,12 @@ public:
 };
 
 // Counts the words it is shown, checks each is the word at pc, and vetoes one call
-// when asked to; optionally keeps the real listing up to date as well.
+// when asked to; optionally builds the real listing's rows around pc as well.
 class RecordingDebugger : public Chip8::IDebugger {
 public:
     VirtualMachine* machine = nullptr;
     Debugger* listing = nullptr; // not owned
+    int listingRows = 0;         // rows of the listing built around pc
     unsigned calls = 0;
     unsigned vetoCall = 0; // 1-based call to answer false; 0 never
 
@@ -64,10 +67,15 @@ public:
         expect(opcode == wordAt(*machine, machine->pc), "the debugger was shown a word other than the one at pc");
         if (listing) {
             listing->onInstruction(opcode);
-            int current = 0;
-            for (const DisassemblyLine& line : listing->lines)
-                current += line.current;
-            expect(current <= 1, "the listing marks more than one current line");
+            // The rows a window of `listingRows` lines shows with pc in the middle.
+            const long long pc = machine->pc;
+            for (long long address = pc - listingRows; address < pc + listingRows; address += 2) {
+                if (address < 0 || address >= static_cast<long long>(machine->memorySize()))
+                    continue;
+                const std::string& row = listing->rowText(static_cast<std::uint32_t>(address));
+                expect(row.rfind(hexText(static_cast<std::uint32_t>(address)) + ' ', 0) == 0,
+                       "a listing row does not start with its address");
+            }
         }
         return ++calls != vetoCall;
     }

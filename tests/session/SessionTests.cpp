@@ -370,7 +370,7 @@ TEST_F(SessionTest, DebuggerHookIsSetOnlyWhileThereAreBreakpoints)
     EXPECT_EQ(machine.pc, 0x202);
     EXPECT_EQ(machine.V[1], 0);
     EXPECT_EQ(machine.status, Chip8::Stopped);
-    EXPECT_EQ(session->debugger.lines[25].text, "202 6106 load V1, 6");
+    EXPECT_EQ(session->debugger.rowText(machine.pc), "202 6106 load V1, 6");
 }
 
 TEST_F(SessionTest, PauseAndPlaySetTheStatus)
