@@ -159,6 +159,7 @@ void MainWindow::buildSidePanel()
     // The program's title and key hints, then the speed: what a player looks for while playing.
     programLabel = std::make_shared<UI::Label>("");
     programLabel->characterSize = 11;
+    programLabel->honourLineBreaks = true;
     programLabel->minimumSize = {0, 44};
     setMargins(*programLabel, 5, 5, 8, 0);
     controlsPage->add(programLabel);

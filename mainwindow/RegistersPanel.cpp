@@ -55,6 +55,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
     root = panels.column();
     status = std::make_shared<UI::Label>("");
     status->minimumSize = {0, 80};
+    status->honourLineBreaks = true;
     status->drawBackground = 1;
     status->borderColor = sf::Color::Transparent;
     setMargins(*status, 5, 5, 5, 5);
@@ -76,7 +77,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
             root->add(row);
         }
         auto name = std::make_shared<UI::Label>(Registers::name(reg).c_str());
-        name->minimumSize = {22, 22};
+        name->minimumSize = {24, 22}; // three columns: wrapping needs one more than the two characters of a name
         setMargins(*name, 2, 0, 3, 0);
         row->add(name);
         auto field = std::make_shared<UI::TextField>("", 4);
@@ -93,6 +94,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
 
     xoChip = std::make_shared<UI::Label>("");
     xoChip->characterSize = 11;
+    xoChip->honourLineBreaks = true;
     xoChip->verticalStretch = 1;
     setMargins(*xoChip, 5, 5, 8, 0);
     root->add(xoChip);

@@ -1,5 +1,7 @@
 #include "ui/Label.h"
 
+#include <algorithm>
+
 #include "ui/ApplicationFont.h"
 #include "ui/TextFit.h"
 #include "ui/TextWrap.h"
@@ -42,8 +44,24 @@ void Label::rebuildLines()
     const float lineSpacing = applicationFont ? applicationFont->getLineSpacing(characterSize) : 0.f;
 
     const WrapLimits limits = wrapLimits(size, characterSize);
-    const std::vector<std::string> wrapped =
-        wrapText(shortenLongWords ? UI::shortenLongWords(text, limits.charactersPerLine) : text, limits);
+    const std::string shown = shortenLongWords ? UI::shortenLongWords(text, limits.charactersPerLine) : text;
+    std::vector<std::string> wrapped;
+    if (honourLineBreaks) {
+        // The wrapping itself keeps a break inside a line, where sf::Text would start a line that
+        // the next one is then drawn over: each paragraph is wrapped on its own instead.
+        for (std::size_t start = 0; start <= shown.size();) {
+            const std::size_t end = std::min(shown.find('\n', start), shown.size());
+            const std::vector<std::string> paragraph = wrapText(shown.substr(start, end - start), limits);
+            if (paragraph.empty())
+                wrapped.emplace_back();
+            wrapped.insert(wrapped.end(), paragraph.begin(), paragraph.end());
+            start = end + 1;
+        }
+        if (wrapped.size() > limits.maximumLines)
+            wrapped.resize(limits.maximumLines);
+    } else {
+        wrapped = wrapText(shown, limits);
+    }
     // Texts are rewrapped every frame; an sf::Text rebuilds its glyphs only when its string,
     // font or size changes, so the existing lines are updated in place rather than made anew.
     lines.resize(wrapped.size());

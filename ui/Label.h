@@ -26,6 +26,7 @@ public:
     sf::Color borderColor = sf::Color::Black;  ///< outline colour of the box
     sf::Color backgroundColor{0, 0, 0, 90};    ///< fill colour of the box
     bool shortenLongWords = false;             ///< a word longer than a line loses its middle instead of being cut
+    bool honourLineBreaks = false;             ///< each '\n' starts a new line; the lines between are wrapped one by one
 
     /// A static text; the minimum size comes from its first line.
     explicit Label(const char* text);

@@ -74,6 +74,33 @@ TEST_F(LabelTest, HeightLimitsTheLinesToOneMoreThanFit)
     EXPECT_EQ(label.lines.size(), 3u);
 }
 
+// Without the switch a break stays inside a wrapped line, where the drawn text would start a
+// line of its own that the next one overlaps; with it every break starts a line.
+TEST_F(LabelTest, LineBreaksStartLinesWhenHonoured)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        float height;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"each paragraph wrapped", "Mode: Chip8\nStatus: Running and on\nSpeed", 100,
+         {"Mode:", "Chip8", "Status:", "Running", "and on", "Speed"}},
+        {"an empty paragraph keeps its line", "one\n\ntwo", 100, {"one", "", "two"}},
+        {"a break at the end", "one\n", 100, {"one", ""}},
+        {"the height still limits the lines", "a\nb\nc\nd\ne", 30, {"a", "b", "c"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        UI::Label label(testCase.text);
+        label.honourLineBreaks = true;
+        label.setBounds({0, 0}, {60, testCase.height});
+        EXPECT_EQ(strings(label), testCase.expected);
+        for (std::size_t k = 1; k < label.lines.size(); ++k)
+            EXPECT_GT(label.lines[k].getPosition().y, label.lines[k - 1].getPosition().y);
+    }
+}
+
 TEST_F(LabelTest, EmptyTextKeepsThePreviousLines)
 {
     UI::Label label("shown");
