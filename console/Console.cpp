@@ -2,12 +2,12 @@
 
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
+#include "debugger/MachineDisassembly.h"
 #include "files/DisplayPicture.h"
 #include "files/PictureFile.h"
 #include "files/Sha1.h"
 #include "files/StateFile.h"
 #include "session/MachineSetup.h"
-#include "vm/MemoryAccess.h"
 #include "vm/Profile.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -460,15 +460,13 @@ std::string Console::checkRange(std::uint64_t first, std::uint64_t count) const
 void Console::printInstruction(std::uint32_t address, bool current)
 {
     const Chip8::VirtualMachine& machine = session.machine;
-    const auto at = static_cast<std::uint16_t>(address);
-    const std::uint16_t word = Chip8::fetchWord(machine, at);
+    const std::uint16_t word = memoryWord(machine, address);
     std::string line = current ? "> " : "  ";
     line += hex(address);
     line += "  ";
     appendWord(line, word);
     line += "  ";
-    appendDisassembly(line, word, machine.shiftFromVy, Chip8::runsXoChip(*machine.profile),
-                      Chip8::fetchWord(machine, static_cast<std::uint16_t>(at + 2)));
+    appendDisassembly(line, machine, word, memoryWord(machine, address + 2LL));
     out << line << '\n';
 }
 
@@ -674,7 +672,7 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
         const bool xoChip = Chip8::runsXoChip(*machine.profile);
         for (std::uint64_t line = 0; line < n[1] && inMemory(machine, address); ++line) {
             printInstruction(static_cast<std::uint32_t>(address), address == machine.pc);
-            address += instructionSize(Chip8::fetchWord(machine, static_cast<std::uint16_t>(address)), xoChip);
+            address += instructionSize(memoryWord(machine, static_cast<long long>(address)), xoChip);
         }
         return finish({});
     }

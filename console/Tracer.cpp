@@ -1,9 +1,7 @@
 #include "console/Tracer.h"
 
-#include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
-#include "vm/MemoryAccess.h"
-#include "vm/Profile.h"
+#include "debugger/MachineDisassembly.h"
 
 #include <cerrno>
 #include <charconv>
@@ -94,7 +92,7 @@ bool Tracer::onInstruction(std::uint16_t instruction)
     frame = session.framesRun; // counted as its frame begins, so frames number from 1
     pc = machine.pc;
     word = instruction;
-    nextWord = Chip8::fetchWord(machine, static_cast<std::uint16_t>(machine.pc + 2));
+    nextWord = memoryWord(machine, machine.pc + 2LL);
     before = registersOf(machine);
     return true;
 }
@@ -111,7 +109,7 @@ void Tracer::completeLine()
     buffer += '\t';
     appendWord(buffer, word);
     buffer += '\t';
-    appendDisassembly(buffer, word, machine.shiftFromVy, Chip8::runsXoChip(*machine.profile), nextWord);
+    appendDisassembly(buffer, machine, word, nextWord);
     buffer += '\t';
     bool first = true;
     static const char* const names[16] = {"V0", "V1", "V2", "V3", "V4", "V5", "V6", "V7",

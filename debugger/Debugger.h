@@ -51,8 +51,6 @@ private:
 
     // The cached row for `slot`, rebuilt when its words or the flavour changed.
     CachedRow& cachedRow(std::size_t slot, std::uint16_t word, std::uint16_t nextWord);
-    // The memory word at `address`, or 0 where it does not lie whole in memory.
-    std::uint16_t wordAt(long long address) const;
 
     std::vector<CachedRow> rowCache; // one entry per address of the attached memory
 };

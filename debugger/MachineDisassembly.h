@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Chip8 {
+class VirtualMachine;
+}
+
+// The disassembler's text for an instruction of a machine: the listing, the console and the
+// trace read words and pick the flavour the same way here, so that they never disagree.
+
+/// The word at `address` of `machine`'s memory, high byte first; 0 where it does not lie whole in memory.
+std::uint16_t memoryWord(const Chip8::VirtualMachine& machine, long long address);
+
+/// Appends the text of `word`, followed in memory by `nextWord`, as `machine` runs it: shifts
+/// the way it performs them, XO-CHIP's words where its profile reads them.
+void appendDisassembly(std::string& out, const Chip8::VirtualMachine& machine, std::uint16_t word,
+                       std::uint16_t nextWord);
