@@ -12,6 +12,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -142,13 +143,19 @@ public:
         if (text.empty())
             return fail(at, "expected a condition");
         ParsedCondition parsed = Condition::parse(text);
-        if (!parsed.condition) {
-            // "column N: why", counted within the condition
-            const std::size_t colon = parsed.error.find(": ");
-            const std::size_t within = std::stoul(parsed.error.substr(7, colon - 7)) - 1;
-            return fail(at + within, parsed.error.substr(colon + 2));
-        }
+        if (!parsed.condition)
+            return fail(at + parsed.column - 1, parsed.reason);
         command.condition = std::move(parsed.condition);
+        return true;
+    }
+    // A breakpoint or watchpoint in the rest of the line; its faults are placed in the line.
+    bool breakpoint(BreakpointSyntax syntax, ConsoleCommand& command)
+    {
+        const std::size_t at = column();
+        ParsedBreakpoint parsed = parseBreakpointText(rest(), syntax);
+        if (!parsed.entry)
+            return fail(at + parsed.column - 1, parsed.error);
+        command.breakpoint = std::move(*parsed.entry);
         return true;
     }
     bool done()
@@ -176,7 +183,7 @@ const Name names[] = {
     {"run", "r", Verb::Run},           {"continue", "c", Verb::Continue}, {"step", "s", Verb::Step},
     {"next", "n", Verb::Next},         {"finish", "f", Verb::Finish},     {"back", "", Verb::Back},
     {"back-frames", "", Verb::BackFrames}, {"reset", "", Verb::Reset},    {"break", "b", Verb::Break},
-    {"watch", "w", Verb::WatchMemory}, {"delete", "d", Verb::Delete},     {"list-breaks", "lb", Verb::ListBreaks},
+    {"watch", "w", Verb::Watch}, {"delete", "d", Verb::Delete},     {"list-breaks", "lb", Verb::ListBreaks},
     {"key", "k", Verb::KeyDown},       {"press", "p", Verb::Press},       {"regs", "rg", Verb::Regs},
     {"mem", "x", Verb::Mem},           {"disasm", "u", Verb::Disasm},     {"screen", "", Verb::Screen},
     {"screen-hash", "", Verb::ScreenHash}, {"stack", "bt", Verb::Stack},  {"set", "", Verb::Set},
@@ -200,7 +207,7 @@ bool keypadKey(LineParser& p, ConsoleCommand& command)
     return true;
 }
 
-// A register that `set` and `watch` name.
+// A register that `set` names.
 bool registerName(LineParser& p, ConsoleCommand& command)
 {
     const std::size_t at = p.column();
@@ -208,37 +215,6 @@ bool registerName(LineParser& p, ConsoleCommand& command)
     if (!findRegister(word))
         return p.fail(at, word.empty() ? "expected a register" : "no register is called \"" + std::string(word) + "\"");
     command.text = std::string(word);
-    return true;
-}
-
-bool watch(LineParser& p, ConsoleCommand& command)
-{
-    const std::string_view first = p.peek();
-    if (!first.empty() && !std::isdigit(static_cast<unsigned char>(first[0]))) {
-        command.verb = Verb::WatchRegister;
-        return registerName(p, command);
-    }
-    const std::size_t at = p.column();
-    const std::string range(first);
-    const std::size_t dash = range.find('-');
-    // The parser looks at the text where it lies: the text must outlive it.
-    const std::string boundsText = dash == std::string::npos ? range : range.substr(0, dash) + " " + range.substr(dash + 1);
-    LineParser bounds(boundsText);
-    std::uint64_t low = 0, high = 0;
-    if (!bounds.number("an address", address16, low) ||
-        (dash != std::string::npos && !bounds.number("an end address", address16, high)))
-        return p.fail(at + bounds.errorColumn, bounds.error);
-    p.take();
-    if (dash == std::string::npos)
-        high = low;
-    if (high < low)
-        return p.fail(at, "the range ends before it starts");
-    command.numbers = {low, high};
-    int kind = 1;
-    if (p.more() && !p.oneOf({"read", "write", "access"}, kind))
-        return false;
-    command.on = kind != 1;
-    command.onWrite = kind != 0;
     return true;
 }
 
@@ -281,13 +257,9 @@ bool arguments(LineParser& p, ConsoleCommand& command)
     case Verb::Back:
         return p.optionalNumber("a number of instructions", manyCount, 1, command);
     case Verb::Break:
-        if (!p.required("an address", address16, command))
-            return false;
-        if (!p.more())
-            return true;
-        return p.oneOf({"if"}, choice) && p.condition(command);
-    case Verb::WatchMemory:
-        return watch(p, command);
+        return p.breakpoint(BreakpointSyntax::Break, command);
+    case Verb::Watch:
+        return p.breakpoint(BreakpointSyntax::Watch, command);
     case Verb::Delete:
         return p.required("a breakpoint number", manyCount, command);
     case Verb::KeyDown:
@@ -450,11 +422,7 @@ std::string Console::pathOf(const std::string& file) const
 
 std::string Console::checkRange(std::uint64_t first, std::uint64_t count) const
 {
-    const std::size_t size = session.machine.memorySize();
-    if (first >= size || first + count > size)
-        return hex(first) + (count > 1 ? "-" + hex(first + count - 1) : "") + " lies outside memory (0x0-" +
-               hex(size - 1) + ")";
-    return "";
+    return outsideMemory(first, first + std::max<std::uint64_t>(count, 1) - 1, session.machine.memorySize());
 }
 
 void Console::printInstruction(std::uint32_t address, bool current)
@@ -593,32 +561,13 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
     case Verb::Reset:
         session.stop();
         return finish({});
-    case Verb::Break: {
-        if (!inMemory(machine, n[0]))
-            return finish(error(checkRange(n[0], 1)));
-        const Breakpoints::Added added =
-            breakpoints.addBreakpoint(static_cast<std::uint32_t>(n[0]),
-                                      command.condition ? command.condition->text() : std::string());
+    case Verb::Break:
+    case Verb::Watch: {
+        const Breakpoints::Added added = addParsedBreakpoint(breakpoints, command.breakpoint, machine.memorySize());
         if (added.id == 0)
             return finish(error(added.error));
-        out << "Breakpoint " << added.id << ": " << breakpoints.find(added.id)->describe() << '\n';
-        return finish({});
-    }
-    case Verb::WatchMemory:
-    case Verb::WatchRegister: {
-        if (command.verb == Verb::WatchMemory) {
-            const std::string outside = checkRange(n[0], n[1] - n[0] + 1);
-            if (!outside.empty())
-                return finish(error(outside));
-        }
-        const Breakpoints::Added added =
-            command.verb == Verb::WatchMemory
-                ? breakpoints.addMemoryWatch(static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(n[1]),
-                                             command.on, command.onWrite)
-                : breakpoints.addRegisterWatch(command.text);
-        if (added.id == 0)
-            return finish(error(added.error));
-        out << "Watchpoint " << added.id << ": " << breakpoints.find(added.id)->describe() << '\n';
+        out << (command.verb == Verb::Break ? "Breakpoint " : "Watchpoint ") << added.id << ": "
+            << breakpoints.find(added.id)->describe() << '\n';
         return finish({});
     }
     case Verb::Delete:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/Tracer.h"
+#include "debugger/BreakpointText.h"
 #include "debugger/Condition.h"
 #include "session/Session.h"
 
@@ -16,7 +17,7 @@ struct ConsoleCommand {
     enum class Verb {
         Nothing, // an empty line or a comment
         Run, Continue, Step, Next, Finish, Back, BackFrames, Reset,
-        Break, WatchMemory, WatchRegister, Delete, ListBreaks,
+        Break, Watch, Delete, ListBreaks,
         KeyDown, KeyUp, Press,
         Regs, Mem, Disasm, Screen, ScreenHash, Stack,
         Set, Poke, Profile, Quirk, Speed,
@@ -28,9 +29,9 @@ struct ConsoleCommand {
     std::vector<std::uint64_t> numbers;  // addresses, counts, values, in the order written
     bool given = false;                  // an optional number was written
     std::string text;                    // a file, a register, a switch, a profile, a digest, echo's text
-    std::optional<Condition> condition;  // break ... if COND, expect COND
-    bool on = false;                     // quirk on, watch read
-    bool onWrite = false;                // watch write
+    std::optional<Condition> condition;  // expect COND
+    Breakpoint breakpoint;               // break and watch: what to add
+    bool on = false;                     // quirk on
 };
 
 // What parsing one line gives: a command, or where and why it does not parse.
@@ -101,7 +102,7 @@ private:
     Outcome expectScreen(const std::string& file);
     void printInstruction(std::uint32_t address, bool current);
     std::string pathOf(const std::string& file) const;
-    // The address range is in memory, else the message saying it is not.
+    // "" when the `count` bytes from `first` lie in memory, else the message saying they do not.
     std::string checkRange(std::uint64_t first, std::uint64_t count) const;
 
     Session& session;

@@ -1,12 +1,32 @@
 #include "debugger/BreakpointText.h"
 
-#include <algorithm>
+#include "debugger/HexText.h"
+
 #include <cctype>
 #include <charconv>
-#include <optional>
-#include <string>
 
 namespace {
+
+constexpr std::uint32_t largestAddress = 0xFFFF;
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string hex(std::uint64_t value) { return "0x" + hexText(static_cast<std::uint32_t>(value)); }
+
+// "expected WHAT, not "TEXT"", or without the "not" when nothing was written there.
+std::string expected(const std::string& what, std::string_view found)
+{
+    return "expected " + what + (found.empty() ? "" : ", not \"" + std::string(found) + "\"");
+}
 
 // Reads words and numbers from left to right, knowing the column of each.
 class Reader {
@@ -15,7 +35,7 @@ public:
 
     void skipSpaces()
     {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        while (at < text.size() && isSpace(text[at]))
             ++at;
     }
     bool atEnd()
@@ -23,53 +43,64 @@ public:
         skipSpaces();
         return at == text.size();
     }
-    std::size_t column() const { return at + 1; }
-    // The next run of letters, digits and underscores, lower-cased; the position moves past it
+    // The 1-based column of the next character, spaces skipped.
+    std::size_t column()
+    {
+        skipSpaces();
+        return at + 1;
+    }
+    char peek() { return atEnd() ? '\0' : text[at]; }
+    // The next run of letters, digits and underscores, as written; the position moves past it
     // only when `take` is set.
-    std::string word(bool take = true)
+    std::string_view word(bool take = true)
     {
         skipSpaces();
         std::size_t end = at;
-        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+        while (end < text.size() && isWordCharacter(text[end]))
             ++end;
-        std::string found(text.substr(at, end - at));
-        for (char& c : found)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string_view found = text.substr(at, end - at);
         if (take)
             at = end;
         return found;
     }
-    // A decimal or 0x hex number below 2^32, or none with the position unmoved.
-    std::optional<std::uint32_t> number()
+    // The text up to the next space, as an error quotes what it found.
+    std::string_view token()
     {
         skipSpaces();
-        std::string_view rest = text.substr(at);
+        std::size_t end = at;
+        while (end < text.size() && !isSpace(text[end]))
+            ++end;
+        return text.substr(at, end - at);
+    }
+    enum class Number { Read, None, TooLarge };
+    // A decimal or 0x hex number up to largestAddress; the position moves past it only when Read.
+    Number number(std::uint32_t& value)
+    {
+        skipSpaces();
+        const std::string_view rest = text.substr(at);
         int base = 10;
         std::size_t prefix = 0;
         if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
             base = 16;
             prefix = 2;
         }
-        std::uint32_t value = 0;
         const char* first = rest.data() + prefix;
         const auto [end, problem] = std::from_chars(first, rest.data() + rest.size(), value, base);
-        if (problem != std::errc() || end == first)
-            return std::nullopt;
         // A number runs up to a space, a dash or the end: "0x2G" is no number.
         const std::size_t length = static_cast<std::size_t>(end - rest.data());
-        if (length < rest.size() && std::isalnum(static_cast<unsigned char>(rest[length])))
-            return std::nullopt;
+        if (end == first || (length < rest.size() && isWordCharacter(rest[length])))
+            return Number::None;
+        if (problem != std::errc() || value > largestAddress)
+            return Number::TooLarge;
         at += length;
-        return value;
+        return Number::Read;
     }
     bool take(char c)
     {
-        skipSpaces();
-        if (at < text.size() && text[at] == c) {
-            ++at;
-            return true;
-        }
-        return false;
+        if (peek() != c)
+            return false;
+        ++at;
+        return true;
     }
     std::string_view rest() const { return text.substr(at); }
 
@@ -78,90 +109,154 @@ private:
     std::size_t at = 0;
 };
 
-Breakpoints::Added refuse(std::size_t column, const std::string& why)
-{
-    return {0, "column " + std::to_string(column) + ": " + why};
-}
+class Parser {
+public:
+    explicit Parser(std::string_view text) : reader(text) {}
 
-// Breakpoints' own refusals name no column: they concern the value at `column`.
-Breakpoints::Added located(Breakpoints::Added added, std::size_t column)
-{
-    return added.id ? added : refuse(column, added.error);
-}
+    ParsedBreakpoint run(BreakpointSyntax syntax)
+    {
+        if (syntax == BreakpointSyntax::Typed) {
+            if (reader.atEnd())
+                return refuse(reader.column(), "expected an address, or watch");
+            const std::string command = lowerCase(reader.word(false));
+            if (command == "watch" || command == "break")
+                reader.word();
+            syntax = command == "watch" ? BreakpointSyntax::Watch : BreakpointSyntax::Break;
+        }
+        return syntax == BreakpointSyntax::Watch ? watch() : breakpoint();
+    }
 
-Breakpoints::Added addWatch(Breakpoints& breakpoints, Reader& reader)
-{
-    const std::size_t start = (reader.skipSpaces(), reader.column());
-    const std::optional<std::uint32_t> first = reader.number();
-    if (!first) {
-        const std::string name = reader.word();
-        if (name.empty())
-            return refuse(start, "expected an address or a register to watch");
-        if (!reader.atEnd())
-            return refuse(reader.column(), "unexpected text after the register");
-        return located(breakpoints.addRegisterWatch(name), start);
+private:
+    ParsedBreakpoint refuse(std::size_t column, std::string why) { return {std::nullopt, column, std::move(why)}; }
+    ParsedBreakpoint accept(Breakpoint entry, std::size_t column) { return {std::move(entry), column, ""}; }
+
+    // An address into `value`, or the refusal `refused`.
+    bool address(const std::string& what, std::uint32_t& value, ParsedBreakpoint& refused)
+    {
+        const std::size_t column = reader.column();
+        switch (reader.number(value)) {
+        case Reader::Number::Read:
+            return true;
+        case Reader::Number::TooLarge:
+            refused = refuse(column, "an address too large (at most " + std::to_string(largestAddress) + ")");
+            return false;
+        case Reader::Number::None:
+            break;
+        }
+        refused = refuse(column, expected(what, reader.token()));
+        return false;
     }
-    std::uint32_t last = *first;
-    if (reader.take('-')) {
-        const std::size_t lastColumn = (reader.skipSpaces(), reader.column());
-        const std::optional<std::uint32_t> end = reader.number();
-        if (!end)
-            return refuse(lastColumn, "expected the range's last address");
-        last = *end;
+
+    ParsedBreakpoint breakpoint()
+    {
+        Breakpoint entry;
+        const std::size_t addressColumn = reader.column();
+        ParsedBreakpoint refused;
+        if (!address("an address (decimal or 0x hex)", entry.address, refused))
+            return refused;
+        if (reader.atEnd())
+            return accept(std::move(entry), addressColumn);
+        const std::size_t ifColumn = reader.column();
+        const std::string_view found = reader.token();
+        if (lowerCase(reader.word()) != "if")
+            return refuse(ifColumn, expected("if and a condition", found));
+        if (reader.atEnd())
+            return refuse(reader.column(), "expected a condition after if");
+        const std::size_t conditionColumn = reader.column();
+        ParsedCondition parsed = Condition::parse(reader.rest());
+        if (!parsed.condition)
+            return refuse(conditionColumn + parsed.column - 1, parsed.reason);
+        entry.condition = std::move(parsed.condition);
+        return accept(std::move(entry), addressColumn);
     }
-    bool onRead = false, onWrite = true;
-    if (!reader.atEnd()) {
-        const std::size_t modeColumn = reader.column();
-        const std::string mode = reader.word();
-        if (mode == "read" || mode == "access")
-            onRead = true;
-        if (mode == "read")
-            onWrite = false;
-        if (mode != "read" && mode != "write" && mode != "access")
-            return refuse(modeColumn, "expected read, write or access");
-        if (!reader.atEnd())
-            return refuse(reader.column(), "unexpected text after the watchpoint");
+
+    ParsedBreakpoint watch()
+    {
+        Breakpoint entry;
+        const std::size_t start = reader.column();
+        if (!std::isdigit(static_cast<unsigned char>(reader.peek()))) {
+            const std::string_view name = reader.word();
+            if (name.empty())
+                return refuse(start, expected("an address or a register to watch", reader.token()));
+            const std::string refusal = Breakpoints::registerRefusal(name);
+            if (!refusal.empty())
+                return refuse(start, refusal);
+            if (!reader.atEnd())
+                return refuse(reader.column(), "unexpected \"" + std::string(reader.token()) + "\" after the register");
+            entry.kind = Breakpoint::Kind::Register;
+            entry.which = *findRegister(name);
+            return accept(std::move(entry), start);
+        }
+        entry.kind = Breakpoint::Kind::Memory;
+        ParsedBreakpoint refused;
+        if (!address("an address (decimal or 0x hex)", entry.address, refused))
+            return refused;
+        entry.last = entry.address;
+        if (reader.take('-') && !address("the range's last address", entry.last, refused))
+            return refused;
+        const std::string refusal = Breakpoints::rangeRefusal(entry.address, entry.last);
+        if (!refusal.empty())
+            return refuse(start, refusal);
+        entry.onWrite = true;
+        if (!reader.atEnd()) {
+            const std::size_t modeColumn = reader.column();
+            const std::string_view found = reader.token();
+            const std::string mode = lowerCase(reader.word());
+            if (mode != "read" && mode != "write" && mode != "access")
+                return refuse(modeColumn, expected("read, write or access", found));
+            entry.onRead = mode != "write";
+            entry.onWrite = mode != "read";
+            if (!reader.atEnd())
+                return refuse(reader.column(), "unexpected \"" + std::string(reader.token()) + "\" after the watchpoint");
+        }
+        return accept(std::move(entry), start);
     }
-    return located(breakpoints.addMemoryWatch(*first, last, onRead, onWrite), start);
-}
+
+    Reader reader;
+};
 
 } // namespace
 
-Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text)
+ParsedBreakpoint parseBreakpointText(std::string_view text, BreakpointSyntax syntax)
 {
-    Reader reader(text);
-    if (reader.atEnd())
-        return refuse(reader.column(), "expected an address, or watch");
-    const std::string command = reader.word(false);
-    if (command == "watch") {
-        reader.word();
-        return addWatch(breakpoints, reader);
+    return Parser(text).run(syntax);
+}
+
+std::string outsideMemory(std::uint64_t first, std::uint64_t last, std::size_t memorySize)
+{
+    if (last < memorySize)
+        return "";
+    return hex(first) + (last != first ? "-" + hex(last) : "") + " lies outside memory (0x0-" + hex(memorySize - 1) +
+           ")";
+}
+
+Breakpoints::Added addParsedBreakpoint(Breakpoints& breakpoints, const Breakpoint& entry, std::size_t memorySize)
+{
+    switch (entry.kind) {
+    case Breakpoint::Kind::Code: {
+        std::string outside = outsideMemory(entry.address, entry.address, memorySize);
+        if (!outside.empty())
+            return {0, std::move(outside)};
+        return breakpoints.addBreakpoint(entry.address, entry.condition ? entry.condition->text() : std::string());
     }
-    if (command == "break")
-        reader.word();
-    const std::size_t addressColumn = (reader.skipSpaces(), reader.column());
-    const std::optional<std::uint32_t> address = reader.number();
-    if (!address)
-        return refuse(addressColumn, "expected an address (decimal or 0x hex)");
-    if (reader.atEnd())
-        return located(breakpoints.addBreakpoint(*address), addressColumn);
-    const std::size_t ifColumn = reader.column();
-    if (reader.word() != "if")
-        return refuse(ifColumn, "expected if and a condition");
-    if (reader.atEnd())
-        return refuse(reader.column(), "expected a condition after if");
-    const std::size_t conditionStart = reader.column() - 1;
-    const ParsedCondition parsed = Condition::parse(reader.rest());
-    if (!parsed.condition) {
-        // "column 3: why", counted in the condition: counted in the whole text instead.
-        const std::string& error = parsed.error;
-        const std::string_view prefix = "column ";
-        std::size_t column = 0;
-        const char* digits = error.data() + std::min(prefix.size(), error.size());
-        const auto [end, problem] = std::from_chars(digits, error.data() + error.size(), column);
-        if (error.compare(0, prefix.size(), prefix) != 0 || problem != std::errc() || error.substr(end - error.data(), 2) != ": ")
-            return refuse(conditionStart + 1, error);
-        return refuse(column + conditionStart, error.substr(static_cast<std::size_t>(end - error.data()) + 2));
+    case Breakpoint::Kind::Memory: {
+        std::string outside = outsideMemory(entry.address, entry.last, memorySize);
+        if (!outside.empty())
+            return {0, std::move(outside)};
+        return breakpoints.addMemoryWatch(entry.address, entry.last, entry.onRead, entry.onWrite);
     }
-    return located(breakpoints.addBreakpoint(*address, reader.rest()), addressColumn);
+    case Breakpoint::Kind::Register:
+        break;
+    }
+    return breakpoints.addRegisterWatch(registerName(entry.which));
+}
+
+Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize)
+{
+    const ParsedBreakpoint parsed = parseBreakpointText(text);
+    Breakpoints::Added added =
+        parsed.entry ? addParsedBreakpoint(breakpoints, *parsed.entry, memorySize) : Breakpoints::Added{0, parsed.error};
+    if (!added.id)
+        added.error = "column " + std::to_string(parsed.column) + ": " + added.error;
+    return added;
 }

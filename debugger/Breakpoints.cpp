@@ -125,12 +125,28 @@ int Breakpoints::toggleAt(std::uint32_t address)
     return addBreakpoint(address).id;
 }
 
-Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite)
+std::string Breakpoints::rangeRefusal(std::uint32_t first, std::uint32_t last)
 {
     if (first > last)
-        return {0, "the range " + hex(first) + "-" + hex(last) + " ends before it starts"};
+        return "the range " + hex(first) + "-" + hex(last) + " ends before it starts";
     if (last >= addressCount)
-        return {0, "address " + hex(last) + " lies beyond memory"};
+        return "address " + hex(last) + " lies beyond memory";
+    return "";
+}
+
+std::string Breakpoints::registerRefusal(std::string_view name)
+{
+    const std::optional<Register> which = findRegister(name);
+    if (!which || *which > Register::I)
+        return "cannot watch \"" + std::string(name) + "\": registers V0 to VF and I can be watched";
+    return "";
+}
+
+Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite)
+{
+    std::string refusal = rangeRefusal(first, last);
+    if (!refusal.empty())
+        return {0, std::move(refusal)};
     if (!onRead && !onWrite)
         return {0, "a watchpoint stops on reads, writes or both"};
     Breakpoint entry;
@@ -144,12 +160,12 @@ Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_
 
 Breakpoints::Added Breakpoints::addRegisterWatch(std::string_view name)
 {
-    const std::optional<Register> which = findRegister(name);
-    if (!which || *which > Register::I)
-        return {0, "cannot watch \"" + std::string(name) + "\": registers V0 to VF and I can be watched"};
+    std::string refusal = registerRefusal(name);
+    if (!refusal.empty())
+        return {0, std::move(refusal)};
     Breakpoint entry;
     entry.kind = Breakpoint::Kind::Register;
-    entry.which = *which;
+    entry.which = *findRegister(name);
     return append(std::move(entry));
 }
 

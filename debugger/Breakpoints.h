@@ -90,6 +90,10 @@ public:
     Added addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite);
     // Adds a watchpoint on a register named as conditions name it (V0 to VF or I).
     Added addRegisterWatch(std::string_view name);
+    // Why no watchpoint can cover the bytes first to last (a reversed range, beyond memory); "" when one can.
+    static std::string rangeRefusal(std::uint32_t first, std::uint32_t last);
+    // Why no watchpoint can watch the register called `name`; "" when one can.
+    static std::string registerRefusal(std::string_view name);
     // Removes the entry; false for an unknown id.
     bool remove(int id);
     // Enables or disables the entry; false for an unknown id.

@@ -79,9 +79,9 @@ public:
                 fail(peek() == ')' ? "unmatched )" : "expected an operator");
         }
         if (!error.empty())
-            return {std::nullopt, error};
+            return {std::nullopt, "column " + std::to_string(errorColumn) + ": " + error, errorColumn, error};
         condition.root = root;
-        return {std::move(condition), ""};
+        return {std::move(condition), "", 0, ""};
     }
 
 private:
@@ -116,8 +116,10 @@ private:
     // Records the first fault only; returns a node index that is never used.
     std::uint32_t fail(const std::string& why)
     {
-        if (error.empty())
-            error = "column " + std::to_string(position + 1) + ": " + why;
+        if (error.empty()) {
+            error = why;
+            errorColumn = position + 1;
+        }
         return 0;
     }
 
@@ -237,7 +239,8 @@ private:
     std::size_t position = 0;
     int depth = 0;
     int operands = 0;
-    std::string error;
+    std::string error;          // the first fault, without its column
+    std::size_t errorColumn = 0; // 1-based
     std::vector<Condition::Node>* nodes = nullptr;
 };
 

@@ -73,4 +73,6 @@ private:
 struct ParsedCondition {
     std::optional<Condition> condition; // empty when the text does not parse
     std::string error;                  // "column 6: expected a number or register"; empty on success
+    std::size_t column = 0;             // the fault's 1-based column (6); 0 on success
+    std::string reason;                 // the error without its column: "expected a number or register"
 };

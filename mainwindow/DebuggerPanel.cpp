@@ -213,7 +213,7 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     breakpointField->horizontalStretch = 1;
     setMargins(*breakpointField, 5, 5, 0, 2);
     breakpointField->commit = [this](const std::string& text) {
-        const Breakpoints::Added added = addBreakpointText(session.debugger.breakpoints, text);
+        const Breakpoints::Added added = addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize());
         if (!added.id) {
             tell("Not added: " + added.error);
             return false;

@@ -255,7 +255,7 @@ TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
     enter("watch 0x300-0x30F write");
     EXPECT_EQ(field.text, "") << "an added text leaves the field";
     enter("watch V3 V4");
-    EXPECT_EQ(messages, (std::vector<std::string>{"Not added: column 10: unexpected text after the register"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Not added: column 10: unexpected \"V4\" after the register"}));
     EXPECT_TRUE(field.refused);
     EXPECT_EQ(field.text, "watch V3 V4") << "a refused text stays to be mended";
     send(UiTest::keyPressed(sf::Keyboard::Escape));
