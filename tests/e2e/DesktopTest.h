@@ -48,7 +48,7 @@ protected:
     static constexpr int controlsTab[2] = {1018, 115};
     static constexpr int vmTab[2] = {1061, 115};
     static constexpr int debugTab[2] = {1095, 115};
-    static constexpr int v3Field[2] = {1166, 297}; // the "VM" tab's value of V3
+    static constexpr int v3Field[2] = {1239, 297}; // the "VM" tab's value of V3
     static constexpr int keypadFive[2] = {1093, 250};       // the on-screen keypad's key 5
     static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
     static constexpr int speedField[2] = {1067, 427};
