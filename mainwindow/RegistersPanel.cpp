@@ -15,6 +15,7 @@ const sf::Color RegistersPanel::unusedColor(140, 140, 140, 255);
 namespace {
 
 constexpr int cellsPerRow = 4;
+constexpr unsigned maxDigits = 5; // typed into a register's field
 
 bool isHexDigit(char c)
 {
@@ -80,13 +81,15 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
         name->minimumSize = {24, 22}; // three columns: wrapping needs one more than the two characters of a name
         setMargins(*name, 2, 0, 3, 0);
         row->add(name);
-        auto field = std::make_shared<UI::TextField>("", 4);
+        // One digit more than any register holds, so a value too large is seen and refused; the
+        // box holds them all and the caret. It keeps that width: a stretching item in a row is
+        // given a share of its own minimum, too little for the text.
+        auto field = std::make_shared<UI::TextField>("", maxDigits);
         field->minimumSize.y = 22;
-        field->maxLength = 5; // one digit more than any register holds, so a value too large is seen and refused
+        field->maxLength = maxDigits;
         field->accepts = isHexDigit;
         field->replaceOnClick = true; // a new value is typed, not appended to the old one
         field->commit = [this, reg](const std::string& text) { return commit(reg, text); };
-        field->horizontalStretch = 1;
         setMargins(*field, 0, 3, 1, 1);
         row->add(field);
         fields[static_cast<std::size_t>(reg)] = field;
@@ -166,7 +169,7 @@ bool RegistersPanel::commit(int reg, const std::string& text)
             session.onMessage(Session::MessageKind::Notice, "Pause the machine to change a register.");
         return false;
     }
-    if (text.empty() || text.size() > 5)
+    if (text.empty() || text.size() > maxDigits)
         return false;
     if (!session.setRegister(reg, static_cast<std::uint32_t>(std::stoul(text, nullptr, 16))))
         return false;

@@ -82,12 +82,14 @@ ToolbarPanel::ToolbarPanel(ToolbarActions actions)
         toolbar->add(button);
     };
 
-    addButton("Load program", "/MilkyLoad.png", actions.open);
+    // Captioned with their keys where they have one, as the Debug tab's buttons are; the Pause
+    // key holds the window's loop, which is not what the button does.
+    addButton("Load Ctrl+O", "/MilkyLoad.png", actions.open);
     toolbar->add(separator());
     addButton("Stop", "/MilkyStop.png", actions.stop);
     addButton("Pause", "/MilkyPause.png", actions.pause);
-    addButton("Play", "/MilkyPlay.png", actions.play);
-    addButton("Step", "/MilkyStepForward.png", actions.step);
+    addButton("Play F5", "/MilkyPlay.png", actions.play);
+    addButton("Step F11", "/MilkyStepForward.png", actions.step);
     toolbar->add(separator());
 
     auto strip = panels.row();

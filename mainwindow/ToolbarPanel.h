@@ -15,7 +15,7 @@
 
 // What the tool bar's buttons ask of the window.
 struct ToolbarActions {
-    std::function<void()> open, stop, pause, play, step; // Load program and run control
+    std::function<void()> open, stop, pause, play, step; // Load and run control
     std::function<void(int slot)> save, load;             // a slot's Save and Load
 };
 
@@ -24,7 +24,7 @@ struct ToolbarActions {
 // another year's. Local time.
 std::string slotCaption(int slot, std::optional<std::time_t> saved, std::time_t now);
 
-// The tool bar along the window's top: Load program, run control, the five save-state slots
+// The tool bar along the window's top: Load, run control, the five save-state slots
 // (each a caption, a 96 x 48 preview, Load and Save) and the message line, beside the slots
 // when the window is wide enough, else on a row of its own under them.
 class ToolbarPanel {

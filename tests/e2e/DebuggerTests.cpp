@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int playButton[2] = {285, 50};
-
 using Debugger = DesktopTest;
 
 // The listing's row of pc, found by its red fill: its left edge (where the marker box ends),

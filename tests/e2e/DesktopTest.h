@@ -41,14 +41,14 @@ protected:
     void loadThroughDialog(const std::string& path);
 
     // Window positions of controls, from the fixed 1280 x 720 layout.
-    static constexpr int stopButton[2] = {149, 50};
-    static constexpr int pauseButton[2] = {217, 50};
-    static constexpr int playButton[2] = {285, 50};
-    static constexpr int stepButton[2] = {353, 50};
+    static constexpr int stopButton[2] = {141, 50};
+    static constexpr int pauseButton[2] = {209, 50};
+    static constexpr int playButton[2] = {277, 50};
+    static constexpr int stepButton[2] = {348, 50};
     static constexpr int controlsTab[2] = {1018, 115};
     static constexpr int vmTab[2] = {1061, 115};
     static constexpr int debugTab[2] = {1095, 115};
-    static constexpr int v3Field[2] = {1166, 297}; // the "VM" tab's value of V3
+    static constexpr int v3Field[2] = {1237, 297}; // the "VM" tab's value of V3
     static constexpr int keypadFive[2] = {1093, 250};       // the on-screen keypad's key 5
     static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
     static constexpr int speedField[2] = {1067, 427};

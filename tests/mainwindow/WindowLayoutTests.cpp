@@ -1,6 +1,10 @@
 #include "tests/mainwindow/WiredWindow.h"
 
+#include "mainwindow/RegistersPanel.h"
+#include "session/Registers.h"
 #include "ui/TextField.h"
+
+#include <SFML/Graphics/RenderTexture.hpp>
 
 #include <string>
 
@@ -114,6 +118,53 @@ TEST_F(WindowLayout, SmallerSizesAreRaisedToTheMinimumWindowIncluded)
         const sf::Vector2u expected(std::max(asked.x, minimum.x), std::max(asked.y, minimum.y));
         EXPECT_EQ(window->window.getSize(), expected);
         EXPECT_EQ(window->guiView.getSize(), sf::Vector2f(expected));
+    }
+}
+
+TEST_F(WindowLayout, EveryRegisterFieldHoldsItsLongestTextBesideItsName)
+{
+    // Any value fits in four hex digits; one more can be typed, to be refused.
+    const std::string longest(window->registersPanel->fields[0]->maxLength, 'F');
+    sf::Event lostFocus;
+    lostFocus.type = sf::Event::LostFocus;
+    sf::RenderTexture target; // drawing places the texts
+    ASSERT_TRUE(target.create(1280, 720));
+    for (const sf::Vector2u size : {window->minimumSize(), sf::Vector2u(1280, 720)}) {
+        window->tabs->selectTab(MainWindow::vmTab);
+        window->onResize(size.x, size.y);
+        int shown = 0;
+        // Each row of registers: a name, its value, the next name, ...
+        for (const auto& child : window->registersPanel->root->children) {
+            const auto row = std::dynamic_pointer_cast<UI::Panel>(child);
+            if (!row)
+                continue;
+            for (std::size_t index = 0; index + 1 < row->children.size(); index += 2) {
+                const auto& name = dynamic_cast<const UI::Label&>(*row->children[index]);
+                auto& field = dynamic_cast<UI::TextField&>(*row->children[index + 1]);
+                SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << ", " << name.text);
+                ++shown;
+                ASSERT_EQ(name.lines.size(), 1u);
+                EXPECT_EQ(name.lines[0].getString().toAnsiString(), name.text);
+                const sf::FloatRect nameText = name.lines[0].getGlobalBounds();
+                EXPECT_LE(nameText.left + nameText.width, field.position.x);
+
+                field.focused = true; // typing: the caret follows the text
+                field.text = longest;
+                field.caption.setString(longest);
+                field.draw(target);
+                const float caretEnd = field.caption.findCharacterPos(longest.size()).x + 2;
+                EXPECT_GE(field.caption.getGlobalBounds().left, field.position.x + 1);
+                EXPECT_LE(caretEnd, field.position.x + field.size.x - 1) << "the box is " << field.size.x << " wide";
+                field.handleEvent(lostFocus);
+
+                if (index + 2 < row->children.size()) {
+                    const auto& next = dynamic_cast<const UI::Label&>(*row->children[index + 2]);
+                    ASSERT_FALSE(next.lines.empty());
+                    EXPECT_LE(field.position.x + field.size.x, next.lines[0].getGlobalBounds().left);
+                }
+            }
+        }
+        EXPECT_EQ(shown, Registers::count);
     }
 }
 
