@@ -160,6 +160,9 @@ public:
     std::function<GamepadState()> gamepads = readGamepads;  // what the gamepads hold; tests put their own here
     std::uint16_t heldPositions = 0; // grid positions the mouse or a gamepad held at the last pass, a bit each
     RedrawGate redrawGate;                                      // skips passes that would show the same picture
+    // The window keeps its picture after a present (measured when it opens): a pass where only
+    // the machine picture changed then draws just its changed rows over the last picture.
+    bool backBufferKept = false;
 
 private:
     void buildSidePanel();
@@ -180,6 +183,8 @@ private:
     void present(bool widgetsChanged);
     // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
+    // Draws the machine picture's display rows `rows` (of `height`) over the window's last picture.
+    void drawScreenRows(RedrawGate::Rows rows, unsigned height);
     // Copies `picture` into the window, all but the rectangle at `hole` of `holeSize`.
     void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 
@@ -187,6 +192,7 @@ private:
     std::string shownTitle;      // the window title last set
     sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
+    bool windowPictureKept = false; // the window holds the whole last picture presented
     bool shownTone = false;      // the indicator as last drawn
     int shownTab = -1;           // the tab whose page was last brought up to date
 };

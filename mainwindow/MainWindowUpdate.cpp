@@ -209,11 +209,17 @@ void MainWindow::present(bool widgetsChanged)
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     const Chip8::DisplayView& display = session.machine.getDisplay();
     drawScreen(display.pixels, display.width, display.height);
-    window.clear(sf::Color::Black);
-    if (widgetsChanged) {
+    if (!widgetsChanged && windowPictureKept) {
+        // Everything else is in the window already, as last presented.
+        RedrawGate::Rows rows = redrawGate.changedRows();
+        if (rows.first == rows.end) // a pass on the longest wait: the colours may have changed
+            rows = {0, display.height};
+        drawScreenRows(rows, display.height);
+    } else if (widgetsChanged) {
         // Widgets that change on this pass (registers on the VM tab, say) may change on the
         // next one too: drawing them straight into the window costs no more than before,
         // and their picture is made again only once they hold still.
+        window.clear(sf::Color::Black);
         widgetPictureCurrent = false;
         root->draw(window);
     } else {
@@ -232,9 +238,31 @@ void MainWindow::present(bool widgetsChanged)
         drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
         screenWidget->draw(window);
     }
+    windowPictureKept = backBufferKept;
     drawSoundIndicator();
     window.display();
     redrawGate.presented(redrawGate.clock.getElapsedTime());
+}
+
+void MainWindow::drawScreenRows(RedrawGate::Rows rows, unsigned height)
+{
+    const sf::Sprite& sprite = screenWidget->sprite;
+    if (height == 0 || rows.first >= rows.end || sprite.getTexture() == nullptr)
+        return;
+    // Where the rows' edges fall in the window: through the picture's place in screenTexture
+    // (screenView's viewport, in whole texture rows as the graphics library rounds it), then
+    // the sprite's scale. A texture row more on each side covers the sampling at the edges
+    // and costs nothing: the unchanged cells there are drawn as they were.
+    const sf::IntRect place = screenTexture.getViewport(screenView);
+    const float rowHeight = static_cast<float>(place.height) / static_cast<float>(height);
+    const float top = static_cast<float>(place.top) + rowHeight * static_cast<float>(rows.first) - 1;
+    const float bottom = static_cast<float>(place.top) + rowHeight * static_cast<float>(rows.end) + 1;
+    const float scale = sprite.getScale().y;
+    const int clipTop = static_cast<int>(std::floor(sprite.getPosition().y + top * scale));
+    const int clipBottom = static_cast<int>(std::ceil(sprite.getPosition().y + bottom * scale));
+    // The picture is opaque: nothing to blend with what lies under it, which saves the renderer a read per pixel.
+    window.drawClipped(sprite, sf::RenderStates(sf::BlendNone),
+                       sf::IntRect(0, clipTop, static_cast<int>(window.getSize().x), clipBottom - clipTop));
 }
 
 void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height)
@@ -349,7 +377,7 @@ void MainWindow::drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::V
             continue;
         sf::Sprite part(picture, band);
         part.setPosition(static_cast<float>(band.left), static_cast<float>(band.top));
-        window.draw(part);
+        window.draw(part, sf::RenderStates(sf::BlendNone)); // opaque: the picture was cleared to black
     }
 }
 

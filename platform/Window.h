@@ -18,6 +18,14 @@ public:
     // Sets (or, with an empty function, clears) the callback run on each size change.
     void setResizeCallback(ResizeCallback callback);
 
+    // Presents two plain pictures and answers whether the drawing buffer still holds the
+    // second: true where display() copies the picture out (software renderers), false where
+    // it swaps buffers. Only then may a pass draw just what changed over the last picture.
+    bool keepsPictureAfterDisplay();
+
+    // Draws `drawable` touching only the window pixels inside `clip` (top-left origin).
+    void drawClipped(const sf::Drawable& drawable, const sf::RenderStates& states, const sf::IntRect& clip);
+
 protected:
     // Keeps sf::RenderWindow's behaviour, then calls the callback with getSize().
     void onResize() override;

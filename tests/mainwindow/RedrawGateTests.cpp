@@ -50,6 +50,41 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenTheDisplayAWidgetOrTheWaitSaysSo)
     }
 }
 
+// The rows a pass must draw again: every row holding a cell that differs from the picture
+// presented, all of them when the picture's size changed or none was presented.
+TEST_F(RedrawGateTest, ChangedRowsSpanEveryDifferingCell)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool presentedBefore;
+        unsigned first, end;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"nothing presented yet", nothing, false, 0, 64},
+        {"nothing changed", nothing, true, 0, 0},
+        {"one cell", [&] { machine->display[3 * 128 + 5] = 1; }, true, 3, 4},
+        {"the first and last rows' edge cells", [&] { machine->display[0] = machine->display[64 * 128 - 1] = 1; },
+         true, 0, 64},
+        {"cells far apart", [&] { machine->display[7 * 128 + 127] = machine->display[40 * 128] = 1; }, true, 7, 41},
+        {"the display size", [&] { machine->largeDisplay = true; }, true, 0, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine->reset();
+        RedrawGate gate;
+        gate.look(machine->getDisplay());
+        if (c.presentedBefore)
+            gate.presented(start);
+        c.change();
+        gate.look(machine->getDisplay());
+        const RedrawGate::Rows rows = gate.changedRows();
+        EXPECT_EQ(rows.first, c.first);
+        EXPECT_EQ(rows.end, c.end);
+    }
+}
+
 // Passes until one presents nothing; false if they never settle.
 bool settle(MainWindow& window)
 {
