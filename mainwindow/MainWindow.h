@@ -172,15 +172,18 @@ private:
     // Brings the machine panels, the program texts, the title and the sound indicator up to
     // date; true when anything they show changed.
     bool refreshMachineControls();
-    // Brings the tool bar and the shown tab's page up to date; true when anything shown changed.
+    // Brings the tool bar up to date and notes a change of tab; true when either changed what is shown.
     bool refreshPanels();
+    // Brings the shown tab's page up to date; true when anything it shows changed.
+    bool refreshShownPage();
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture and the widgets and presents the window; redrawGate's last
-    // look is the picture presented. When the widgets have not changed, their last picture
-    // is reused (made once after they stop changing), which costs a fraction of drawing
-    // every text and panel again.
-    void present(bool widgetsChanged);
+    // look is the picture presented. `widgetsChanged`: anything may look different;
+    // `pageChanged`: only the shown tab's page may. Where the window keeps its picture, only
+    // the changed rows of the machine picture and a changed page are drawn; elsewhere the
+    // widgets' last picture is reused once they hold still, or they are all drawn again.
+    void present(bool widgetsChanged, bool pageChanged);
     // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
     // Draws the machine picture's display rows `rows` (of `height`) over the window's last picture.

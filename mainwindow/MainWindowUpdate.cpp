@@ -73,38 +73,40 @@ bool MainWindow::update()
     heldPositions = static_cast<std::uint16_t>(keypadPanel->heldPositions() | gamepadHeldPositions(padMap, gamepads()));
     const bool controlsChanged = refreshMachineControls();
     const bool panelsChanged = refreshPanels();
+    const bool pageChanged = refreshShownPage();
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
     redrawGate.look(session.machine.getDisplay());
     // An event may change any widget (a hover, a press, a typed character).
     const bool widgetsChanged = eventTaken || controlsChanged || panelsChanged;
-    if (redrawGate.mustPresent(widgetsChanged, redrawGate.clock.getElapsedTime()))
-        present(widgetsChanged);
+    if (redrawGate.mustPresent(widgetsChanged || pageChanged, redrawGate.clock.getElapsedTime()))
+        present(widgetsChanged, pageChanged);
     return false;
 }
 
 bool MainWindow::refreshPanels()
 {
-    // Only what is on show counts: a register that changes while its tab is hidden changes no pixel.
     bool changed = toolbarPanel->refresh();
     if (tabs->selectedIndex != shownTab) {
         shownTab = tabs->selectedIndex;
         changed = true;
     }
+    return changed;
+}
+
+bool MainWindow::refreshShownPage()
+{
+    // Only what is on show counts: a register that changes while its tab is hidden changes no pixel.
     switch (tabs->selectedIndex) {
     case controlsTab:
-        changed = keypadPanel->showPolled(session.machine.keyPolled) || changed;
-        break;
+        return keypadPanel->showPolled(session.machine.keyPolled);
     case vmTab:
-        changed = registersPanel->refresh(suspended) || changed;
-        break;
+        return registersPanel->refresh(suspended);
     case debugTab:
-        changed = refreshDebugTab() || changed;
-        break;
+        return refreshDebugTab();
     default: // the machine panels tell of their own changes
-        break;
+        return false;
     }
-    return changed;
 }
 
 bool MainWindow::typing() const
@@ -200,10 +202,10 @@ void MainWindow::onResize(unsigned width, unsigned height)
     root->handleEvent(resized);
     // Always drawn, also while the border is dragged.
     redrawGate.look(session.machine.getDisplay());
-    present(true);
+    present(true, true);
 }
 
-void MainWindow::present(bool widgetsChanged)
+void MainWindow::present(bool widgetsChanged, bool pageChanged)
 {
     // The machine picture first, so that the screen widget shows the cells of this pass:
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
@@ -212,10 +214,20 @@ void MainWindow::present(bool widgetsChanged)
     if (!widgetsChanged && windowPictureKept) {
         // Everything else is in the window already, as last presented.
         RedrawGate::Rows rows = redrawGate.changedRows();
-        if (rows.first == rows.end) // a pass on the longest wait: the colours may have changed
+        if (rows.first == rows.end && !pageChanged) // a pass on the longest wait: the colours may have changed
             rows = {0, display.height};
         drawScreenRows(rows, display.height);
-    } else if (widgetsChanged) {
+        if (pageChanged) {
+            // The same draws as a whole picture's, kept to the page area: what lies under and
+            // over the page's widgets comes out as it would.
+            const sf::Vector2f at = tabs->pageArea->background.getPosition();
+            const sf::Vector2f size = tabs->pageArea->size;
+            const sf::IntRect clip(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)),
+                                   static_cast<int>(std::ceil(at.x + size.x) - std::floor(at.x)),
+                                   static_cast<int>(std::ceil(at.y + size.y) - std::floor(at.y)));
+            window.drawClipped(clip, [this] { root->draw(window); });
+        }
+    } else if (widgetsChanged || pageChanged) {
         // Widgets that change on this pass (registers on the VM tab, say) may change on the
         // next one too: drawing them straight into the window costs no more than before,
         // and their picture is made again only once they hold still.
@@ -261,8 +273,8 @@ void MainWindow::drawScreenRows(RedrawGate::Rows rows, unsigned height)
     const int clipTop = static_cast<int>(std::floor(sprite.getPosition().y + top * scale));
     const int clipBottom = static_cast<int>(std::ceil(sprite.getPosition().y + bottom * scale));
     // The picture is opaque: nothing to blend with what lies under it, which saves the renderer a read per pixel.
-    window.drawClipped(sprite, sf::RenderStates(sf::BlendNone),
-                       sf::IntRect(0, clipTop, static_cast<int>(window.getSize().x), clipBottom - clipTop));
+    window.drawClipped(sf::IntRect(0, clipTop, static_cast<int>(window.getSize().x), clipBottom - clipTop),
+                       [&] { window.draw(sprite, sf::RenderStates(sf::BlendNone)); });
 }
 
 void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height)

@@ -35,14 +35,14 @@ bool Window::keepsPictureAfterDisplay()
     return pixel[0] == second.r && pixel[1] == second.g && pixel[2] == second.b;
 }
 
-void Window::drawClipped(const sf::Drawable& drawable, const sf::RenderStates& states, const sf::IntRect& clip)
+void Window::drawClipped(const sf::IntRect& clip, const std::function<void()>& draw)
 {
     if (!setActive(true))
         return;
-    // The graphics library leaves the scissor test alone, so it can be set around one draw.
+    // The graphics library leaves the scissor test alone, so it can be set around some draws.
     glEnable(GL_SCISSOR_TEST);
     glScissor(clip.left, static_cast<GLint>(getSize().y) - clip.top - clip.height, clip.width, clip.height);
-    draw(drawable, states);
+    draw();
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -23,8 +23,8 @@ public:
     // it swaps buffers. Only then may a pass draw just what changed over the last picture.
     bool keepsPictureAfterDisplay();
 
-    // Draws `drawable` touching only the window pixels inside `clip` (top-left origin).
-    void drawClipped(const sf::Drawable& drawable, const sf::RenderStates& states, const sf::IntRect& clip);
+    // Runs `draw`, which draws into this window, touching only the pixels inside `clip` (top-left origin).
+    void drawClipped(const sf::IntRect& clip, const std::function<void()>& draw);
 
 protected:
     // Keeps sf::RenderWindow's behaviour, then calls the callback with getSize().

@@ -87,7 +87,7 @@ class Window:
     """chip8vm with --console on the display, the game loaded."""
 
     def __init__(self, binary, program, ipf, environment):
-        command = [binary, "--console"] + (["--ipf", str(ipf)] if ipf else []) + [program]
+        command = [binary, "--console"] + (["--ipf", str(ipf)] if ipf else []) + ([program] if program else [])
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, env=environment, bufsize=0)
         self.environment = environment

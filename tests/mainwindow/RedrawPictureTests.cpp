@@ -77,14 +77,19 @@ TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
     EXPECT_TRUE(afterSkips == settledPicture(window->window));
 }
 
-// Passes that draw only the rows of the machine picture that changed (where the window keeps
-// its picture), or the widgets' picture around a new machine picture (where it does not), must
-// leave the window as a full redraw would draw it: no row left stale, nothing drawn out of place.
-TEST_F(RedrawPicture, PassesThatDrawOnlyTheMachinePictureLeaveWhatAFullRedrawShows)
+// Passes that draw only the rows of the machine picture that changed and the page that changed
+// (where the window keeps its picture), or the widgets' picture around a new machine picture
+// (where it does not), must leave the window as a full redraw would draw it: no row left stale,
+// nothing drawn out of place. On the Debug tab the listing follows pc on every pass.
+TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
 {
-    for (const bool kept : {window->backBufferKept, false}) {
+    const bool detected = window->backBufferKept;
+    for (const int tab : {MainWindow::controlsTab, MainWindow::debugTab})
+    for (const bool kept : {detected, false}) {
+        SCOPED_TRACE(tab == MainWindow::debugTab ? "Debug tab" : "Controls tab");
         SCOPED_TRACE(kept ? "the window keeps its picture" : "the widgets' picture is copied around");
         window->backBufferKept = kept;
+        window->tabs->selectTab(tab);
         window->onResize(1280, 720);
         // Once a frame (paced by the delay timer): a digit that changes and moves down and right,
         // across the picture's last row and out of it for a while, and one that stays.
