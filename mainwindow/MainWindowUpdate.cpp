@@ -218,14 +218,14 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
             rows = {0, display.height};
         drawScreenRows(rows, display.height);
         if (pageChanged) {
-            // The same draws as a whole picture's, kept to the page area: what lies under and
-            // over the page's widgets comes out as it would.
+            // The tabs' background is opaque and nothing else lies over the page area: the tabs'
+            // own draws of it, kept to that area, give what a whole picture would show there.
             const sf::Vector2f at = tabs->pageArea->background.getPosition();
             const sf::Vector2f size = tabs->pageArea->size;
             const sf::IntRect clip(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)),
                                    static_cast<int>(std::ceil(at.x + size.x) - std::floor(at.x)),
                                    static_cast<int>(std::ceil(at.y + size.y) - std::floor(at.y)));
-            window.drawClipped(clip, [this] { root->draw(window); });
+            window.drawClipped(clip, [this] { tabs->drawShownPage(window); });
         }
     } else if (widgetsChanged || pageChanged) {
         // Widgets that change on this pass (registers on the VM tab, say) may change on the
