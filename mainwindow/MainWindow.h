@@ -49,6 +49,7 @@ public:
 
     static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
+    static constexpr float runningPageRate = 20.f; // pictures a second of a page while the machine runs
     static const sf::Color keypadHoverColor;  // keypad button under the mouse
 
     // Opens the 1280 x 720 window, builds the widget tree and shows `session`'s machine,
@@ -176,6 +177,9 @@ private:
     bool refreshPanels();
     // Brings the shown tab's page up to date; true when anything it shows changed.
     bool refreshShownPage();
+    // Whether the shown page is brought up to date on this pass: always while the machine
+    // stands still, at most `runningPageRate` times a second while it runs.
+    bool pageDue(sf::Time now) const;
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture and the widgets and presents the window; redrawGate's last
@@ -198,4 +202,5 @@ private:
     bool windowPictureKept = false; // the window holds the whole last picture presented
     bool shownTone = false;      // the indicator as last drawn
     int shownTab = -1;           // the tab whose page was last brought up to date
+    sf::Time pageShownAt;        // when the shown page was last brought up to date (redrawGate's clock)
 };

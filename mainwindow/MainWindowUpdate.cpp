@@ -73,13 +73,20 @@ bool MainWindow::update()
     heldPositions = static_cast<std::uint16_t>(keypadPanel->heldPositions() | gamepadHeldPositions(padMap, gamepads()));
     const bool controlsChanged = refreshMachineControls();
     const bool panelsChanged = refreshPanels();
-    const bool pageChanged = refreshShownPage();
+    // An event may change any widget (a hover, a press, a typed character).
+    const bool widgetsChanged = eventTaken || controlsChanged || panelsChanged;
+    const sf::Time now = redrawGate.clock.getElapsedTime();
+    // Some pages draw the machine as it is when drawn: whenever the page is drawn anyway (the
+    // widgets changed, or their picture is made again), it is brought up to date first, so
+    // that what it last showed is what it knows it showed.
+    const bool pageDrawnAnyway = widgetsChanged || (!windowPictureKept && !widgetPictureCurrent);
+    const bool pageChanged = (pageDrawnAnyway || pageDue(now)) && refreshShownPage();
+    if (pageChanged)
+        pageShownAt = now;
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
     redrawGate.look(session.machine.getDisplay());
-    // An event may change any widget (a hover, a press, a typed character).
-    const bool widgetsChanged = eventTaken || controlsChanged || panelsChanged;
-    if (redrawGate.mustPresent(widgetsChanged || pageChanged, redrawGate.clock.getElapsedTime()))
+    if (redrawGate.mustPresent(widgetsChanged || pageChanged, now))
         present(widgetsChanged, pageChanged);
     return false;
 }
@@ -92,6 +99,15 @@ bool MainWindow::refreshPanels()
         changed = true;
     }
     return changed;
+}
+
+bool MainWindow::pageDue(sf::Time now) const
+{
+    // A running machine changes its listing and registers on every pass: no one reads them at
+    // 60 pictures a second, and drawing them would be most of what the window costs.
+    if (session.machine.status != Chip8::Running || suspended)
+        return true;
+    return now - pageShownAt >= sf::seconds(1.f / runningPageRate);
 }
 
 bool MainWindow::refreshShownPage()
@@ -202,6 +218,7 @@ void MainWindow::onResize(unsigned width, unsigned height)
     root->handleEvent(resized);
     // Always drawn, also while the border is dragged.
     redrawGate.look(session.machine.getDisplay());
+    refreshShownPage();
     present(true, true);
 }
 

@@ -1,6 +1,8 @@
 #include "mainwindow/RedrawGate.h"
 #include "tests/mainwindow/WiredWindow.h"
 
+#include <SFML/System/Sleep.hpp>
+
 #include <functional>
 
 namespace {
@@ -142,9 +144,36 @@ TEST_F(RedrawGateTest, PanelsTellWhenWhatTheyShowChanged)
         ASSERT_TRUE(settle(*window));
         const sf::Time presentedAt = window->redrawGate.presentedAt;
         c.change();
+        // The machine runs: its page is shown at most so many times a second.
+        sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
         window->update();
         EXPECT_EQ(window->redrawGate.presentedAt != presentedAt, c.presents);
     }
+}
+
+// While the machine runs, a page that changes on every pass is drawn a few times a second,
+// not on every pass: the listing or the registers would cost most of the window's time.
+TEST_F(RedrawGateTest, ARunningMachinesPageIsShownAFewTimesASecond)
+{
+    load({0x6005, 0x7001, 0x1202});
+    window->session.play();
+    ASSERT_EQ(machine->status, Chip8::Running);
+    window->tabs->selectTab(MainWindow::vmTab);
+    ASSERT_TRUE(settle(*window));
+    const auto presentsAfter = [&](std::uint8_t value) {
+        const sf::Time presentedAt = window->redrawGate.presentedAt;
+        machine->V[0xA] = value;
+        window->update();
+        return window->redrawGate.presentedAt != presentedAt;
+    };
+    sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
+    EXPECT_TRUE(presentsAfter(1));
+    EXPECT_FALSE(presentsAfter(2)); // too soon after the last
+    sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
+    EXPECT_TRUE(presentsAfter(3));
+    window->session.pause();
+    EXPECT_TRUE(presentsAfter(4)); // stopped: the status and the register at once
+    EXPECT_TRUE(presentsAfter(5));
 }
 
 using RedrawingWindow = WiredWindow;

@@ -80,7 +80,7 @@ TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
 // Passes that draw only the rows of the machine picture that changed and the page that changed
 // (where the window keeps its picture), or the widgets' picture around a new machine picture
 // (where it does not), must leave the window as a full redraw would draw it: no row left stale,
-// nothing drawn out of place. On the Debug tab the listing follows pc on every pass.
+// nothing drawn out of place. On the Debug tab the listing follows pc.
 TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
 {
     const bool detected = window->backBufferKept;
@@ -103,6 +103,10 @@ TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
             drawn += window->redrawGate.presentedAt != before;
         }
         EXPECT_GT(drawn, 40); // every pass that showed the moving digit drew it
+        // A running machine's page is shown a few times a second; once it stands still, the
+        // next pass shows it as it is.
+        window->session.pause();
+        window->update();
 
         const std::string afterPasses = settledPicture(window->window);
         ASSERT_FALSE(afterPasses.empty());
