@@ -30,6 +30,7 @@ void drawRow(const std::string& text, sf::Color fill, float box, const sf::Vecto
     sf::RectangleShape background({space.x - box, rowHeight()});
     background.setPosition(position.x + box, position.y);
     background.setFillColor(fill);
+    UI::fillThroughFontTexture(background, rowCharacterSize);
     target.draw(background);
     if (!applicationFont)
         return;
@@ -100,12 +101,14 @@ void ListingRows::drawItem(std::uint32_t index, const sf::Vector2f& position, co
     sf::RectangleShape box({markerWidth, height});
     box.setPosition(position);
     box.setFillColor(sf::Color(110, 110, 110, 255));
+    UI::fillThroughFontTexture(box, rowCharacterSize);
     target.draw(box);
     if (const int marker = markerAt(address)) {
         const float radius = std::max(2.0f, height / 2 - 2);
         sf::CircleShape dot(radius);
         dot.setPosition(position.x + markerWidth / 2 - radius, position.y + height / 2 - radius);
         dot.setFillColor(marker == 2 ? sf::Color(230, 40, 40) : sf::Color(120, 50, 50));
+        UI::fillThroughFontTexture(dot, rowCharacterSize);
         target.draw(dot);
     }
     sf::Color fill = stripe(index);

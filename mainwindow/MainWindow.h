@@ -49,6 +49,7 @@ public:
 
     static const sf::Color keypadIdleColor;   // keypad square whose key was not polled
     static const sf::Color keypadPolledColor; // keypad square whose key the program polled
+    static constexpr float runningPageRate = 20.f; // pictures a second of a page while the machine runs
     static const sf::Color keypadHoverColor;  // keypad button under the mouse
 
     // Opens the 1280 x 720 window, builds the widget tree and shows `session`'s machine,
@@ -160,6 +161,9 @@ public:
     std::function<GamepadState()> gamepads = readGamepads;  // what the gamepads hold; tests put their own here
     std::uint16_t heldPositions = 0; // grid positions the mouse or a gamepad held at the last pass, a bit each
     RedrawGate redrawGate;                                      // skips passes that would show the same picture
+    // The window keeps its picture after a present (measured when it opens): a pass where only
+    // the machine picture changed then draws just its changed rows over the last picture.
+    bool backBufferKept = false;
 
 private:
     void buildSidePanel();
@@ -169,17 +173,25 @@ private:
     // Brings the machine panels, the program texts, the title and the sound indicator up to
     // date; true when anything they show changed.
     bool refreshMachineControls();
-    // Brings the tool bar and the shown tab's page up to date; true when anything shown changed.
+    // Brings the tool bar up to date and notes a change of tab; true when either changed what is shown.
     bool refreshPanels();
+    // Brings the shown tab's page up to date; true when anything it shows changed.
+    bool refreshShownPage();
+    // Whether the shown page is brought up to date on this pass: always while the machine
+    // stands still, at most `runningPageRate` times a second while it runs.
+    bool pageDue(sf::Time now) const;
     // Shows what the session reports; machine errors also go to standard error.
     void onSessionMessage(Session::MessageKind kind, const std::string& text);
     // Draws the machine picture and the widgets and presents the window; redrawGate's last
-    // look is the picture presented. When the widgets have not changed, their last picture
-    // is reused (made once after they stop changing), which costs a fraction of drawing
-    // every text and panel again.
-    void present(bool widgetsChanged);
+    // look is the picture presented. `widgetsChanged`: anything may look different;
+    // `pageChanged`: only the shown tab's page may. Where the window keeps its picture, only
+    // the changed rows of the machine picture and a changed page are drawn; elsewhere the
+    // widgets' last picture is reused once they hold still, or they are all drawn again.
+    void present(bool widgetsChanged, bool pageChanged);
     // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
+    // Draws the machine picture's display rows `rows` (of `height`) over the window's last picture.
+    void drawScreenRows(RedrawGate::Rows rows, unsigned height);
     // Copies `picture` into the window, all but the rectangle at `hole` of `holeSize`.
     void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 
@@ -187,6 +199,8 @@ private:
     std::string shownTitle;      // the window title last set
     sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
+    bool windowPictureKept = false; // the window holds the whole last picture presented
     bool shownTone = false;      // the indicator as last drawn
     int shownTab = -1;           // the tab whose page was last brought up to date
+    sf::Time pageShownAt;        // when the shown page was last brought up to date (redrawGate's clock)
 };

@@ -35,6 +35,7 @@ MainWindow::MainWindow(Session& shown)
 {
     window.create(sf::VideoMode(preferredWindowSize.x, preferredWindowSize.y, 32), applicationTitle,
                   sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close, sf::ContextSettings(0, 0, 0, 2, 0));
+    backBufferKept = window.keepsPictureAfterDisplay();
 
     // The window system shows it in the title bar and the task switcher; a missing one is reported and skipped.
     sf::Image icon;

@@ -73,38 +73,56 @@ bool MainWindow::update()
     heldPositions = static_cast<std::uint16_t>(keypadPanel->heldPositions() | gamepadHeldPositions(padMap, gamepads()));
     const bool controlsChanged = refreshMachineControls();
     const bool panelsChanged = refreshPanels();
+    // An event may change any widget (a hover, a press, a typed character).
+    const bool widgetsChanged = eventTaken || controlsChanged || panelsChanged;
+    const sf::Time now = redrawGate.clock.getElapsedTime();
+    // Some pages draw the machine as it is when drawn: whenever the page is drawn anyway (the
+    // widgets changed, or their picture is made again), it is brought up to date first, so
+    // that what it last showed is what it knows it showed.
+    const bool pageDrawnAnyway = widgetsChanged || (!windowPictureKept && !widgetPictureCurrent);
+    const bool pageChanged = (pageDrawnAnyway || pageDue(now)) && refreshShownPage();
+    if (pageChanged)
+        pageShownAt = now;
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
     redrawGate.look(session.machine.getDisplay());
-    // An event may change any widget (a hover, a press, a typed character).
-    const bool widgetsChanged = eventTaken || controlsChanged || panelsChanged;
-    if (redrawGate.mustPresent(widgetsChanged, redrawGate.clock.getElapsedTime()))
-        present(widgetsChanged);
+    if (redrawGate.mustPresent(widgetsChanged || pageChanged, now))
+        present(widgetsChanged, pageChanged);
     return false;
 }
 
 bool MainWindow::refreshPanels()
 {
-    // Only what is on show counts: a register that changes while its tab is hidden changes no pixel.
     bool changed = toolbarPanel->refresh();
     if (tabs->selectedIndex != shownTab) {
         shownTab = tabs->selectedIndex;
         changed = true;
     }
+    return changed;
+}
+
+bool MainWindow::pageDue(sf::Time now) const
+{
+    // A running machine changes its listing and registers on every pass: no one reads them at
+    // 60 pictures a second, and drawing them would be most of what the window costs.
+    if (session.machine.status != Chip8::Running || suspended)
+        return true;
+    return now - pageShownAt >= sf::seconds(1.f / runningPageRate);
+}
+
+bool MainWindow::refreshShownPage()
+{
+    // Only what is on show counts: a register that changes while its tab is hidden changes no pixel.
     switch (tabs->selectedIndex) {
     case controlsTab:
-        changed = keypadPanel->showPolled(session.machine.keyPolled) || changed;
-        break;
+        return keypadPanel->showPolled(session.machine.keyPolled);
     case vmTab:
-        changed = registersPanel->refresh(suspended) || changed;
-        break;
+        return registersPanel->refresh(suspended);
     case debugTab:
-        changed = refreshDebugTab() || changed;
-        break;
+        return refreshDebugTab();
     default: // the machine panels tell of their own changes
-        break;
+        return false;
     }
-    return changed;
 }
 
 bool MainWindow::typing() const
@@ -200,20 +218,37 @@ void MainWindow::onResize(unsigned width, unsigned height)
     root->handleEvent(resized);
     // Always drawn, also while the border is dragged.
     redrawGate.look(session.machine.getDisplay());
-    present(true);
+    refreshShownPage();
+    present(true, true);
 }
 
-void MainWindow::present(bool widgetsChanged)
+void MainWindow::present(bool widgetsChanged, bool pageChanged)
 {
     // The machine picture first, so that the screen widget shows the cells of this pass:
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     const Chip8::DisplayView& display = session.machine.getDisplay();
     drawScreen(display.pixels, display.width, display.height);
-    window.clear(sf::Color::Black);
-    if (widgetsChanged) {
+    if (!widgetsChanged && windowPictureKept) {
+        // Everything else is in the window already, as last presented.
+        RedrawGate::Rows rows = redrawGate.changedRows();
+        if (rows.first == rows.end && !pageChanged) // a pass on the longest wait: the colours may have changed
+            rows = {0, display.height};
+        drawScreenRows(rows, display.height);
+        if (pageChanged) {
+            // The tabs' background is opaque and nothing else lies over the page area: the tabs'
+            // own draws of it, kept to that area, give what a whole picture would show there.
+            const sf::Vector2f at = tabs->pageArea->background.getPosition();
+            const sf::Vector2f size = tabs->pageArea->size;
+            const sf::IntRect clip(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)),
+                                   static_cast<int>(std::ceil(at.x + size.x) - std::floor(at.x)),
+                                   static_cast<int>(std::ceil(at.y + size.y) - std::floor(at.y)));
+            window.drawClipped(clip, [this] { tabs->drawShownPage(window); });
+        }
+    } else if (widgetsChanged || pageChanged) {
         // Widgets that change on this pass (registers on the VM tab, say) may change on the
         // next one too: drawing them straight into the window costs no more than before,
         // and their picture is made again only once they hold still.
+        window.clear(sf::Color::Black);
         widgetPictureCurrent = false;
         root->draw(window);
     } else {
@@ -232,9 +267,31 @@ void MainWindow::present(bool widgetsChanged)
         drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
         screenWidget->draw(window);
     }
+    windowPictureKept = backBufferKept;
     drawSoundIndicator();
     window.display();
     redrawGate.presented(redrawGate.clock.getElapsedTime());
+}
+
+void MainWindow::drawScreenRows(RedrawGate::Rows rows, unsigned height)
+{
+    const sf::Sprite& sprite = screenWidget->sprite;
+    if (height == 0 || rows.first >= rows.end || sprite.getTexture() == nullptr)
+        return;
+    // Where the rows' edges fall in the window: through the picture's place in screenTexture
+    // (screenView's viewport, in whole texture rows as the graphics library rounds it), then
+    // the sprite's scale. A texture row more on each side covers the sampling at the edges
+    // and costs nothing: the unchanged cells there are drawn as they were.
+    const sf::IntRect place = screenTexture.getViewport(screenView);
+    const float rowHeight = static_cast<float>(place.height) / static_cast<float>(height);
+    const float top = static_cast<float>(place.top) + rowHeight * static_cast<float>(rows.first) - 1;
+    const float bottom = static_cast<float>(place.top) + rowHeight * static_cast<float>(rows.end) + 1;
+    const float scale = sprite.getScale().y;
+    const int clipTop = static_cast<int>(std::floor(sprite.getPosition().y + top * scale));
+    const int clipBottom = static_cast<int>(std::ceil(sprite.getPosition().y + bottom * scale));
+    // The picture is opaque: nothing to blend with what lies under it, which saves the renderer a read per pixel.
+    window.drawClipped(sf::IntRect(0, clipTop, static_cast<int>(window.getSize().x), clipBottom - clipTop),
+                       [&] { window.draw(sprite, sf::RenderStates(sf::BlendNone)); });
 }
 
 void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height)
@@ -349,7 +406,7 @@ void MainWindow::drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::V
             continue;
         sf::Sprite part(picture, band);
         part.setPosition(static_cast<float>(band.left), static_cast<float>(band.top));
-        window.draw(part);
+        window.draw(part, sf::RenderStates(sf::BlendNone)); // opaque: the picture was cleared to black
     }
 }
 

@@ -172,6 +172,7 @@ void MemoryPanel::drawItem(std::uint32_t index, const sf::Vector2f& position, co
     sf::RectangleShape background({space.x, height});
     background.setPosition(position);
     background.setFillColor(index % 2 == 0 ? sf::Color(80, 80, 80, 200) : sf::Color(100, 100, 100, 200));
+    UI::fillThroughFontTexture(background, characterSize);
     target.draw(background);
 
     const float width = characterWidth();
@@ -186,6 +187,7 @@ void MemoryPanel::drawItem(std::uint32_t index, const sf::Vector2f& position, co
         cell.setPosition(position.x + 1 + width * static_cast<float>(addressWidth + byteWidth * k) - 1, position.y);
         cell.setFillColor(edited ? sf::Color(40, 120, 40) : written(address) ? sf::Color(170, 120, 20)
                                                                               : sf::Color(60, 90, 160));
+        UI::fillThroughFontTexture(cell, characterSize);
         target.draw(cell);
     }
     if (!applicationFont)

@@ -3,8 +3,16 @@
 #include "vm/VirtualMachine.h"
 
 #include <cstddef>
+#include <cstdint>
 
 const sf::Time RedrawGate::longestWait = sf::milliseconds(250);
+
+namespace {
+
+// Bytes before the cells in a look: the display's width and height.
+constexpr std::size_t sizeBytes = 2 * sizeof(std::uint16_t);
+
+} // namespace
 
 void RedrawGate::look(const Chip8::DisplayView& display)
 {
@@ -26,4 +34,29 @@ void RedrawGate::presented(sf::Time now)
     shown = current;
     hasPresented = true;
     presentedAt = now;
+}
+
+RedrawGate::Rows RedrawGate::changedRows() const
+{
+    std::uint16_t width = 0, height = 0;
+    if (current.size() >= sizeBytes) {
+        current.copy(reinterpret_cast<char*>(&width), sizeof width, 0);
+        current.copy(reinterpret_cast<char*>(&height), sizeof height, sizeof width);
+    }
+    if (!hasPresented || width == 0 || shown.compare(0, sizeBytes, current, 0, sizeBytes) != 0 ||
+        shown.size() != current.size())
+        return {0, height};
+    const auto rowDiffers = [&](unsigned row) {
+        const std::size_t at = sizeBytes + static_cast<std::size_t>(row) * width;
+        return shown.compare(at, width, current, at, width) != 0;
+    };
+    unsigned first = 0;
+    while (first < height && !rowDiffers(first))
+        ++first;
+    if (first == height)
+        return {0, 0};
+    unsigned end = height;
+    while (end > first && !rowDiffers(end - 1))
+        --end;
+    return {first, end};
 }

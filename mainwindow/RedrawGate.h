@@ -27,6 +27,14 @@ public:
     bool mustPresent(bool widgetsChanged, sf::Time now) const;
     // The last look has been drawn and presented at `now`.
     void presented(sf::Time now);
+    // The display rows from `first` up to `end` (exclusive) that hold every cell in which the
+    // last look differs from the picture last presented: all rows when the display's size
+    // differs or nothing was presented yet, none (first == end) when no cell differs.
+    struct Rows {
+        unsigned first; // the first row that differs
+        unsigned end;   // one past the last row that differs
+    };
+    Rows changedRows() const;
 
     sf::Clock clock;           // time base of `now`
     std::string current;        // the last look of the display cells

@@ -87,7 +87,7 @@ class Window:
     """chip8vm with --console on the display, the game loaded."""
 
     def __init__(self, binary, program, ipf, environment):
-        command = [binary, "--console"] + (["--ipf", str(ipf)] if ipf else []) + [program]
+        command = [binary, "--console"] + (["--ipf", str(ipf)] if ipf else []) + ([program] if program else [])
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, env=environment, bufsize=0)
         self.environment = environment
@@ -103,8 +103,13 @@ class Window:
         while time.monotonic() < deadline:
             found = self.xdotool("search", "--onlyvisible", "--classname", "chip8vm").split()
             if found:
+                # The program centres its window just after showing it, which may come after
+                # a move: move until it stays, or the tab's click lands elsewhere.
                 self.xdotool("windowmove", "--sync", found[0], "0", "0")
-                return
+                time.sleep(0.5)
+                if "Position: 0,0" in self.xdotool("getwindowgeometry", found[0]):
+                    return
+                continue
             time.sleep(0.2)
         sys.exit("measure-window: no window appeared")
 

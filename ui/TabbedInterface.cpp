@@ -103,17 +103,21 @@ void TabbedInterface::setBounds(const sf::Vector2f& position_, const sf::Vector2
 
 void TabbedInterface::draw(sf::RenderTarget& target)
 {
+    drawShownPage(target);
+    // The inner panels are transparent and never drawn; hidden tab buttons are still drawn.
+    for (const Tab& tab : tabs)
+        tab.button->draw(target);
+}
+
+void TabbedInterface::drawShownPage(sf::RenderTarget& target)
+{
     sf::RectangleShape backdrop(size);
     backdrop.setPosition(position);
     backdrop.setFillColor(backgroundColor);
     target.draw(backdrop, sf::RenderStates::Default);
-    // The inner panels are transparent and never drawn; hidden tab buttons are still drawn.
     for (const Tab& tab : tabs)
-    {
         if (tab.page->visible)
             tab.page->draw(target);
-        tab.button->draw(target);
-    }
 }
 
 bool TabbedInterface::handleEvent(const sf::Event& event)

@@ -42,6 +42,10 @@ public:
     /// Background, then the visible page and every tab button.
     void draw(sf::RenderTarget& target) override;
 
+    /// Background and the visible page only: what a redraw of the page area needs, which
+    /// the background covers whole.
+    void drawShownPage(sf::RenderTarget& target);
+
     /// Every event goes to the buttons and to every page, hidden ones too; always true.
     bool handleEvent(const sf::Event& event) override;
 };

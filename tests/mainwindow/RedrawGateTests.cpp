@@ -1,6 +1,8 @@
 #include "mainwindow/RedrawGate.h"
 #include "tests/mainwindow/WiredWindow.h"
 
+#include <SFML/System/Sleep.hpp>
+
 #include <functional>
 
 namespace {
@@ -47,6 +49,41 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenTheDisplayAWidgetOrTheWaitSaysSo)
         c.change();
         gate.look(machine->getDisplay());
         EXPECT_EQ(gate.mustPresent(c.widgetsChanged, start + c.later), c.presents);
+    }
+}
+
+// The rows a pass must draw again: every row holding a cell that differs from the picture
+// presented, all of them when the picture's size changed or none was presented.
+TEST_F(RedrawGateTest, ChangedRowsSpanEveryDifferingCell)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool presentedBefore;
+        unsigned first, end;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"nothing presented yet", nothing, false, 0, 64},
+        {"nothing changed", nothing, true, 0, 0},
+        {"one cell", [&] { machine->display[3 * 128 + 5] = 1; }, true, 3, 4},
+        {"the first and last rows' edge cells", [&] { machine->display[0] = machine->display[64 * 128 - 1] = 1; },
+         true, 0, 64},
+        {"cells far apart", [&] { machine->display[7 * 128 + 127] = machine->display[40 * 128] = 1; }, true, 7, 41},
+        {"the display size", [&] { machine->largeDisplay = true; }, true, 0, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine->reset();
+        RedrawGate gate;
+        gate.look(machine->getDisplay());
+        if (c.presentedBefore)
+            gate.presented(start);
+        c.change();
+        gate.look(machine->getDisplay());
+        const RedrawGate::Rows rows = gate.changedRows();
+        EXPECT_EQ(rows.first, c.first);
+        EXPECT_EQ(rows.end, c.end);
     }
 }
 
@@ -107,9 +144,36 @@ TEST_F(RedrawGateTest, PanelsTellWhenWhatTheyShowChanged)
         ASSERT_TRUE(settle(*window));
         const sf::Time presentedAt = window->redrawGate.presentedAt;
         c.change();
+        // The machine runs: its page is shown at most so many times a second.
+        sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
         window->update();
         EXPECT_EQ(window->redrawGate.presentedAt != presentedAt, c.presents);
     }
+}
+
+// While the machine runs, a page that changes on every pass is drawn a few times a second,
+// not on every pass: the listing or the registers would cost most of the window's time.
+TEST_F(RedrawGateTest, ARunningMachinesPageIsShownAFewTimesASecond)
+{
+    load({0x6005, 0x7001, 0x1202});
+    window->session.play();
+    ASSERT_EQ(machine->status, Chip8::Running);
+    window->tabs->selectTab(MainWindow::vmTab);
+    ASSERT_TRUE(settle(*window));
+    const auto presentsAfter = [&](std::uint8_t value) {
+        const sf::Time presentedAt = window->redrawGate.presentedAt;
+        machine->V[0xA] = value;
+        window->update();
+        return window->redrawGate.presentedAt != presentedAt;
+    };
+    sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
+    EXPECT_TRUE(presentsAfter(1));
+    EXPECT_FALSE(presentsAfter(2)); // too soon after the last
+    sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
+    EXPECT_TRUE(presentsAfter(3));
+    window->session.pause();
+    EXPECT_TRUE(presentsAfter(4)); // stopped: the status and the register at once
+    EXPECT_TRUE(presentsAfter(5));
 }
 
 using RedrawingWindow = WiredWindow;

@@ -77,4 +77,42 @@ TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
     EXPECT_TRUE(afterSkips == settledPicture(window->window));
 }
 
+// Passes that draw only the rows of the machine picture that changed and the page that changed
+// (where the window keeps its picture), or the widgets' picture around a new machine picture
+// (where it does not), must leave the window as a full redraw would draw it: no row left stale,
+// nothing drawn out of place. On the Debug tab the listing follows pc.
+TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
+{
+    const bool detected = window->backBufferKept;
+    for (const int tab : {MainWindow::controlsTab, MainWindow::debugTab})
+    for (const bool kept : {detected, false}) {
+        SCOPED_TRACE(tab == MainWindow::debugTab ? "Debug tab" : "Controls tab");
+        SCOPED_TRACE(kept ? "the window keeps its picture" : "the widgets' picture is copied around");
+        window->backBufferKept = kept;
+        window->tabs->selectTab(tab);
+        window->onResize(1280, 720);
+        // Once a frame (paced by the delay timer): a digit that changes and moves down and right,
+        // across the picture's last row and out of it for a while, and one that stays.
+        load({0x6528, 0x6614, 0xF407, 0x3400, 0x1204, 0x6401, 0xF415, 0x00E0, 0xF229, 0xD015, 0xD565, 0x7003, 0x7105,
+              0x7201, 0x1204});
+        int drawn = 0;
+        for (int frame = 0; frame < 90; ++frame) {
+            window->runFrame();
+            const sf::Time before = window->redrawGate.presentedAt;
+            window->update();
+            drawn += window->redrawGate.presentedAt != before;
+        }
+        EXPECT_GT(drawn, 40); // every pass that showed the moving digit drew it
+        // A running machine's page is shown a few times a second; once it stands still, the
+        // next pass shows it as it is.
+        window->session.pause();
+        window->update();
+
+        const std::string afterPasses = settledPicture(window->window);
+        ASSERT_FALSE(afterPasses.empty());
+        window->onResize(1280, 720);
+        EXPECT_TRUE(afterPasses == settledPicture(window->window));
+    }
+}
+
 } // namespace
