@@ -49,6 +49,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    Platform::preferOneSoftwareRenderThread();
     auto application = std::make_unique<Application>();
     application->session.overrides = setupOverrides(commandLine);
     if (commandLine.seed)

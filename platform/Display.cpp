@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+
 namespace Platform {
 
 DisplayConnection::DisplayConnection()
@@ -18,6 +20,12 @@ DisplayConnection::~DisplayConnection()
 bool DisplayConnection::isOpen() const
 {
     return display != nullptr;
+}
+
+void preferOneSoftwareRenderThread()
+{
+    // 0: no worker threads. Other renderers do not read it.
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 } // namespace Platform

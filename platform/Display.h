@@ -22,4 +22,11 @@ private:
     _XDisplay* display;
 };
 
+// Asks Mesa's software renderer, where it draws the window, to draw on the calling thread
+// rather than wake its worker threads for every picture: the window draws a few small areas a
+// pass, and waking and waiting for the workers cost more than they save (a game drawing every
+// frame: about 6 to 8% of a core instead of 10 to 14%). A value the user set is kept. Call it
+// before the first window or graphics context exists.
+void preferOneSoftwareRenderThread();
+
 } // namespace Platform
