@@ -3,6 +3,7 @@
 #include "debugger/BreakpointText.h"
 #include "debugger/HexText.h"
 #include "ui/ApplicationFont.h"
+#include "ui/TextFit.h"
 #include "ui/Label.h"
 #include "vm/MemoryAccess.h"
 
@@ -34,8 +35,12 @@ void drawRow(const std::string& text, sf::Color fill, float box, const sf::Vecto
     target.draw(background);
     if (!applicationFont)
         return;
-    sf::Text caption(text, *applicationFont, rowCharacterSize);
-    caption.setPosition(position.x + box + 1.0f, position.y);
+    // Cut to the row, the scroll bar's place left free: a long description would run out of the panel.
+    const float left = box + 1.0f;
+    const float advance = applicationFont->getGlyph('0', rowCharacterSize, false).advance;
+    const auto fits = static_cast<std::size_t>(std::max(0.0f, (space.x - left - UI::ListView::scrollBarWidth) / advance));
+    sf::Text caption(UI::shortenEnd(text, fits), *applicationFont, rowCharacterSize);
+    caption.setPosition(position.x + left, position.y);
     target.draw(caption);
 }
 

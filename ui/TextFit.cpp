@@ -18,17 +18,33 @@ bool isSeparator(char c)
 {
     return c == '/' || c == ' ';
 }
-}  // namespace
 
-std::string shortenMiddle(const std::string& text, std::size_t maxCharacters)
+// Byte offsets where each character starts, and the end.
+std::vector<std::size_t> characterStarts(const std::string& text)
 {
-    // Byte offsets where each character starts, and the end.
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size(); ++at)
         if (startsCharacter(text, at))
             starts.push_back(at);
-    const std::size_t count = starts.size();
     starts.push_back(text.size());
+    return starts;
+}
+}  // namespace
+
+std::string shortenEnd(const std::string& text, std::size_t maxCharacters)
+{
+    const std::vector<std::size_t> starts = characterStarts(text);
+    if (starts.size() - 1 <= maxCharacters)
+        return text;
+    if (maxCharacters <= ellipsisLength)
+        return std::string(ellipsis, maxCharacters);
+    return text.substr(0, starts[maxCharacters - ellipsisLength]) + ellipsis;
+}
+
+std::string shortenMiddle(const std::string& text, std::size_t maxCharacters)
+{
+    const std::vector<std::size_t> starts = characterStarts(text);
+    const std::size_t count = starts.size() - 1;
     if (count <= maxCharacters)
         return text;
     if (maxCharacters <= ellipsisLength)

@@ -15,15 +15,30 @@ std::size_t characters(const std::string& text)
     return count;
 }
 
+// A row of a shortening table: the text, the room in characters, the text expected.
+struct Case
+{
+    const char* what;
+    std::string text;
+    std::size_t limit;
+    std::string expected;
+};
+
+// Every case shortened by `shorten`: the text expected, and never more characters than the room.
+template <std::size_t N>
+void expectShortened(const Case (&cases)[N], std::string (*shorten)(const std::string&, std::size_t))
+{
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string shortened = shorten(c.text, c.limit);
+        EXPECT_EQ(shortened, c.expected);
+        EXPECT_LE(characters(shortened), c.limit);
+    }
+}
+
 TEST(ShortenMiddle, KeepsWholeNamesWhereASeparatorAllows)
 {
-    struct Case
-    {
-        const char* what;
-        std::string text;
-        std::size_t limit;
-        std::string expected;
-    };
     const Case cases[] = {
         {"fits", "/home/ann/game.ch8", 18, "/home/ann/game.ch8"},
         {"empty", "", 5, ""},
@@ -37,13 +52,7 @@ TEST(ShortenMiddle, KeepsWholeNamesWhereASeparatorAllows)
         {"less than the dots", "abcdef", 2, ".."},
         {"two-byte characters count once", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 6, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const std::string shortened = UI::shortenMiddle(c.text, c.limit);
-        EXPECT_EQ(shortened, c.expected);
-        EXPECT_LE(characters(shortened), c.limit);
-    }
+    expectShortened(cases, UI::shortenMiddle);
 }
 
 TEST(ShortenMiddle, NeverCutsInsideACharacter)
@@ -65,6 +74,21 @@ TEST(ShortenMiddle, NeverCutsInsideACharacter)
             EXPECT_EQ((shortened.size() - dots - 3) % wide.size(), 0u);
         }
     }
+}
+
+TEST(ShortenEnd, KeepsTheStartAndNeverCutsInsideACharacter)
+{
+    const Case cases[] = {
+        {"fits", "25C E5E0 skipifkey VE", 21, "25C E5E0 skipifkey VE"},
+        {"empty", "", 4, ""},
+        {"one too many", "25C E5E0 NOT SUPPORTED: invalid keypress", 39, "25C E5E0 NOT SUPPORTED: invalid keyp..."},
+        {"no room but the dots", "abcdef", 3, "..."},
+        {"less than the dots", "abcdef", 2, ".."},
+        {"two-byte characters count once", "\u00e9\u00e9\u00e9\u00e9\u00e9", 5, "\u00e9\u00e9\u00e9\u00e9\u00e9"},
+        {"cut after a whole four-byte character", "if V0 == 1 \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", 15,
+         "if V0 == 1 \U0001F600..."},
+    };
+    expectShortened(cases, UI::shortenEnd);
 }
 
 TEST(ShortenLongWords, ShortensOnlyWordsLongerThanALine)
