@@ -88,13 +88,13 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
     EXPECT_TRUE(window->typing());
     held = {sf::Keyboard::Num1}; // typed digits are text, not keypad keys
     EXPECT_FALSE(frontend->isKeyPressed(0));
-    for (const sf::Event& event : {key(sf::Keyboard::BackSpace), key(sf::Keyboard::BackSpace), typed('2'), typed('0'),
-                                   typed('0'), typed('0'), typed('0'), typed('0'), key(sf::Keyboard::Enter)})
+    for (const sf::Event& event : {keyPressed(sf::Keyboard::BackSpace), keyPressed(sf::Keyboard::BackSpace), textEntered('2'), textEntered('0'),
+                                   textEntered('0'), textEntered('0'), textEntered('0'), textEntered('0'), keyPressed(sf::Keyboard::Enter)})
         send(event);
     EXPECT_TRUE(speed.refused) << "200000 is above the ceiling";
     EXPECT_EQ(machine->instructionsPerFrame, 30u);
-    send(key(sf::Keyboard::BackSpace));
-    send(key(sf::Keyboard::Enter));
+    send(keyPressed(sf::Keyboard::BackSpace));
+    send(keyPressed(sf::Keyboard::Enter));
     EXPECT_EQ(machine->instructionsPerFrame, 20000u);
     EXPECT_FALSE(window->typing());
     EXPECT_TRUE(frontend->isKeyPressed(0));

@@ -63,8 +63,8 @@ protected:
     {
         click(reg);
         for (char c : text)
-            send(typed(c));
-        send(key(last));
+            send(textEntered(c));
+        send(keyPressed(last));
     }
 
     static constexpr int v3 = Registers::firstV + 3;
@@ -141,7 +141,7 @@ TEST_F(RegistersPanelTest, ValuesOutOfRangeAreRefusedWithAMessage)
         EXPECT_EQ(field(c.reg).refused, !c.taken) << field(c.reg).text << " " << window->messageLabel->text;
         EXPECT_EQ(window->messageLabel->text.find("out of range") != std::string::npos, !c.taken)
             << window->messageLabel->text;
-        send(key(sf::Keyboard::Escape)); // leaves a refused edit
+        send(keyPressed(sf::Keyboard::Escape)); // leaves a refused edit
     }
 }
 

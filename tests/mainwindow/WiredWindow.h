@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindowAppInterface.h"
 #include "platform/ExecutableDirectory.h"
 #include "tests/debugger/TestFont.h"
+#include "tests/ui/Support.h"
 #include "vm/VirtualMachine.h"
 
 #include <gtest/gtest.h>
@@ -18,31 +19,12 @@ namespace TestEvents {
 // A left button pressed or released at `at`.
 inline sf::Event click(sf::Event::EventType type, const sf::Vector2f& at)
 {
-    sf::Event event;
-    event.type = type;
-    event.mouseButton.button = sf::Mouse::Left;
-    event.mouseButton.x = static_cast<int>(at.x);
-    event.mouseButton.y = static_cast<int>(at.y);
-    return event;
+    return UiTest::mouseButton(type, sf::Mouse::Left, static_cast<int>(at.x), static_cast<int>(at.y));
 }
 
-// `code` pressed, no modifier held.
-inline sf::Event key(sf::Keyboard::Key code)
-{
-    sf::Event event;
-    event.type = sf::Event::KeyPressed;
-    event.key = {code, false, false, false, false};
-    return event;
-}
-
-// The character `c` typed.
-inline sf::Event typed(char c)
-{
-    sf::Event event;
-    event.type = sf::Event::TextEntered;
-    event.text.unicode = static_cast<sf::Uint32>(c);
-    return event;
-}
+// Keys and typed characters, as the widget tests make them.
+using UiTest::keyPressed;
+using UiTest::textEntered;
 
 } // namespace TestEvents
 
