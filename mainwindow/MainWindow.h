@@ -162,7 +162,7 @@ public:
     std::uint16_t heldPositions = 0; // grid positions the mouse or a gamepad held at the last pass, a bit each
     RedrawGate redrawGate;                                      // skips passes that would show the same picture
     // The window keeps its picture after a present (measured when it opens): a pass where only
-    // the machine picture changed then draws just its changed rows over the last picture.
+    // the machine picture changed then draws just the part with changed cells over the last picture.
     bool backBufferKept = false;
 
 private:
@@ -185,13 +185,14 @@ private:
     // Draws the machine picture and the widgets and presents the window; redrawGate's last
     // look is the picture presented. `widgetsChanged`: anything may look different;
     // `pageChanged`: only the shown tab's page may. Where the window keeps its picture, only
-    // the changed rows of the machine picture and a changed page are drawn; elsewhere the
+    // the part of the machine picture with changed cells and a changed page are drawn; elsewhere the
     // widgets' last picture is reused once they hold still, or they are all drawn again.
     void present(bool widgetsChanged, bool pageChanged);
     // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
-    // Draws the machine picture's display rows `rows` (of `height`) over the window's last picture.
-    void drawScreenRows(RedrawGate::Rows rows, unsigned height);
+    // Draws the cells `area` of the machine picture (of `width` x `height` cells) over the
+    // window's last picture.
+    void drawScreenArea(RedrawGate::Area area, unsigned width, unsigned height);
     // Copies `picture` into the window, all but the rectangle at `hole` of `holeSize`.
     void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 

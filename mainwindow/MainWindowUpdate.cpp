@@ -230,10 +230,10 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
     drawScreen(display.pixels, display.width, display.height);
     if (!widgetsChanged && windowPictureKept) {
         // Everything else is in the window already, as last presented.
-        RedrawGate::Rows rows = redrawGate.changedRows();
-        if (rows.first == rows.end && !pageChanged) // a pass on the longest wait: the colours may have changed
-            rows = {0, display.height};
-        drawScreenRows(rows, display.height);
+        RedrawGate::Area area = redrawGate.changedArea();
+        if (area.empty() && !pageChanged) // a pass on the longest wait: the colours may have changed
+            area = {0, 0, display.width, display.height};
+        drawScreenArea(area, display.width, display.height);
         if (pageChanged) {
             // The tabs' background is opaque and nothing else lies over the page area: the tabs'
             // own draws of it, kept to that area, give what a whole picture would show there.
@@ -273,24 +273,30 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
     redrawGate.presented(redrawGate.clock.getElapsedTime());
 }
 
-void MainWindow::drawScreenRows(RedrawGate::Rows rows, unsigned height)
+void MainWindow::drawScreenArea(RedrawGate::Area area, unsigned width, unsigned height)
 {
     const sf::Sprite& sprite = screenWidget->sprite;
-    if (height == 0 || rows.first >= rows.end || sprite.getTexture() == nullptr)
+    if (width == 0 || height == 0 || area.empty() || sprite.getTexture() == nullptr)
         return;
-    // Where the rows' edges fall in the window: through the picture's place in screenTexture
-    // (screenView's viewport, in whole texture rows as the graphics library rounds it), then
-    // the sprite's scale. A texture row more on each side covers the sampling at the edges
+    // Where the cells' edges fall in the window: through the picture's place in screenTexture
+    // (screenView's viewport, in whole texture pixels as the graphics library rounds it), then
+    // the sprite's scale. A texture pixel more on each side covers the sampling at the edges
     // and costs nothing: the unchanged cells there are drawn as they were.
     const sf::IntRect place = screenTexture.getViewport(screenView);
-    const float rowHeight = static_cast<float>(place.height) / static_cast<float>(height);
-    const float top = static_cast<float>(place.top) + rowHeight * static_cast<float>(rows.first) - 1;
-    const float bottom = static_cast<float>(place.top) + rowHeight * static_cast<float>(rows.end) + 1;
-    const float scale = sprite.getScale().y;
-    const int clipTop = static_cast<int>(std::floor(sprite.getPosition().y + top * scale));
-    const int clipBottom = static_cast<int>(std::ceil(sprite.getPosition().y + bottom * scale));
+    const auto windowEdges = [](float placeStart, float placeSize, unsigned cells, unsigned first, unsigned end,
+                                float spriteStart, float scale) {
+        const float cell = placeSize / static_cast<float>(cells);
+        const float from = placeStart + cell * static_cast<float>(first) - 1;
+        const float to = placeStart + cell * static_cast<float>(end) + 1;
+        return sf::Vector2i(static_cast<int>(std::floor(spriteStart + from * scale)),
+                            static_cast<int>(std::ceil(spriteStart + to * scale)));
+    };
+    const sf::Vector2i columns = windowEdges(static_cast<float>(place.left), static_cast<float>(place.width), width,
+                                             area.left, area.right, sprite.getPosition().x, sprite.getScale().x);
+    const sf::Vector2i rows = windowEdges(static_cast<float>(place.top), static_cast<float>(place.height), height,
+                                          area.top, area.bottom, sprite.getPosition().y, sprite.getScale().y);
     // The picture is opaque: nothing to blend with what lies under it, which saves the renderer a read per pixel.
-    window.drawClipped(sf::IntRect(0, clipTop, static_cast<int>(window.getSize().x), clipBottom - clipTop),
+    window.drawClipped(sf::IntRect(columns.x, rows.x, columns.y - columns.x, rows.y - rows.x),
                        [&] { window.draw(sprite, sf::RenderStates(sf::BlendNone)); });
 }
 

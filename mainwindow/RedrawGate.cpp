@@ -36,7 +36,7 @@ void RedrawGate::presented(sf::Time now)
     presentedAt = now;
 }
 
-RedrawGate::Rows RedrawGate::changedRows() const
+RedrawGate::Area RedrawGate::changedArea() const
 {
     std::uint16_t width = 0, height = 0;
     if (current.size() >= sizeBytes) {
@@ -45,18 +45,32 @@ RedrawGate::Rows RedrawGate::changedRows() const
     }
     if (!hasPresented || width == 0 || shown.compare(0, sizeBytes, current, 0, sizeBytes) != 0 ||
         shown.size() != current.size())
-        return {0, height};
+        return {0, 0, width, height};
+    const auto cellDiffers = [&](unsigned column, unsigned row) {
+        const std::size_t at = sizeBytes + static_cast<std::size_t>(row) * width + column;
+        return shown[at] != current[at];
+    };
     const auto rowDiffers = [&](unsigned row) {
         const std::size_t at = sizeBytes + static_cast<std::size_t>(row) * width;
         return shown.compare(at, width, current, at, width) != 0;
     };
-    unsigned first = 0;
-    while (first < height && !rowDiffers(first))
-        ++first;
-    if (first == height)
-        return {0, 0};
-    unsigned end = height;
-    while (end > first && !rowDiffers(end - 1))
-        --end;
-    return {first, end};
+    Area area{width, 0, 0, height};
+    while (area.top < height && !rowDiffers(area.top))
+        ++area.top;
+    if (area.top == height)
+        return {0, 0, 0, 0};
+    while (!rowDiffers(area.bottom - 1))
+        --area.bottom;
+    // Columns: within the differing rows, from each side up to the nearest differing cell.
+    for (unsigned row = area.top; row < area.bottom; ++row) {
+        unsigned column = 0;
+        while (column < area.left && !cellDiffers(column, row))
+            ++column;
+        area.left = column;
+        column = width;
+        while (column > area.right && !cellDiffers(column - 1, row))
+            --column;
+        area.right = column;
+    }
+    return area;
 }

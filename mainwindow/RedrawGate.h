@@ -27,14 +27,16 @@ public:
     bool mustPresent(bool widgetsChanged, sf::Time now) const;
     // The last look has been drawn and presented at `now`.
     void presented(sf::Time now);
-    // The display rows from `first` up to `end` (exclusive) that hold every cell in which the
-    // last look differs from the picture last presented: all rows when the display's size
-    // differs or nothing was presented yet, none (first == end) when no cell differs.
-    struct Rows {
-        unsigned first; // the first row that differs
-        unsigned end;   // one past the last row that differs
+    // The smallest rectangle of display cells that holds every cell in which the last look
+    // differs from the picture last presented: the whole display when its size differs or
+    // nothing was presented yet, an empty one when no cell differs.
+    struct Area {
+        unsigned left, top;     // the first column and row that differ
+        unsigned right, bottom; // one past the last column and row that differ
+
+        bool empty() const { return left >= right || top >= bottom; }
     };
-    Rows changedRows() const;
+    Area changedArea() const;
 
     sf::Clock clock;           // time base of `now`
     std::string current;        // the last look of the display cells

@@ -52,25 +52,29 @@ TEST_F(RedrawGateTest, PresentsOnlyWhenTheDisplayAWidgetOrTheWaitSaysSo)
     }
 }
 
-// The rows a pass must draw again: every row holding a cell that differs from the picture
-// presented, all of them when the picture's size changed or none was presented.
-TEST_F(RedrawGateTest, ChangedRowsSpanEveryDifferingCell)
+// The cells a pass must draw again: the smallest rectangle holding every cell that differs
+// from the picture presented, the whole display when its size changed or none was presented.
+TEST_F(RedrawGateTest, ChangedAreaHoldsEveryDifferingCell)
 {
     struct Case {
         const char* what;
         std::function<void()> change;
         bool presentedBefore;
-        unsigned first, end;
+        RedrawGate::Area area;
     };
     const auto nothing = [] {};
+    const auto lit = [&](unsigned column, unsigned row) { machine->display[row * 128 + column] = 1; };
     const Case cases[] = {
-        {"nothing presented yet", nothing, false, 0, 64},
-        {"nothing changed", nothing, true, 0, 0},
-        {"one cell", [&] { machine->display[3 * 128 + 5] = 1; }, true, 3, 4},
-        {"the first and last rows' edge cells", [&] { machine->display[0] = machine->display[64 * 128 - 1] = 1; },
-         true, 0, 64},
-        {"cells far apart", [&] { machine->display[7 * 128 + 127] = machine->display[40 * 128] = 1; }, true, 7, 41},
-        {"the display size", [&] { machine->largeDisplay = true; }, true, 0, 192},
+        {"nothing presented yet", nothing, false, {0, 0, 128, 64}},
+        {"nothing changed", nothing, true, {0, 0, 0, 0}},
+        {"one cell", [&] { lit(5, 3); }, true, {5, 3, 6, 4}},
+        {"the first and last rows' edge cells", [&] { lit(0, 0); lit(127, 63); }, true, {0, 0, 128, 64}},
+        {"cells far apart", [&] { lit(127, 7); lit(0, 40); }, true, {0, 7, 128, 41}},
+        {"a block", [&] { lit(20, 10); lit(27, 10); lit(23, 14); }, true, {20, 10, 28, 15}},
+        {"the widest row in the middle", [&] { lit(40, 5); lit(30, 6); lit(50, 6); lit(41, 7); }, true,
+         {30, 5, 51, 8}},
+        {"the last column alone", [&] { lit(127, 30); }, true, {127, 30, 128, 31}},
+        {"the display size", [&] { machine->largeDisplay = true; }, true, {0, 0, 256, 192}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,9 +85,12 @@ TEST_F(RedrawGateTest, ChangedRowsSpanEveryDifferingCell)
             gate.presented(start);
         c.change();
         gate.look(machine->getDisplay());
-        const RedrawGate::Rows rows = gate.changedRows();
-        EXPECT_EQ(rows.first, c.first);
-        EXPECT_EQ(rows.end, c.end);
+        const RedrawGate::Area area = gate.changedArea();
+        EXPECT_EQ(area.left, c.area.left);
+        EXPECT_EQ(area.top, c.area.top);
+        EXPECT_EQ(area.right, c.area.right);
+        EXPECT_EQ(area.bottom, c.area.bottom);
+        EXPECT_EQ(area.empty(), c.area.right == 0);
     }
 }
 
