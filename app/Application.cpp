@@ -87,7 +87,7 @@ bool Application::runPass()
 {
     if (beforePass && beforePass())
         return true;
-    loopClock.pauseKey(sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
+    loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
     mainWindow.suspended = !loopClock.running;
     if (loopClock.running) {
         const auto elapsed = static_cast<std::uint64_t>(clock.restart().asMicroseconds());

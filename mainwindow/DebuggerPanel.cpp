@@ -166,7 +166,7 @@ void BreakpointRows::drawItem(std::uint32_t index, const sf::Vector2f& position,
 }
 
 DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
-    : rewindKeyHeld([] { return sf::Keyboard::isKeyPressed(sf::Keyboard::BackSpace); }), listingRows(shown),
+    : listingRows(shown),
       breakpointRows(shown), session(shown), isShown(std::move(tabShown))
 {
     root = panels.column();

@@ -99,7 +99,7 @@ public:
     // True while rewinding.
     bool rewinding() const { return rewindActive; }
 
-    std::function<bool()> rewindKeyHeld; // the rewind key is down; tests put their own here
+    std::function<bool()> rewindKeyHeld; // the rewind key is down (the window's answer, or a test's)
 
     std::shared_ptr<UI::Panel> root;                 // the tab's page
     std::shared_ptr<UI::TabbedInterface> pages;      // "Disassembly", "Breakpoints", "Memory"

@@ -161,6 +161,9 @@ public:
     std::function<GamepadState()> gamepads = readGamepads;  // what the gamepads hold; tests put their own here
     std::uint16_t heldPositions = 0; // grid positions the mouse or a gamepad held at the last pass, a bit each
     RedrawGate redrawGate;                                      // skips passes that would show the same picture
+    // The window has the keyboard: held keys (keypad, Pause, rewind) count only then, since the
+    // keyboard is read as a whole and keys typed into another window would play the program.
+    bool keyboardFocus = true;
     // The window keeps its picture after a present (measured when it opens): a pass where only
     // the machine picture changed then draws just the part with changed cells over the last picture.
     bool backBufferKept = false;

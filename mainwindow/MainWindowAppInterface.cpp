@@ -14,7 +14,7 @@ bool MainWindowAppInterface::isKeyPressed(std::uint8_t gridPosition)
 {
     // Keys typed into a field are text, not keypad presses; the mouse and gamepads play on.
     return gridPosition < window->keyMap.keys.size() &&
-           ((!window->typing() && keyQuery(window->keyMap.keys[gridPosition])) ||
+           ((window->keyboardFocus && !window->typing() && keyQuery(window->keyMap.keys[gridPosition])) ||
             (window->heldPositions >> gridPosition & 1u) != 0);
 }
 

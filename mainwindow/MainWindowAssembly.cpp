@@ -5,6 +5,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Keyboard.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,7 @@ void MainWindow::buildSidePanel()
     // "Debug": the stepping, the listing, the breakpoints and the memory. Its rows are built
     // while it is on show, once a pass, not before every instruction.
     debuggerPanel = std::make_unique<DebuggerPanel>(session, [this] { return isOnShow(*debuggerPanel->root); });
+    debuggerPanel->rewindKeyHeld = [this] { return keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::BackSpace); };
     tabs->addTab(debuggerPanel->root, "Debug");
     disassemblyList = debuggerPanel->listing;
     refreshDebugTab = [this, shown = std::string()]() mutable {

@@ -43,6 +43,8 @@ bool MainWindow::update()
     sf::Event event;
     while (window.pollEvent(event)) {
         eventTaken = true;
+        if (event.type == sf::Event::LostFocus || event.type == sf::Event::GainedFocus)
+            keyboardFocus = event.type == sf::Event::GainedFocus;
         if (event.type == sf::Event::KeyPressed && keypadPanel->choosingKey()) {
             keypadPanel->takeKey(event.key.code);
             continue;

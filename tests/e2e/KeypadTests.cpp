@@ -1,5 +1,7 @@
 #include "tests/e2e/DesktopTest.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <thread>
 
@@ -75,6 +77,71 @@ TEST_F(Keypad, OnScreenKeyHeldWithTheMouseIsSeenByTheProgram)
     EXPECT_GT(held.litCount(), 0u) << "the program did not see the key held";
     EXPECT_EQ(stillHeld.text(), held.text()) << "the key let go while the mouse held it";
     EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u) << "the program did not see the key released";
+}
+
+// A window of the test's own that takes the keyboard while it lives, as a terminal would.
+class OtherWindow {
+public:
+    OtherWindow()
+        : display(XOpenDisplay(nullptr))
+    {
+        if (!display)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 1300, 800, 100, 100, 0, 0, 0);
+        XMapWindow(display, window);
+        // Only a window on show can take the focus.
+        waitUntil(5, [this] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+        });
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    ~OtherWindow()
+    {
+        if (!display)
+            return;
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    // True when the window exists and has the keyboard.
+    bool hasFocus() const
+    {
+        ::Window focused = 0;
+        int revert = 0;
+        return display && XGetInputFocus(display, &focused, &revert) && focused == window;
+    }
+
+private:
+    Display* display;
+    ::Window window = 0;
+};
+
+// The keyboard is read as a whole: keys typed into another window (a terminal running the
+// console, say) must not play the program, and count again once the window has it back.
+TEST_F(Keypad, KeysCountOnlyWhileTheWindowHasTheKeyboard)
+{
+    start({writeProgram("five.ch8", showWhileFiveHeld)});
+    const auto litCount = [](unsigned count) {
+        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
+    };
+    ASSERT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
+    {
+        OtherWindow other;
+        ASSERT_TRUE(other.hasFocus());
+        runTool({"xdotool", "keydown", "w"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const MachinePicture elsewhere = waitForPicture([](const MachinePicture&) { return true; });
+        runTool({"xdotool", "keyup", "w"});
+        EXPECT_EQ(elsewhere.litCount(), 0u) << "W typed into another window played keypad 5";
+    }
+    app->keyDown("w"); // gives the window the keyboard again
+    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    app->keyUp("w");
+    EXPECT_GT(held.litCount(), 0u) << "W does not play keypad 5 once the window has the keyboard back";
 }
 
 // Real key events: the key waited for is taken from the window's events, and Escape while
