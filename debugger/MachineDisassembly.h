@@ -10,7 +10,8 @@ class VirtualMachine;
 // The disassembler's text for an instruction of a machine: the listing, the console and the
 // trace read words and pick the flavour the same way here, so that they never disagree.
 
-/// The word at `address` of `machine`'s memory, high byte first; 0 where it does not lie whole in memory.
+/// The word at `address` of `machine`'s memory, high byte first, read as the machine fetches it:
+/// in native 0 for bytes past the last, elsewhere wrapped into memory; 0 below address 0.
 std::uint16_t memoryWord(const Chip8::VirtualMachine& machine, long long address);
 
 /// Appends the text of `word`, followed in memory by `nextWord`, as `machine` runs it: shifts

@@ -83,6 +83,30 @@ TEST_F(DebuggerRows, XoChipLongLoadTakesItsAddressFromTheNextWord)
     EXPECT_EQ(debugger.disassemble(0xF73A), "loadpitch V7");
 }
 
+// The last address's row shows the word the machine would run there: native reads 0 past its
+// last byte, the profiles wrap to the first (here the font's F0).
+TEST_F(DebuggerRows, TheLastAddressShowsTheWordTheMachineRuns)
+{
+    struct Case {
+        const char* profile;
+        std::uint32_t address;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"native", 0xFFE, "FFE 6000 load V0, 0"},
+        {"originalChip8", 0xFFF, "FFF 60F0 load V0, F0"},
+        {"originalChip8", 0x1000, "1000 F090 NOT SUPPORTED: F0NN, I = 28bit address"}, // pc past the end wraps
+        {"xochip", 0xFFFF, "FFFF 60F0 load V0, F0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        machine->reset();
+        machine->profile = Chip8::findProfile(c.profile);
+        machine->memory[c.address & 0xFFFF] = 0x60;
+        EXPECT_EQ(debugger.rowText(c.address), c.text);
+    }
+}
+
 TEST_F(DebuggerRows, BreakpointStopsTheMachineBeforeTheInstruction)
 {
     put(0x200, 0x6005);
