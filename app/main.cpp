@@ -73,20 +73,27 @@ int main(int argc, char* argv[])
         }
     }
     std::unique_ptr<LineQueue> lines;
+    int quitStatus = 0; // quit N ends the window with N
     if (console) {
         // A terminal gets line editing, history and a prompt; anything else is just read.
         if (isatty(0))
             lines = std::make_unique<LineQueue>(stdin, stdout, "(chip8vm) ");
         else
-            lines = std::make_unique<LineQueue>(std::cin);
+            lines = std::make_unique<LineQueue>(std::cin, std::cout);
         // Commands act on the session between passes; the window shows what they did.
         application->beforePass = [&] {
+            // Before any line: a command would clear what the session said about the stop.
+            const std::string stopped = console->stopReport();
+            if (!stopped.empty())
+                lines->announce(stopped + '\n');
             bool took = false;
             while (const std::optional<std::string> line = lines->take()) {
                 took = true;
                 const Console::Outcome outcome = console->run(*line);
-                if (outcome.kind == Console::Outcome::Kind::Quit)
+                if (outcome.kind == Console::Outcome::Kind::Quit) {
+                    quitStatus = outcome.status;
                     return true;
+                }
                 if (!outcome.message.empty())
                     std::cout << "error: " << outcome.message << '\n';
             }
@@ -103,5 +110,5 @@ int main(int argc, char* argv[])
         std::cerr << "chip8vm: " << problem << '\n';
         return 1;
     }
-    return 0;
+    return quitStatus;
 }

@@ -399,8 +399,10 @@ Console::Console(Session& owner, std::ostream& output) : tracer(owner), session(
         if (kind == Session::MessageKind::MachineError) {
             machineError = text;
             tracer.dropPending();
-        } else if (kind == Session::MessageKind::Notice) {
+        } else if (kind == Session::MessageKind::Notice || kind == Session::MessageKind::DebugStop) {
             notices.push_back(text);
+            if (kind == Session::MessageKind::DebugStop)
+                debugStop = text;
         }
         if (passedMessages)
             passedMessages(kind, text);
@@ -452,6 +454,19 @@ Console::Outcome Console::finish(Outcome outcome)
     notices.clear();
     machineError.clear();
     return outcome;
+}
+
+std::string Console::stopReport()
+{
+    if (!letPlay || session.machine.status == Chip8::Running)
+        return {};
+    letPlay = false;
+    // Said between commands: run() has not cleared it yet.
+    std::string said = machineError.empty() ? debugStop : machineError;
+    machineError.clear();
+    debugStop.clear();
+    notices.clear();
+    return said;
 }
 
 Console::Outcome Console::runFrames(std::uint64_t frames, bool untilStopped)
@@ -539,6 +554,8 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
     case Verb::Continue:
         if (window && !command.given) {
             session.play(); // the window runs it from here
+            letPlay = true;
+            debugStop.clear();
             return finish({});
         }
         return finish(runFrames(command.given ? n[0] : continueFrames, true));

@@ -77,6 +77,10 @@ public:
     // The SHA-1 of the display cells as `screen-hash` prints it: 40 lower-case hex digits of the
     // view's cells row by row from the top left, one byte each (0 dark, 1 to 3 lit planes).
     static std::string screenHash(Chip8::VirtualMachine& machine);
+    // In a window, once the machine that continue let play has stopped: what stopped it (a
+    // breakpoint's, a watchpoint's or the machine error's message); "" until then, and when
+    // the user paused it.
+    std::string stopReport();
 
     std::string folder;                  // relative file names start here; "" for the current folder
     bool window = false;                 // a window runs the machine: continue only lets it play
@@ -111,4 +115,6 @@ private:
     Session::MessageHandler passedMessages; // the handler that was there before
     std::vector<std::string> notices;       // the session's notices during the command
     std::string machineError;               // the machine's error during the command
+    std::string debugStop;                  // the last breakpoint's or watchpoint's message
+    bool letPlay = false;                   // continue let the window play: its stop is reported
 };

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
+#include <ostream>
 
 #include <poll.h>
 #include <termios.h>
@@ -31,7 +32,7 @@ extern "C" void restoreTerminalAndEnd(int signal)
 
 } // namespace
 
-LineQueue::LineQueue(std::istream& in) : shared(std::make_shared<Shared>())
+LineQueue::LineQueue(std::istream& in, std::ostream& out) : shared(std::make_shared<Shared>()), streamOut(&out)
 {
     std::thread([state = shared, &in] {
         for (std::string line; std::getline(in, line);) {
@@ -43,7 +44,8 @@ LineQueue::LineQueue(std::istream& in) : shared(std::make_shared<Shared>())
     }).detach();
 }
 
-LineQueue::LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt) : shared(std::make_shared<Shared>())
+LineQueue::LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt)
+    : shared(std::make_shared<Shared>()), terminalOut(out)
 {
     terminalFd = fileno(in);
     tcgetattr(terminalFd, &terminalModes);
@@ -99,12 +101,22 @@ void LineQueue::readTerminal(Shared& state, std::FILE* in, std::FILE* out, const
             rl_callback_handler_remove();
     });
     for (;;) {
+        std::string announced;
         {
             const std::lock_guard<std::mutex> lock(state.mutex);
             if (state.ended || state.stopping) {
                 promptShown = !state.lines.empty() || state.ended || state.unfinished == 0;
                 break;
             }
+            announced.swap(state.announced);
+        }
+        if (!announced.empty()) {
+            // Over the prompt and the line so far, which come back under the text as they were.
+            rl_clear_visible_line();
+            std::fputs(announced.c_str(), out);
+            rl_on_new_line();
+            rl_redisplay();
+            std::fflush(out);
         }
         pollfd ready{fileno(in), POLLIN, 0};
         const int polled = poll(&ready, 1, 50);
@@ -140,6 +152,21 @@ void LineQueue::carriedOut()
         shared->unfinished = 0;
     }
     shared->carried.notify_all();
+}
+
+void LineQueue::announce(const std::string& text)
+{
+    if (streamOut) {
+        *streamOut << text << std::flush;
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    if (!shared->ended && !shared->stopping) {
+        shared->announced += text; // the reader shows it between two keys
+        return;
+    }
+    std::fputs(text.c_str(), terminalOut);
+    std::fflush(terminalOut);
 }
 
 bool LineQueue::ended()

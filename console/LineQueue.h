@@ -16,8 +16,9 @@
 // the line before, so that the command's output comes before it.
 class LineQueue {
 public:
-    // Starts reading `in` (which must outlive the process's use of it) line by line.
-    explicit LineQueue(std::istream& in);
+    // Starts reading `in` (which must outlive the process's use of it) line by line; what is
+    // announced goes to `out`.
+    LineQueue(std::istream& in, std::ostream& out);
     // Starts reading the terminal `in` with line editing and history, writing `prompt` and the
     // edited line to `out`. One such queue at a time: readline's state is the process's.
     LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt);
@@ -33,6 +34,9 @@ public:
     void carriedOut();
     // True once the input has ended and every line was taken.
     bool ended();
+    // Shows `text` (whole lines) that comes unasked, such as where a playing machine stopped:
+    // on a terminal above the prompt and the line being typed, which are shown again under it.
+    void announce(const std::string& text);
 
 private:
     // Shared with the reading thread; a stream's may outlive the queue (a read cannot be cut short).
@@ -40,6 +44,7 @@ private:
         std::mutex mutex;
         std::condition_variable carried; // a terminal's reader waits on it for its line's end
         std::deque<std::string> lines;
+        std::string announced; // for a terminal's reader to show above its prompt
         std::size_t unfinished = 0; // a terminal's lines given and not yet carried out
         bool ended = false;
         bool stopping = false; // the queue is going: a terminal's reader ends
@@ -48,5 +53,7 @@ private:
     static void readTerminal(Shared& state, std::FILE* in, std::FILE* out, const std::string& prompt);
 
     std::shared_ptr<Shared> shared;
+    std::ostream* streamOut = nullptr; // a stream's queue: where announcements go
+    std::FILE* terminalOut = nullptr;  // a terminal's: where they go once its reader has ended
     std::thread terminalReader; // joined by the destructor
 };

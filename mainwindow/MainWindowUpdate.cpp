@@ -381,6 +381,7 @@ void MainWindow::onSessionMessage(Session::MessageKind kind, const std::string& 
         std::cerr << text << std::endl;
         break;
     case Session::MessageKind::Notice:
+    case Session::MessageKind::DebugStop:
         break;
     }
     showMessage(text);

@@ -163,7 +163,7 @@ std::optional<DebugStop> Session::takeDebugStop()
         machine.status = Chip8::Stopped;
         history.changed(machine);
         if (!stop->message.empty())
-            report(MessageKind::Notice, stop->message);
+            report(MessageKind::DebugStop, stop->message);
     }
     return stop;
 }

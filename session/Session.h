@@ -28,6 +28,7 @@ public:
     enum class MessageKind {
         Clear,       // the last message no longer holds (text is empty)
         Notice,      // a refused file or a slot's result
+        DebugStop,   // the machine stopped at a breakpoint or a watchpoint
         MachineError // the machine stopped on a word it cannot run
     };
     using MessageHandler = std::function<void(MessageKind kind, const std::string& text)>;

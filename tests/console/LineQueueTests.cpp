@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -115,6 +116,33 @@ TEST(LineQueue, TerminalLinesAreEditedRecalledAndPromptedAfterTheirOutput)
     termios after{};
     tcgetattr(terminal.side, &after);
     EXPECT_TRUE(sameModes(after, terminal.modes));
+}
+
+// Text that comes unasked (where a playing machine stopped) shows above the prompt, which comes
+// back under it with the line typed so far; the line then goes on as typed.
+TEST(LineQueue, AnnouncementsShowAboveThePromptAndTheLineBeingTyped)
+{
+    Terminal terminal;
+    LineQueue queue(terminal.in, terminal.out, prompt);
+    ASSERT_TRUE(terminal.shows(prompt));
+    terminal.type("reg");
+    ASSERT_TRUE(terminal.shows(prompt + "reg"));
+    queue.announce("Breakpoint 1 at 0x204\n");
+    EXPECT_TRUE(terminal.shows("Breakpoint 1 at 0x204\r\n" + prompt + "reg")) << terminal.shown;
+    terminal.type("s\n");
+    EXPECT_EQ(nextLine(queue), "regs");
+    queue.carriedOut();
+}
+
+// A queue reading a stream (a pipe) writes what it announces straight to its output.
+TEST(LineQueue, AStreamQueueWritesAnnouncementsToItsOutput)
+{
+    std::istringstream in("step\n");
+    std::ostringstream out;
+    LineQueue queue(in, out);
+    EXPECT_EQ(nextLine(queue), "step");
+    queue.announce("Watchpoint 2 (write 0x300): 0x300 written at 0x206, 0x0 to 0x1\n");
+    EXPECT_EQ(out.str(), "Watchpoint 2 (write 0x300): 0x300 written at 0x206, 0x0 to 0x1\n");
 }
 
 // A queue that goes while a line is half typed (the window closed) gives the terminal its modes back.

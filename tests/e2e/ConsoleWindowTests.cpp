@@ -99,6 +99,8 @@ TEST_F(ConsoleWindow, BreakpointFromACommandStopsTheWindowsMachine)
     startWith({"--console", writeProgram("loop.ch8", pixelLoop)});
     send("reset\nbreak 0x204\ncontinue\n");
     EXPECT_NE(outputUntil("Breakpoint 1: 0x204\n").find("Breakpoint 1: 0x204\n"), std::string::npos) << shown;
+    // Where the window's machine stopped is said on the console too.
+    EXPECT_NE(outputUntil("Breakpoint 1 at 0x204\n").find("Breakpoint 1 at 0x204\n"), std::string::npos) << shown;
 
     const MachinePicture first = stillPicture();
     EXPECT_EQ(first.litCount(), 1u) << first.text();
@@ -108,6 +110,8 @@ TEST_F(ConsoleWindow, BreakpointFromACommandStopsTheWindowsMachine)
     EXPECT_NE(shown.find("V0=0x0 "), std::string::npos) << shown;
 
     send("continue\n");
+    shown.clear();
+    EXPECT_NE(outputUntil("Breakpoint 1 at 0x204\n").find("Breakpoint 1 at 0x204\n"), std::string::npos) << shown;
     const MachinePicture second = stillPicture();
     EXPECT_EQ(second.litCount(), 2u) << second.text();
     EXPECT_TRUE(second.lit(1, 0)) << second.text();
@@ -122,4 +126,13 @@ TEST_F(ConsoleWindow, BreakpointFromACommandStopsTheWindowsMachine)
     ASSERT_TRUE(app->requestClose());
     EXPECT_TRUE(app->process.waitForExit(10));
     EXPECT_EQ(app->process.exitStatus, 0) << errorOutput();
+}
+
+// quit N from the console ends the window with N, as it ends a script.
+TEST_F(ConsoleWindow, QuitEndsTheWindowWithItsStatus)
+{
+    startWith({"--console", writeProgram("loop.ch8", pixelLoop)});
+    send("quit 3\n");
+    EXPECT_TRUE(app->process.waitForExit(10));
+    EXPECT_EQ(app->process.exitStatus, 3) << errorOutput();
 }
