@@ -217,7 +217,7 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     setMargins(*hint, 5, 5, 0, 0);
     breakpointsTab->add(hint);
     breakpointField = std::make_shared<UI::TextField>("", 12);
-    breakpointField->maxLength = 40;
+    breakpointField->maxLength = 200;
     breakpointField->horizontalStretch = 1;
     setMargins(*breakpointField, 5, 5, 0, 2);
     breakpointField->commit = [this](const std::string& text) {

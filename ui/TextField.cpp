@@ -48,10 +48,26 @@ void TextField::draw(sf::RenderTarget& target)
     caption.setFillColor(refused ? refusedColor : textColor);
     const float textTop = position.y + (size.y - 12.f * 1.72f) * 0.5f;
     caption.setPosition(position.x + padding, textTop);
-    target.draw(caption);
+    // A text wider than the box shows what fits: its end while edited, where the caret is,
+    // else its start.
+    const float room = size.x - 2 * padding - 3.f;
+    const auto width = [this](std::size_t from, std::size_t to) {
+        return caption.findCharacterPos(to).x - caption.findCharacterPos(from).x;
+    };
+    std::size_t first = 0, last = text.size();
+    while (last > first && width(first, last) > room) {
+        if (focused)
+            ++first;
+        else
+            --last;
+    }
+    sf::Text shown = caption;
+    if (first != 0 || last != text.size())
+        shown.setString(text.substr(first, last - first));
+    target.draw(shown);
     if (focused) {
         // The caret sits after the last character: editing happens only at the end.
-        const sf::Vector2f end = caption.findCharacterPos(text.size());
+        const sf::Vector2f end = shown.findCharacterPos(shown.getString().getSize());
         sf::RectangleShape caret(sf::Vector2f(1.f, 14.f));
         caret.setPosition(end.x + 1.f, textTop + 2.f);
         caret.setFillColor(focusColor);

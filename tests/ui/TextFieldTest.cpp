@@ -154,6 +154,43 @@ TEST_F(TextFieldTest, OutsideUpdatesWaitForTheEdit)
     EXPECT_EQ("150", field.accepted);
 }
 
+// A text longer than the box stays inside it: while edited its end shows, with the caret;
+// otherwise its start.
+TEST_F(TextFieldTest, LongTextStaysInsideTheBoxShowingItsEndWhileEdited)
+{
+    UI::TextField wide{"", 6}; // made once the font is there, so that its text is drawn
+    wide.setBounds({10, 10}, {100, 24});
+    wide.maxLength = 60;
+    const auto drawnOutside = [](const sf::Image& picture) {
+        for (unsigned y = 0; y < picture.getSize().y; ++y)
+            for (unsigned x = 111; x < picture.getSize().x; ++x) // the box spans 10 to 110
+                if (picture.getPixel(x, y) != sf::Color::Black)
+                    return true;
+        return false;
+    };
+    const auto shows = [](const sf::Image& picture, unsigned left, unsigned right, sf::Color colour) {
+        for (unsigned y = 12; y < 32; ++y)
+            for (unsigned x = left; x < right; ++x)
+                if (picture.getPixel(x, y) == colour)
+                    return true;
+        return false;
+    };
+    wide.handleEvent(clickInside);
+    for (int i = 0; i < 40; ++i)
+        wide.handleEvent(typed('8'));
+    ASSERT_EQ(wide.text, std::string(40, '8'));
+    const sf::Image edited = UiTest::render(wide, 300, 40);
+    EXPECT_FALSE(drawnOutside(edited));
+    EXPECT_TRUE(shows(edited, 95, 109, wide.focusColor)) << "no caret at the box's right end";
+
+    wide.handleEvent(key(sf::Keyboard::Escape));
+    wide.setText(std::string(40, '7'));
+    const sf::Image still = UiTest::render(wide, 300, 40);
+    EXPECT_FALSE(drawnOutside(still));
+    EXPECT_TRUE(shows(still, 14, 30, wide.textColor)) << "the start of the text is not shown";
+    EXPECT_EQ(std::string(wide.caption.getString()), std::string(40, '7'));
+}
+
 TEST_F(TextFieldTest, OutlineShowsFocusAndRefusal)
 {
     const auto outline = [this] { return UiTest::render(field, 120, 40).getPixel(10, 20); };
