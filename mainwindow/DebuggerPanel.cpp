@@ -293,21 +293,27 @@ void DebuggerPanel::follow()
     shownPc = ~0u;
 }
 
+void DebuggerPanel::startAction()
+{
+    tell(""); // the action is news: a message left by an earlier one would read as its result
+    follow();
+}
+
 void DebuggerPanel::stepInto()
 {
-    follow();
+    startAction();
     session.stepInto();
 }
 
 void DebuggerPanel::stepOver()
 {
-    follow();
+    startAction();
     session.stepOver();
 }
 
 void DebuggerPanel::stepOut()
 {
-    follow();
+    startAction();
     session.stepOut();
 }
 
@@ -317,13 +323,13 @@ void DebuggerPanel::runToSelected()
         tell("Run to: select a row of the listing first");
         return;
     }
-    follow();
+    startAction();
     session.runTo(listingRows.addressOf(listingRows.selected));
 }
 
 void DebuggerPanel::stepBack()
 {
-    follow();
+    startAction();
     session.stepBack(1);
 }
 
@@ -333,14 +339,14 @@ void DebuggerPanel::startRewind()
         return;
     rewindActive = true;
     resumeAfterRewind = session.machine.status == Chip8::Running;
-    follow();
+    startAction();
 }
 
 bool DebuggerPanel::handleKey(const sf::Event::KeyEvent& key)
 {
     switch (key.code) {
     case sf::Keyboard::F5:
-        follow();
+        startAction();
         session.play();
         return true;
     case sf::Keyboard::F10:

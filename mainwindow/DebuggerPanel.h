@@ -118,6 +118,8 @@ private:
     void tell(const std::string& text);
     // The listing follows pc again from the next pass.
     void follow();
+    // A stepping action begins: the message line is cleared for what it says, and the listing follows pc.
+    void startAction();
     // True when the sub-page `page` is on show.
     bool pageShown(int page) const;
 

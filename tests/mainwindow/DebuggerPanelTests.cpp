@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -334,6 +335,30 @@ TEST_F(DebuggerPanelTest, TheMemoryPageHighlightsWrittenBytesAndEditsWhilePaused
     send(UiTest::keyPressed(sf::Keyboard::Enter));
     EXPECT_EQ(session.machine.memory[0x304], 0);
     EXPECT_EQ(messages.back(), "Pause the machine to change its memory");
+}
+
+// Every stepping action is news: a message left by the one before (here step out's refusal at
+// the top level) no longer holds once another begins.
+TEST_F(DebuggerPanelTest, SteppingClearsTheMessageLeftBefore)
+{
+    std::string message;
+    session.onMessage = [&message](Session::MessageKind kind, const std::string& text) {
+        message = kind == Session::MessageKind::Clear ? "" : text;
+    };
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"into", [this] { panel.stepInto(); }},
+        {"over", [this] { panel.stepOver(); }},
+        {"rewind", [this] { panel.startRewind(); }},
+        {"back", [this] { panel.stepBack(); }}, // last: it goes back into the subroutine stepped over
+    };
+    panel.stepInto(); // something to step back over
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        panel.stepOut();
+        ASSERT_EQ(message, "Step out: not in a subroutine");
+        action();
+        EXPECT_EQ(message, "");
+    }
 }
 
 TEST_F(DebuggerPanelTest, TheMemoryPageFollowsPcIOrATypedAddress)
