@@ -37,11 +37,9 @@ const std::string& Debugger::rowText(std::uint32_t address)
 
 Debugger::CachedRow& Debugger::cachedRow(std::size_t slot, std::uint16_t word, std::uint16_t nextWord)
 {
-    const bool shiftFromVy = machine->shiftFromVy;
-    const bool xoChip = Chip8::runsXoChip(*machine->profile);
+    const unsigned flavour = disassemblyFlavour(*machine);
     CachedRow& row = rowCache[slot];
-    if (!row.built || row.word != word || row.nextWord != nextWord || row.shiftFromVy != shiftFromVy ||
-        row.xoChip != xoChip) {
+    if (!row.built || row.word != word || row.nextWord != nextWord || row.flavour != flavour) {
         // "address word mnemonic", numbers in the user's hex format.
         row.text.clear();
         appendHex(row.text, static_cast<std::uint32_t>(slot));
@@ -52,8 +50,7 @@ Debugger::CachedRow& Debugger::cachedRow(std::size_t slot, std::uint16_t word, s
         row.built = true;
         row.word = word;
         row.nextWord = nextWord;
-        row.shiftFromVy = shiftFromVy;
-        row.xoChip = xoChip;
+        row.flavour = flavour;
     }
     return row;
 }

@@ -42,8 +42,7 @@ private:
     // machine's flavour are unchanged: the window asks for a screenful on every pass.
     struct CachedRow {
         bool built = false;
-        bool shiftFromVy = false;
-        bool xoChip = false;
+        unsigned flavour = 0; // disassemblyFlavour when built
         std::uint16_t word = 0;
         std::uint16_t nextWord = 0;
         std::string text;

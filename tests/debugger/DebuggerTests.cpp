@@ -83,6 +83,42 @@ TEST_F(DebuggerRows, XoChipLongLoadTakesItsAddressFromTheNextWord)
     EXPECT_EQ(debugger.disassemble(0xF73A), "loadpitch V7");
 }
 
+// On a profile's machine the keypad skips and BNNN run, and the listing names them (native's
+// own texts call them unsupported); BNNN follows the jump switch.
+TEST_F(DebuggerRows, ProfilesNameTheKeypadSkipsAndTheOffsetJump)
+{
+    put(0x300, 0xE39E);
+    put(0x302, 0xE4A1);
+    put(0x304, 0xB2A0);
+    put(0x306, 0xE3FF);
+    struct Case {
+        const char* profile;
+        bool jump;
+        const char* texts[4];
+    };
+    const Case cases[] = {
+        {"native", false,
+         {"300 E39E NOT SUPPORTED: invalid keypress instruction", "302 E4A1 NOT SUPPORTED: invalid keypress instruction",
+          "304 B2A0 NOT SUPPORTED: jumpv0 2A0, V0", "306 E3FF NOT SUPPORTED: invalid keypress instruction"}},
+        {"modernChip8", false,
+         {"300 E39E skipifkey V3", "302 E4A1 skipifnotkey V4", "304 B2A0 jumpv0 2A0, V0",
+          "306 E3FF NOT SUPPORTED: invalid keypress instruction"}},
+        {"modernChip8", true, // the rows built above follow the switch
+         {"300 E39E skipifkey V3", "302 E4A1 skipifnotkey V4", "304 B2A0 jumpvx 2A0, V2",
+          "306 E3FF NOT SUPPORTED: invalid keypress instruction"}},
+        {"xochip", false,
+         {"300 E39E skipifkey V3", "302 E4A1 skipifnotkey V4", "304 B2A0 jumpv0 2A0, V0",
+          "306 E3FF NOT SUPPORTED: invalid keypress instruction"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + (c.jump ? " with jump" : ""));
+        machine->profile = Chip8::findProfile(c.profile);
+        machine->quirks = c.jump ? Chip8::QuirkSet{Chip8::Quirk::jump} : Chip8::QuirkSet{};
+        for (std::uint32_t row = 0; row < 4; ++row)
+            EXPECT_EQ(debugger.rowText(0x300 + 2 * row), c.texts[row]);
+    }
+}
+
 // The last address's row shows the word the machine would run there: native reads 0 past its
 // last byte, the profiles wrap to the first (here the font's F0).
 TEST_F(DebuggerRows, TheLastAddressShowsTheWordTheMachineRuns)
