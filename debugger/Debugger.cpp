@@ -3,7 +3,6 @@
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
 #include "debugger/MachineDisassembly.h"
-#include "vm/Profile.h"
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>

@@ -63,6 +63,8 @@ private:
     // Marks the follow buttons.
     void showFollow();
     std::uint32_t memorySize() const;
+    // Tells the user `text` on the message line.
+    void tell(const std::string& text);
 
     Session& session;
     std::function<bool()> isShown;

@@ -389,8 +389,19 @@ TEST_F(DebuggerPanelTest, TheMemoryPageFollowsPcIOrATypedAddress)
     field.setText("");
     clickAt(field.position.x + 5, field.position.y + 5);
     type("1000");
+    messages.clear();
     send(UiTest::keyPressed(sf::Keyboard::Enter));
     EXPECT_TRUE(field.refused) << "beyond native's memory";
+    EXPECT_EQ(messages, std::vector<std::string>{"Memory: 0x1000 lies outside memory (0x0-0xFFE)"});
+    send(UiTest::keyPressed(sf::Keyboard::Escape));
+    field.setText("");
+    clickAt(field.position.x + 5, field.position.y + 5);
+    panel.refresh(); // a pass: a field of a hidden page at the same place lets go
+    type("0x");
+    messages.clear();
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_TRUE(field.refused);
+    EXPECT_EQ(messages, std::vector<std::string>{"Memory: 0x is not an address (hex digits, such as 0x300)"});
 }
 
 } // namespace
