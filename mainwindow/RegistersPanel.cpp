@@ -110,8 +110,10 @@ bool RegistersPanel::refresh(bool suspended)
     const bool stopped = halted();
     changes.see(values, stopped);
     // A value typed while the machine ran on would be written over a register it no longer knows.
-    if (!stopped && editing())
+    if (!stopped && editing()) {
         cancelEdit();
+        refuseWhileRunning();
+    }
 
     bool changed = false;
     const auto show = [&changed](UI::Label& label, const std::string& text) {
@@ -162,11 +164,16 @@ void RegistersPanel::cancelEdit()
     shownValues.reset(); // the fields show their last accepted texts: all are written again
 }
 
+void RegistersPanel::refuseWhileRunning()
+{
+    if (session.onMessage)
+        session.onMessage(Session::MessageKind::Notice, "Pause the machine to change a register.");
+}
+
 bool RegistersPanel::commit(int reg, const std::string& text)
 {
     if (!halted()) {
-        if (session.onMessage)
-            session.onMessage(Session::MessageKind::Notice, "Pause the machine to change a register.");
+        refuseWhileRunning();
         return false;
     }
     if (text.empty() || text.size() > maxDigits)

@@ -70,6 +70,8 @@ public:
 private:
     // Writes the typed hex text into register `reg`; false refuses it.
     bool commit(int reg, const std::string& text);
+    // Says that registers change only while the machine does not advance.
+    void refuseWhileRunning();
 
     Session& session;
     std::function<bool()> halted;

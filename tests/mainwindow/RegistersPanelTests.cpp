@@ -152,10 +152,12 @@ TEST_F(RegistersPanelTest, NothingIsEditedWhileTheMachineRuns)
     EXPECT_EQ(machine->V[3], 0);
     EXPECT_NE(window->messageLabel->text.find("Pause"), std::string::npos) << window->messageLabel->text;
 
-    // A field clicked while running gives its keyboard back at the next pass.
+    // A field clicked while running gives its keyboard back at the next pass, and says why.
+    window->clearMessage();
     click(v3);
     window->update();
     EXPECT_FALSE(window->typing());
+    EXPECT_EQ(window->messageLabel->text, "Pause the machine to change a register.");
 
     // The Pause key's suspended loop does not advance either: editing is allowed there.
     window->suspended = true;
