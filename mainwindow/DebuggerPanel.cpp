@@ -2,10 +2,10 @@
 
 #include "debugger/BreakpointText.h"
 #include "debugger/HexText.h"
+#include "debugger/MachineDisassembly.h"
 #include "ui/ApplicationFont.h"
 #include "ui/TextFit.h"
 #include "ui/Label.h"
-#include "vm/MemoryAccess.h"
 
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -143,8 +143,11 @@ std::string BreakpointRows::text(std::uint32_t index) const
         return {};
     const Breakpoint& entry = entries[index];
     std::string row = std::to_string(entry.id) + " " + entry.describe();
-    if (entry.kind == Breakpoint::Kind::Code && entry.address + 1 < session.machine.memorySize())
-        row += ": " + session.debugger.disassemble(Chip8::fetchWord(session.machine, entry.address));
+    if (entry.kind == Breakpoint::Kind::Code) {
+        row += ": ";
+        appendDisassembly(row, session.machine, memoryWord(session.machine, entry.address),
+                          memoryWord(session.machine, entry.address + 2LL));
+    }
     return row + "; hits " + std::to_string(entry.hits);
 }
 

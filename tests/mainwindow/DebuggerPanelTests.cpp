@@ -2,6 +2,7 @@
 
 #include "tests/debugger/TestFont.h"
 #include "tests/ui/Support.h"
+#include "vm/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,17 @@ TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
     EXPECT_EQ(panel.breakpointRows.text(0), "2 write 0x300-0x30F; hits 1");
     clickAt(panel.removeButton->position.x + 5, panel.removeButton->position.y + 5);
     EXPECT_EQ(panel.breakpointRows.getItemCount(), 1) << "nothing selected: nothing removed";
+}
+
+// A breakpoint's row shows its instruction as the machine reads it, also beyond native's memory.
+TEST_F(DebuggerPanelTest, BreakpointRowsShowTheInstructionTheMachineRuns)
+{
+    session.machine.profile = Chip8::findProfile("xochip");
+    session.machine.memory[0x1200] = 0xF0;
+    session.machine.memory[0x1202] = 0x12;
+    session.machine.memory[0x1203] = 0x34;
+    session.debugger.breakpoints.addBreakpoint(0x1200);
+    EXPECT_EQ(panel.breakpointRows.text(0), "1 0x1200: loadilong 1234; hits 0");
 }
 
 TEST_F(DebuggerPanelTest, TheMemoryPageHighlightsWrittenBytesAndEditsWhilePaused)
