@@ -93,6 +93,12 @@ Breakpoints& Breakpoints::operator=(std::initializer_list<std::uint32_t> address
 
 Breakpoints::Added Breakpoints::append(Breakpoint entry)
 {
+    // A second entry the same as one there would only count its hits twice.
+    const std::string what = entry.describe();
+    for (const Breakpoint& there : entries)
+        if (there.kind == entry.kind && there.describe() == what)
+            return {0, std::string(there.kind == Breakpoint::Kind::Code ? "the same as breakpoint " : "the same as watchpoint ") +
+                           std::to_string(there.id)};
     entry.id = nextId++;
     entries.push_back(std::move(entry));
     index();

@@ -140,6 +140,7 @@ private:
         std::uint16_t pc = 0;
     };
 
+    // Adds `entry` with the next id; refused when one of the same kind says the same.
     Added append(Breakpoint entry);
     // Rebuilds the lookup tables from the entries.
     void index();

@@ -80,6 +80,17 @@ TEST(BreakpointList, RefusesWhatCannotBeWatchedWithAReason)
     EXPECT_FALSE(breakpoints.active());
     EXPECT_EQ(breakpoints.addBreakpoint(0x200, "   ").id, 1); // a blank condition is none
     EXPECT_FALSE(breakpoints.find(1)->condition);
+
+    // The same twice is refused; the same place with another condition or access is not.
+    EXPECT_EQ(breakpoints.addBreakpoint(0x200).error, "the same as breakpoint 1");
+    EXPECT_EQ(breakpoints.addBreakpoint(0x200, "V3 == 1").id, 2);
+    EXPECT_EQ(breakpoints.addBreakpoint(0x200, "V3 == 1").error, "the same as breakpoint 2");
+    EXPECT_EQ(breakpoints.addMemoryWatch(0x300, 0x30F, false, true).id, 3);
+    EXPECT_EQ(breakpoints.addMemoryWatch(0x300, 0x30F, false, true).error, "the same as watchpoint 3");
+    EXPECT_EQ(breakpoints.addMemoryWatch(0x300, 0x30F, true, false).id, 4);
+    EXPECT_EQ(breakpoints.addRegisterWatch("V3").id, 5);
+    EXPECT_EQ(breakpoints.addRegisterWatch("V3").error, "the same as watchpoint 5");
+    EXPECT_EQ(breakpoints.list().size(), 5u);
 }
 
 } // namespace
