@@ -226,10 +226,10 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     breakpointField->commit = [this](const std::string& text) {
         const Breakpoints::Added added = addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize());
         if (!added.id) {
-            tell("Not added: " + added.error);
+            session.tell("Not added: " + added.error);
             return false;
         }
-        tell("");
+        session.tell("");
         clearField = true;
         return true;
     };
@@ -284,12 +284,6 @@ bool DebuggerPanel::pageShown(int page) const
     return isShown() && pages->selectedIndex == page;
 }
 
-void DebuggerPanel::tell(const std::string& text)
-{
-    if (session.onMessage)
-        session.onMessage(text.empty() ? Session::MessageKind::Clear : Session::MessageKind::Notice, text);
-}
-
 void DebuggerPanel::follow()
 {
     following = true;
@@ -298,7 +292,7 @@ void DebuggerPanel::follow()
 
 void DebuggerPanel::startAction()
 {
-    tell(""); // the action is news: a message left by an earlier one would read as its result
+    session.tell(""); // the action is news: a message left by an earlier one would read as its result
     follow();
 }
 
@@ -323,7 +317,7 @@ void DebuggerPanel::stepOut()
 void DebuggerPanel::runToSelected()
 {
     if (listingRows.selected < 0) {
-        tell("Run to: select a row of the listing first");
+        session.tell("Run to: select a row of the listing first");
         return;
     }
     startAction();

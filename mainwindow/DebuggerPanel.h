@@ -114,8 +114,6 @@ public:
     static constexpr int disassemblyPage = 0, breakpointsPage = 1, memoryPage = 2; // indexes of `pages`
 
 private:
-    // Tells the user `text` on the message line.
-    void tell(const std::string& text);
     // The listing follows pc again from the next pass.
     void follow();
     // A stepping action begins: the message line is cleared for what it says, and the listing follows pc.

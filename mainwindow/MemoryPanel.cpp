@@ -81,12 +81,12 @@ MemoryPanel::MemoryPanel(Session& shown, std::function<bool()> pageShown)
     addressField->commit = [this](const std::string& text) {
         const std::string digits = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? text.substr(2) : text;
         if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-            tell("Memory: " + text + " is not an address (hex digits, such as 0x300)");
+            session.tell("Memory: " + text + " is not an address (hex digits, such as 0x300)");
             return false;
         }
         const unsigned long address = std::stoul(digits, nullptr, 16);
         if (address >= memorySize()) {
-            tell("Memory: " + outsideMemory(address, address, memorySize()));
+            session.tell("Memory: " + outsideMemory(address, address, memorySize()));
             return false;
         }
         follow(Follow::Address, static_cast<std::uint32_t>(address));
@@ -112,12 +112,6 @@ MemoryPanel::MemoryPanel(Session& shown, std::function<bool()> pageShown)
     root->add(list);
     root->add(std::make_shared<EventHook>([this](const sf::Event& event) { return handleEditEvent(event); }));
     showFollow();
-}
-
-void MemoryPanel::tell(const std::string& text)
-{
-    if (session.onMessage)
-        session.onMessage(Session::MessageKind::Notice, text);
 }
 
 std::uint32_t MemoryPanel::memorySize() const
@@ -299,7 +293,7 @@ bool MemoryPanel::handleEditEvent(const sf::Event& event)
         } else if (event.key.code == sf::Keyboard::Enter && !typed.empty()) {
             const unsigned long value = std::stoul(typed, nullptr, 16);
             if (value > 0xFF) {
-                tell("0x" + typed + " does not fit in a byte");
+                session.tell("0x" + typed + " does not fit in a byte");
                 return true;
             }
             if (session.writeMemory(*editing, static_cast<std::uint8_t>(value)))

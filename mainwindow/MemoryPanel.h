@@ -63,8 +63,6 @@ private:
     // Marks the follow buttons.
     void showFollow();
     std::uint32_t memorySize() const;
-    // Tells the user `text` on the message line.
-    void tell(const std::string& text);
 
     Session& session;
     std::function<bool()> isShown;

@@ -166,8 +166,7 @@ void RegistersPanel::cancelEdit()
 
 void RegistersPanel::refuseWhileRunning()
 {
-    if (session.onMessage)
-        session.onMessage(Session::MessageKind::Notice, "Pause the machine to change a register.");
+    session.tell("Pause the machine to change a register.");
 }
 
 bool RegistersPanel::commit(int reg, const std::string& text)

@@ -350,6 +350,11 @@ void Session::stopOnError(const Chip8::MachineError& error)
     report(MessageKind::MachineError, machineErrorText(machine, error));
 }
 
+void Session::tell(const std::string& text)
+{
+    report(text.empty() ? MessageKind::Clear : MessageKind::Notice, text);
+}
+
 void Session::report(MessageKind kind, const std::string& text)
 {
     if (onMessage)

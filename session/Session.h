@@ -100,6 +100,8 @@ public:
     bool writeMemory(std::uint32_t address, std::uint8_t value);
     // Every reset from now on seeds the random generator with `seed`, this one included.
     void fixSeed(std::uint32_t seed);
+    // Tells the user `text` as a notice through onMessage; "" clears the last message.
+    void tell(const std::string& text);
 
     // How the program runs: set at every load from the database, the remembered choices and
     // the command line (see resolveMachineSetup), and changed by the calls below.

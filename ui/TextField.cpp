@@ -61,13 +61,17 @@ void TextField::draw(sf::RenderTarget& target)
         else
             --last;
     }
-    sf::Text shown = caption;
-    if (first != 0 || last != text.size())
-        shown.setString(text.substr(first, last - first));
-    target.draw(shown);
+    sf::Text cut;
+    const sf::Text* shown = &caption;
+    if (first != 0 || last != text.size()) {
+        cut = caption;
+        cut.setString(text.substr(first, last - first));
+        shown = &cut;
+    }
+    target.draw(*shown);
     if (focused) {
         // The caret sits after the last character: editing happens only at the end.
-        const sf::Vector2f end = shown.findCharacterPos(shown.getString().getSize());
+        const sf::Vector2f end = shown->findCharacterPos(shown->getString().getSize());
         sf::RectangleShape caret(sf::Vector2f(1.f, 14.f));
         caret.setPosition(end.x + 1.f, textTop + 2.f);
         caret.setFillColor(focusColor);
