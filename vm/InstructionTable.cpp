@@ -188,13 +188,16 @@ MemoryTouch memoryTouched(const InstructionInfo& info, std::uint16_t word, const
     return {i, rows * bytesPerRow * planes, false};
 }
 
+QuirkSet nativeListingQuirks(bool shiftFromVy)
+{
+    QuirkSet quirks{Quirk::memoryLeaveIUnchanged};
+    quirks.set(Quirk::shift, !shiftFromVy);
+    return quirks;
+}
+
 QuirkSet listingQuirks(const VirtualMachine& machine)
 {
-    if (!isNative(*machine.profile))
-        return machine.quirks;
-    QuirkSet quirks{Quirk::memoryLeaveIUnchanged};
-    quirks.set(Quirk::shift, !machine.shiftFromVy);
-    return quirks;
+    return isNative(*machine.profile) ? nativeListingQuirks(machine.shiftFromVy) : machine.quirks;
 }
 
 std::string_view listingText(const InstructionInfo& info, QuirkSet quirks)

@@ -147,8 +147,11 @@ struct MemoryTouch {
 // The memory `info`, started by `word`, touches when `machine` runs it in its present state.
 MemoryTouch memoryTouched(const InstructionInfo& info, std::uint16_t word, const VirtualMachine& machine);
 
-// The switches as the listing sees them on `machine`: its quirks, or in native the ones its
-// own rules behave like (it shifts in place unless shiftFromVy, and FX55 / FX65 leave I).
+// The switches native's own rules behave like: it shifts in place unless shiftFromVy, and
+// FX55 / FX65 leave I where it was.
+QuirkSet nativeListingQuirks(bool shiftFromVy);
+
+// The switches as the listing sees them on `machine`: its quirks, or native's rules.
 QuirkSet listingQuirks(const VirtualMachine& machine);
 
 // The listing text of `info` with these switches on.
