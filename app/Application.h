@@ -17,9 +17,10 @@
 // reverse: the session (machine, program, debugger), the window and the front end.
 class Application {
 public:
-    // Loads the font, opens the window on the session, removes what killed saves left
-    // behind, wires the front end and boots the built-in program (pc 0x200, status Initialized).
-    Application();
+    // Loads the font, opens the window on the session with the user's `settings`, removes
+    // what killed saves left behind, wires the front end and boots the built-in program (pc
+    // 0x200, status Initialized).
+    explicit Application(SettingsLoad settings = loadSettings(settingsFilePath()));
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
