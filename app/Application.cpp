@@ -85,6 +85,8 @@ void Application::run()
 
 bool Application::runPass()
 {
+    if (endSignals.received())
+        return true;
     if (beforePass && beforePass())
         return true;
     loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));

@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowAppInterface.h"
 #include "platform/AudioOutput.h"
 #include "platform/DropTarget.h"
+#include "platform/EndSignals.h"
 #include "session/Session.h"
 
 #include <SFML/System/Clock.hpp>
@@ -25,7 +26,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Runs passes until the user quits.
+    // Runs passes until the user quits or a signal asks the program to end.
     void run();
     // One pass: the Pause key, the frame that is due, dropped files, then the window's update.
     // True when the program is to end.
@@ -34,6 +35,9 @@ public:
     void setMuted(bool muted);
     // Writes the settings; a failure is shown in the window and changes nothing else.
     void saveSettings();
+
+    // Notes SIGTERM, SIGINT and SIGHUP from the start, so that they end the program as Escape does.
+    Platform::EndSignals endSignals;
 
 private:
     // Loads the shared font first: the window's widgets measure their texts with it.

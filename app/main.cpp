@@ -115,5 +115,8 @@ int main(int argc, char* argv[])
         std::cerr << "chip8vm: " << problem << '\n';
         return 1;
     }
+    // Ended by a signal: the status a shell gives a process the signal ended.
+    if (const int signal = application->endSignals.received())
+        return 128 + signal;
     return quitStatus;
 }
