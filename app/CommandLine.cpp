@@ -49,6 +49,11 @@ const char* const usageText =
 
 const char* const versionText = "chip8vm " CHIP8VM_VERSION;
 
+std::string commandLineErrorText(const std::string& message)
+{
+    return "chip8vm: " + message + "\n\n" + usageText;
+}
+
 namespace {
 
 CommandLine invalid(const std::string& error)
