@@ -773,8 +773,13 @@ std::uint32_t Assembly::emitForm(const Form& form, const Bound* bound, std::size
     emit(static_cast<std::uint8_t>(form.pattern));
     for (int k = 2; k < form.size; ++k)
         emit(0);
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t k = 0; k < count; ++k) {
         place(address, slotOf(bound[k].field), 0, bound[k].operand);
+        // A field narrower than its nibble (plane takes 0 to 3) must leave the naming bits alone.
+        const unsigned word = static_cast<unsigned>(memory[address] << 8 | memory[address + 1]);
+        if ((word & form.mask) != form.pattern)
+            fail(bound[k].operand.token, numberText(bound[k].operand.value) + " is too large for " + quoted(form.octo));
+    }
     return address;
 }
 
