@@ -472,6 +472,11 @@ Token Assembly::expect(std::string_view word, const char* what)
 
 void Assembly::push(const std::vector<BodyToken>& body, const Token& at)
 {
+    // A body whose last token has been read is done: dropping it first lets a macro that
+    // ends by using itself run on (to the token bound) instead of nesting without end.
+    while (depth > 0 && frames[depth - 1].position >= frames[depth - 1].body->size() &&
+           (!frames[depth - 1].mode || frames[depth - 1].character + 1 >= frames[depth - 1].characters.size()))
+        --depth;
     if (depth >= maxMacroDepth)
         fail(at, "macros expand inside one another more than " + std::to_string(maxMacroDepth) +
                      " deep; does " + quoted(at.text) + " expand itself?");
