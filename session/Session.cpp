@@ -46,8 +46,8 @@ bool Session::openProgramFile(const std::string& path)
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
     // The profile, and with it the size limit, follows from the program's SHA-1.
     const std::string problem =
-        loadProgramFile(path, image, machine, [this](const std::vector<std::uint8_t>& bytes) {
-            const std::string bytesSha1 = sha1Hex(bytes.data(), bytes.size());
+        loadProgramFile(path, image, machine, [this](const FileProgram& program) {
+            const std::string bytesSha1 = sha1Hex(program.bytes.data(), program.bytes.size());
             const ProgramChoices remembered = rememberedChoices(bytesSha1);
             const ProgramFacts* known = database ? database->find(bytesSha1) : nullptr;
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
