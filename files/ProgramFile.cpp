@@ -1,6 +1,7 @@
 #include "files/ProgramFile.h"
 
 #include "assembler/Assembler.h"
+#include "files/Cartridge.h"
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
@@ -72,31 +73,36 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
 
 std::string assembleFile(const std::string& path, FileProgram& program)
 {
-    std::string source;
-    const std::string problem = readFileBytes(path, maxSourceSize, source);
+    Cartridge cartridge;
+    std::string problem = isCartridgePath(path) ? readCartridge(path, cartridge)
+                                                : readFileBytes(path, maxSourceSize, cartridge.source);
     if (!problem.empty())
         return problem;
-    Assembler::Result assembled = Assembler::assemble(source, path);
+    Assembler::Result assembled = Assembler::assemble(cartridge.source, path);
     if (!assembled)
         return assembled.fault().text();
     program.bytes = std::move(assembled.program().bytes);
+    program.cartridge.reset();
+    if (isCartridgePath(path))
+        program.cartridge = std::move(cartridge.options);
     return "";
 }
 
 std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program)
 {
-    if (isSourcePath(path))
+    if (isSourcePath(path) || isCartridgePath(path))
         return assembleFile(path, program);
     std::string bytes;
     const std::string error = readFileBytes(path, maxSize, bytes);
     if (!error.empty())
         return error;
     program.bytes.assign(bytes.begin(), bytes.end());
+    program.cartridge.reset();
     return "";
 }
 
 std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit)
+                            const ProgramSizeLimit& limit, std::optional<ProgramFacts>* cartridge)
 {
     FileProgram program;
     const std::string error = readProgram(path, limit ? largestProgramSize : maxProgramSize, program);
@@ -104,7 +110,7 @@ std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& 
         return error;
     // An empty file is most likely a failed download or copy: running it would only
     // throw the user's game away for a blank machine.
-    const bool source = isSourcePath(path);
+    const bool source = isSourcePath(path) || isCartridgePath(path);
     if (program.bytes.empty())
         return refusal(path, std::string(source ? "it assembles to no bytes" : "it is empty") +
                                  ", and a program needs at least one instruction.");
@@ -116,5 +122,7 @@ std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& 
     // itself stays; only its contents change.
     image.assign(program.bytes.begin(), program.bytes.end());
     machine.loadProgram(image);
+    if (cartridge)
+        *cartridge = std::move(program.cartridge);
     return "";
 }
