@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/AssembleRun.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
 #include "app/ScriptRun.h"
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
         return runScriptCommandLine(commandLine, std::cin, std::cout, std::cerr);
     case CommandLine::Action::Check:
         return runCheck(commandLine, std::cout, std::cerr);
+    case CommandLine::Action::Assemble:
+        return runAssemble(commandLine, std::cerr);
     case CommandLine::Action::Window:
         break;
     }

@@ -167,6 +167,27 @@ TEST_F(ScriptRun, CheckRunsEveryScriptOfTheFolder)
     EXPECT_EQ(none.err, "chip8vm: " + empty + " holds no scripts (*.c8script): nothing was checked\n");
 }
 
+// A source loads where a program file does, in --script and --check alike; its fault is the
+// script's error, named where it lies in the source.
+TEST_F(ScriptRun, ScriptsLoadSourcesAsProgramFiles)
+{
+    write("count.8o", ": main\n  v0 := 5\n  v0 += 1\n  loop again\n");
+    const std::string faulty = write("faulty.8o", ": main\n  jump nowhere\n");
+    Result result = run({"--script", write("test.c8script", "load count.8o\nstep 2\nexpect V0 == 6 && pc == 0x204\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    result = run({"--script", write("test.c8script", "load faulty.8o\nstep 2\n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind(folder.path + "/test.c8script:1: " + faulty + ":2:", 0), 0u) << result.err;
+
+    std::filesystem::remove(folder.path + "/test.c8script");
+    write("a.c8script", "load count.8o\nstep 2\nexpect V0 == 6\n");
+    write("b.c8script", "load faulty.8o\n");
+    result = run({"--check", folder.path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.rfind("a.c8script: ok\nb.c8script: FAIL line 1: " + faulty + ":2:", 0), 0u) << result.out;
+}
+
 TEST_F(ScriptRun, ScriptsDriveThePublicTestPrograms)
 {
     const std::string roms = CHIP8VM_ROMS_DIR;
