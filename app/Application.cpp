@@ -38,8 +38,8 @@ Application::FontLoader::FontLoader()
     loadApplicationFont();
 }
 
-Application::Application()
-    : settingsLoad(loadSettings(settingsFilePath())), database(programDatabasePath()), mainWindow(session),
+Application::Application(SettingsLoad settings)
+    : settingsLoad(std::move(settings)), database(programDatabasePath()), mainWindow(session),
       frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
 {
     // A damaged settings file or database is told once; the program goes on with defaults.
@@ -85,6 +85,8 @@ void Application::run()
 
 bool Application::runPass()
 {
+    if (endSignals.received())
+        return true;
     if (beforePass && beforePass())
         return true;
     loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));

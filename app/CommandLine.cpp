@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "debugger/HexText.h"
 #include "vm/Profile.h"
 
 #include <algorithm>
@@ -56,6 +57,11 @@ const char* const usageText =
 
 const char* const versionText = "chip8vm " CHIP8VM_VERSION;
 
+std::string commandLineErrorText(const std::string& message)
+{
+    return "chip8vm: " + message + "\n\n" + usageText;
+}
+
 namespace {
 
 CommandLine invalid(const std::string& error)
@@ -87,18 +93,11 @@ bool parseCount(const std::string& text, std::uint64_t& count)
 // A number in decimal or with a 0x prefix in hexadecimal, at most `limit`.
 bool parseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& number)
 {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (!hex)
-        return parseCount(text, number) && number <= limit;
-    std::uint64_t value = 0;
-    for (std::size_t i = 2; i < text.size(); ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || value > limit)
-            return false;
-        const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        value = value * 16 + static_cast<std::uint64_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-    }
-    number = value;
-    return value <= limit;
+    const TypedNumber typed = readNumber(text, limit);
+    if (typed.result != TypedNumber::Result::read || typed.length != text.size())
+        return false;
+    number = typed.value;
+    return true;
 }
 
 // "shift=on,wrap=off": every item names a switch and on or off.

@@ -58,5 +58,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.
 extern const char* const usageText;
+// What a wrong command line prints on standard error, in every mode: the program's name,
+// `message` and the usage.
+std::string commandLineErrorText(const std::string& message);
 // The text of --version, without a line break.
 extern const char* const versionText;

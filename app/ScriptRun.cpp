@@ -29,8 +29,8 @@ ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, 
 {
     const ProgramDatabase database(programDatabasePath());
     const std::unique_ptr<Session> session = windowlessSession(withFixedSeed(commandLine), database, err);
-    if (const int status = loadWindowlessProgram(*session, program, commandLine))
-        return {status, 0, status == 1 ? "the program file was refused" : "a --poke lies outside memory"};
+    if (const int status = loadWindowlessProgram(*session, program, commandLine, err))
+        return {status, 0, status == 1 ? "the program file was refused" : ""}; // a wrong command line is told
     session->onMessage = nullptr; // from here the console reports what the session says
     Console console(*session, out);
     console.folder = folder;
@@ -55,7 +55,7 @@ int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::
     if (!standardInput) {
         file.open(commandLine.scriptPath);
         if (!file) {
-            err << "chip8vm: cannot read the script " << commandLine.scriptPath << '\n';
+            err << commandLineErrorText("cannot read the script " + commandLine.scriptPath);
             return 2;
         }
     }
@@ -83,9 +83,17 @@ int runCheck(const CommandLine& commandLine, std::ostream& out, std::ostream& er
         if (entry->path().extension() == ".c8script")
             scripts.push_back(entry->path());
     if (error) {
-        err << "chip8vm: cannot read the folder " << commandLine.checkFolder << ": " << error.message() << '\n';
+        err << commandLineErrorText("cannot read the folder " + commandLine.checkFolder + ": " + error.message());
         return 2;
     }
+    // A wrong folder must not pass for a checked one.
+    if (scripts.empty()) {
+        err << "chip8vm: " << commandLine.checkFolder << " holds no scripts (*.c8script): nothing was checked\n";
+        return 1;
+    }
+    // Every script starts on the built-in program: a byte that cannot land there fails them all alike.
+    if (checkCommandLinePokes(commandLine, "", nullptr, err))
+        return 2;
     std::sort(scripts.begin(), scripts.end());
     int passed = 0;
     int failed = 0;

@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
         std::cout << profileListText();
         return 0;
     case CommandLine::Action::Invalid:
-        std::cerr << "chip8vm: " << commandLine.error << "\n\n" << usageText;
+        std::cerr << commandLineErrorText(commandLine.error);
         return 2;
     case CommandLine::Action::Headless:
         return runHeadless(commandLine, std::cout, std::cerr);
@@ -42,6 +42,11 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // A --poke is checked against the machine the program will run on, before anything opens.
+    SettingsLoad settingsLoad = loadSettings(settingsFilePath());
+    if (const int status = checkCommandLinePokes(commandLine, commandLine.program, &settingsLoad.settings, std::cerr))
+        return status;
+
     // The checks run on a scratch machine of their own, before any window exists.
     runSelfCheck();
 
@@ -53,7 +58,7 @@ int main(int argc, char* argv[])
     }
 
     Platform::preferOneSoftwareRenderThread();
-    auto application = std::make_unique<Application>();
+    auto application = std::make_unique<Application>(std::move(settingsLoad));
     application->session.overrides = setupOverrides(commandLine);
     if (commandLine.seed)
         application->session.fixSeed(*commandLine.seed);
@@ -113,5 +118,8 @@ int main(int argc, char* argv[])
         std::cerr << "chip8vm: " << problem << '\n';
         return 1;
     }
+    // Ended by a signal: the status a shell gives a process the signal ended.
+    if (const int signal = application->endSignals.received())
+        return 128 + signal;
     return quitStatus;
 }

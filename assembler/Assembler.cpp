@@ -472,6 +472,11 @@ Token Assembly::expect(std::string_view word, const char* what)
 
 void Assembly::push(const std::vector<BodyToken>& body, const Token& at)
 {
+    // A body whose last token has been read is done: dropping it first lets a macro that
+    // ends by using itself run on (to the token bound) instead of nesting without end.
+    while (depth > 0 && frames[depth - 1].position >= frames[depth - 1].body->size() &&
+           (!frames[depth - 1].mode || frames[depth - 1].character + 1 >= frames[depth - 1].characters.size()))
+        --depth;
     if (depth >= maxMacroDepth)
         fail(at, "macros expand inside one another more than " + std::to_string(maxMacroDepth) +
                      " deep; does " + quoted(at.text) + " expand itself?");
@@ -773,8 +778,13 @@ std::uint32_t Assembly::emitForm(const Form& form, const Bound* bound, std::size
     emit(static_cast<std::uint8_t>(form.pattern));
     for (int k = 2; k < form.size; ++k)
         emit(0);
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t k = 0; k < count; ++k) {
         place(address, slotOf(bound[k].field), 0, bound[k].operand);
+        // A field narrower than its nibble (plane takes 0 to 3) must leave the naming bits alone.
+        const unsigned word = static_cast<unsigned>(memory[address] << 8 | memory[address + 1]);
+        if ((word & form.mask) != form.pattern)
+            fail(bound[k].operand.token, numberText(bound[k].operand.value) + " is too large for " + quoted(form.octo));
+    }
     return address;
 }
 

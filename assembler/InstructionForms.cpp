@@ -1,5 +1,7 @@
 #include "assembler/InstructionForms.h"
 
+#include "vm/InstructionTable.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -7,33 +9,6 @@
 namespace Assembler {
 
 namespace {
-
-struct Written {
-    std::string_view octo;
-    std::uint16_t pattern;
-    std::uint8_t size;
-};
-
-// Until the machine's instruction table carries the written forms, they are listed here.
-const Written writtenForms[] = {
-    {"clear", 0x00E0, 2}, {"return", 0x00EE, 2}, {"scroll-down {N}", 0x00C0, 2}, {"scroll-up {N}", 0x00D0, 2},
-    {"scroll-right", 0x00FB, 2}, {"scroll-left", 0x00FC, 2}, {"exit", 0x00FD, 2}, {"lores", 0x00FE, 2},
-    {"hires", 0x00FF, 2}, {"jump {NNN}", 0x1000, 2}, {":call {NNN}", 0x2000, 2},
-    {"if v{X} != {NN} then", 0x3000, 2}, {"if v{X} == {NN} then", 0x4000, 2},
-    {"if v{X} != v{Y} then", 0x5000, 2}, {"save v{X} - v{Y}", 0x5002, 2}, {"load v{X} - v{Y}", 0x5003, 2},
-    {"v{X} := {NN}", 0x6000, 2}, {"v{X} += {NN}", 0x7000, 2}, {"v{X} := v{Y}", 0x8000, 2},
-    {"v{X} |= v{Y}", 0x8001, 2}, {"v{X} &= v{Y}", 0x8002, 2}, {"v{X} ^= v{Y}", 0x8003, 2},
-    {"v{X} += v{Y}", 0x8004, 2}, {"v{X} -= v{Y}", 0x8005, 2}, {"v{X} >>= v{Y}", 0x8006, 2},
-    {"v{X} =- v{Y}", 0x8007, 2}, {"v{X} <<= v{Y}", 0x800E, 2}, {"if v{X} == v{Y} then", 0x9000, 2},
-    {"i := {NNN}", 0xA000, 2}, {"jump0 {NNN}", 0xB000, 2}, {"v{X} := random {NN}", 0xC000, 2},
-    {"sprite v{X} v{Y} {N}", 0xD000, 2}, {"if v{X} -key then", 0xE09E, 2}, {"if v{X} key then", 0xE0A1, 2},
-    {"i := long {NNNN}", 0xF000, 4}, {"plane {X}", 0xF001, 2}, {"audio", 0xF002, 2},
-    {"v{X} := delay", 0xF007, 2}, {"v{X} := key", 0xF00A, 2}, {"delay := v{X}", 0xF015, 2},
-    {"buzzer := v{X}", 0xF018, 2}, {"i += v{X}", 0xF01E, 2}, {"i := hex v{X}", 0xF029, 2},
-    {"i := bighex v{X}", 0xF030, 2}, {"bcd v{X}", 0xF033, 2}, {"pitch := v{X}", 0xF03A, 2},
-    {"save v{X}", 0xF055, 2}, {"load v{X}", 0xF065, 2}, {"saveflags v{X}", 0xF075, 2},
-    {"loadflags v{X}", 0xF085, 2},
-};
 
 bool fieldNamed(std::string_view name, Field& field)
 {
@@ -79,13 +54,19 @@ const InstructionForms& InstructionForms::get()
 
 InstructionForms::InstructionForms()
 {
-    forms.reserve(std::size(writtenForms));
-    for (const Written& written : writtenForms) {
+    forms.reserve(Chip8::instructionCount);
+    for (const Chip8::InstructionInfo& info : Chip8::allInstructions()) {
+        // Words the language has no form for are not written; a form listed again (for
+        // another instruction set) is the same instruction.
+        const bool known = std::any_of(forms.begin(), forms.end(), [&](const Form& f) { return f.octo == info.octo; });
+        if (info.octo.empty() || known)
+            continue;
         Form form;
-        form.octo = written.octo;
-        form.pattern = written.pattern;
-        form.size = written.size;
-        std::string_view rest = written.octo;
+        form.octo = info.octo;
+        form.pattern = info.pattern;
+        form.mask = info.mask;
+        form.size = info.size;
+        std::string_view rest = info.octo;
         while (!rest.empty()) {
             const std::size_t space = rest.find(' ');
             form.parts.push_back(partFrom(rest.substr(0, space)));

@@ -25,6 +25,7 @@ struct Form {
     std::string_view octo; // the written form with placeholders: "v{X} := {NN}"
     std::vector<FormPart> parts;
     std::uint16_t pattern = 0;
+    std::uint16_t mask = 0xFFFF; // the bits that name the instruction: an operand must leave them as they are
     std::uint8_t size = 2;
 };
 

@@ -156,6 +156,15 @@ TEST_F(ScriptRun, CheckRunsEveryScriptOfTheFolder)
     std::filesystem::remove_all(folder.path + "/d-does-not-parse.c8script");
     EXPECT_EQ(run({"--check", folder.path}).status, 0);
     EXPECT_EQ(run({"--check", folder.path + "/none"}).status, 2);
+
+    // A folder without scripts is no pass: a wrong folder must not make CI green.
+    const std::string empty = folder.path + "/empty";
+    std::filesystem::create_directory(empty);
+    write("empty/notes.txt", "not a script\n");
+    const Result none = run({"--check", empty});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "chip8vm: " + empty + " holds no scripts (*.c8script): nothing was checked\n");
 }
 
 // A source loads where a program file does, in --script and --check alike; its fault is the

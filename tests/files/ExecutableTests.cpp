@@ -124,4 +124,36 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
     EXPECT_EQ(shot.getPixel(10, 6), sf::Color(1, 1, 1));
 }
 
+TEST(Executable, CommandLineErrorsHaveOneFormInEveryMode)
+{
+    TemporaryFolder folder;
+    const std::string program = folder.path + "/loop.ch8";
+    TemporaryFolder::write(program, std::string("\x12\x00", 2));
+    const std::string script = folder.path + "/loop.c8script";
+    TemporaryFolder::write(script, "load loop.ch8\nrun 1\n");
+    const std::string usage = runChip8vm({"--help"}, folder).out;
+    const std::string outside = "--poke 0x1000 is outside this machine's memory (0x000 to 0xFFE)";
+
+    // The window's case has no display: the command line is judged before one is looked for.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--poke", "0x1000=1", program}, outside},
+        {{"--poke", "0x1000=1", "--console", program}, outside},
+        {{"--headless", "--frames", "1", "--poke", "0x1000=1", program}, outside},
+        {{"--script", script, "--poke", "0x1000=1", program}, outside},
+        {{"--check", folder.path, "--poke", "0x1000=1"}, outside},
+        {{"--ipf", "0", program}, "--ipf needs a number of instructions a frame from 1 to 166666, not \"0\""},
+        {{"--script", folder.path + "/missing.c8script"}, "cannot read the script " + folder.path + "/missing.c8script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.at(1));
+        const Outcome outcome = runChip8vm(c.arguments, folder);
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, "chip8vm: " + c.message + "\n\n" + usage);
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
 } // namespace
