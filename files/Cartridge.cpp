@@ -102,7 +102,12 @@ std::string readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
         // A frame's rows may come interlaced, but its pixels count in picture order.
         const std::size_t start = nibbles.size();
         const std::size_t width = static_cast<std::size_t>(std::max(frame.Width, 0));
-        nibbles.resize(start + width * static_cast<std::size_t>(std::max(frame.Height, 0)));
+        const std::size_t pixels = width * static_cast<std::size_t>(std::max(frame.Height, 0));
+        // Held whole in memory: a frame beyond any payload's needs is not a cartridge's.
+        if (pixels > 8 + 2 * maxPayloadSize)
+            return "a frame of " + std::to_string(frame.Width) + " x " + std::to_string(frame.Height) +
+                   " pixels is larger than any cartridge's";
+        nibbles.resize(start + pixels);
         std::vector<GifPixelType> line(width);
         for (const int row : rowOrder(frame.Height, frame.Interlace)) {
             if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)

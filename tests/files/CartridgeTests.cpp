@@ -115,6 +115,13 @@ TEST_F(CartridgeTest, ADamagedCartridgeIsRefusedWithItsReason)
     TemporaryFolder::write(cut, TemporaryFolder::read(whole).substr(0, 40));
     const std::string notGif = folder.path + "/text.gif";
     TemporaryFolder::write(notGif, good);
+    // A GIF of a few bytes whose one frame claims 65,535 x 65,535 pixels.
+    const std::string huge = folder.path + "/huge frame.gif";
+    TemporaryFolder::write(huge, std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                                             "\x00\x00\x00\xFF\xFF\xFF"
+                                             "\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00"
+                                             "\x02\x02\x44\x01\x00\x3B",
+                                             35));
     const struct {
         const char* name;
         std::string path;
@@ -125,6 +132,7 @@ TEST_F(CartridgeTest, ADamagedCartridgeIsRefusedWithItsReason)
         {"payload longer than the pixels", cartridge("long.gif", good, "--length 5000"), "its payload is cut short"},
         {"payload length beyond reason", cartridge("huge.gif", good, "--length 4000000000"),
          "its payload would be 4000000000 bytes long"},
+        {"a frame too large to hold", huge, "a frame of 65535 x 65535 pixels is larger than any cartridge's"},
         {"not JSON", cartridge("json.gif", "{\"program\": "), "its payload is not a JSON object"},
         {"no program", cartridge("program.gif", "{\"options\": {}}"), "its payload has no program text"},
         {"a number that is text", cartridge("rate.gif", payload(": main\n", {{"tickrate", "fast"}})),
