@@ -19,3 +19,6 @@ void fuzzLabelWrap(const std::uint8_t* data, std::size_t size);
 
 // Bytes are the text of a breakpoint condition, parsed and, when it parses, evaluated.
 void fuzzCondition(const std::uint8_t* data, std::size_t size);
+
+// Bytes are the text of an assembly source, assembled; a fault must name a place in it.
+void fuzzAssembler(const std::uint8_t* data, std::size_t size);
