@@ -21,6 +21,7 @@ const FuzzTarget targets[] = {
     {"state_file", fuzzStateFile},
     {"label_wrap", fuzzLabelWrap},
     {"condition", fuzzCondition},
+    {"settings", fuzzSettings},
     {"assembler", fuzzAssembler},
 };
 

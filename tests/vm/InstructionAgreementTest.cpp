@@ -52,25 +52,17 @@ void prepare(VirtualMachine& m, const RandomSource& random)
     m.memory[startPc + 3] = 0x00;
 }
 
-// What a word may have changed besides memory and the display.
+// Every field of the machine but memory and the display, which are compared on their own.
 std::vector<std::uint8_t> registersOf(const VirtualMachine& m)
 {
-    std::vector<std::uint8_t> all(std::begin(m.V), std::end(m.V));
-    const auto add = [&all](const void* p, std::size_t size) {
-        all.insert(all.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + size);
-    };
-    add(&m.pc, sizeof m.pc);
-    add(&m.I, sizeof m.I);
-    add(&m.sp, sizeof m.sp);
-    add(m.stack, sizeof m.stack);
-    add(&m.delayTimer, sizeof m.delayTimer);
-    add(&m.soundTimer, sizeof m.soundTimer);
-    add(&m.status, sizeof m.status);
-    add(&m.superChipMode, sizeof m.superChipMode);
-    add(m.hp48Flags, sizeof m.hp48Flags);
-    add(m.audioPattern, sizeof m.audioPattern);
-    add(&m.planeMask, sizeof m.planeMask);
-    add(&m.pitch, sizeof m.pitch);
+    std::vector<std::uint8_t> all;
+    forEachField(m, [&all, &m](const auto& field, const FieldPlace&) {
+        const void* at = &field;
+        if (at == m.memory || at == m.display)
+            return;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&field);
+        all.insert(all.end(), bytes, bytes + sizeof field);
+    });
     return all;
 }
 
