@@ -212,6 +212,7 @@ struct Frame {
     const StringMode* mode = nullptr;
     std::string characters; // a string mode's text
     std::size_t character = 0;
+    Token at; // the use of the macro or string mode
 };
 
 struct Fixup {
@@ -486,6 +487,7 @@ void Assembly::push(const std::vector<BodyToken>& body, const Token& at)
     frame.body = &body;
     frame.position = 0;
     frame.mode = nullptr;
+    frame.at = at;
 }
 
 // Sets the frame up for its string's current character; false past the last one.
@@ -494,7 +496,7 @@ bool Assembly::startCharacter(Frame& frame)
     if (frame.character >= frame.characters.size())
         return false;
     if (++expanded > maxExpandedTokens)
-        fail(Token{}, "string modes expand to more than " + std::to_string(maxExpandedTokens) + " characters");
+        fail(frame.at, "string modes expand to more than " + std::to_string(maxExpandedTokens) + " characters");
     const unsigned char c = static_cast<unsigned char>(frame.characters[frame.character]);
     frame.body = &frame.mode->clauses[static_cast<std::size_t>(frame.mode->clauseOf[c])].body;
     frame.position = 0;

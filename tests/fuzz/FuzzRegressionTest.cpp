@@ -22,6 +22,7 @@ const FuzzTarget targets[] = {
     {"label_wrap", fuzzLabelWrap},
     {"condition", fuzzCondition},
     {"settings", fuzzSettings},
+    {"assembler", fuzzAssembler},
 };
 
 void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }

@@ -22,3 +22,6 @@ void fuzzCondition(const std::uint8_t* data, std::size_t size);
 
 // Bytes are the text of a settings file, parsed and, when it is not damaged, written and read back.
 void fuzzSettings(const std::uint8_t* data, std::size_t size);
+
+// Bytes are the text of an assembly source, assembled; a fault must name a place in it.
+void fuzzAssembler(const std::uint8_t* data, std::size_t size);
