@@ -289,6 +289,13 @@ std::string loadVersionedState(VirtualMachine& machine, const std::uint8_t* byte
     machine.quirks = QuirkSet::fromBits(loadLittleEndian(parsed.payload[quirkSection], 0, 4));
     machine.instructionsPerFrame = loadLittleEndian(parsed.payload[speedSection], 0, 4);
     machine.setState(block);
+    // The machine reaches addresses past its memory (BNNN from near the end, the last word
+    // run through) and runs them as they wrap; taken wrapped here, every reader of the
+    // loaded machine (the debugger, the error texts) sees the word that runs.
+    const unsigned mask = profile.memorySize - 1;
+    machine.pc = static_cast<std::uint16_t>(machine.pc & mask);
+    for (std::uint16_t& entry : machine.stack)
+        entry = static_cast<std::uint16_t>(entry & mask);
     const std::uint8_t* beyond = parsed.payload[memorySection];
     std::copy(beyond, beyond + (profile.memorySize - nativeMemorySize), machine.memory + nativeMemorySize);
     // The profile never reaches past its memory; a machine loaded there holds zeros as after a reset.
