@@ -38,8 +38,8 @@ Application::FontLoader::FontLoader()
     loadApplicationFont();
 }
 
-Application::Application()
-    : settingsLoad(loadSettings(settingsFilePath())), database(programDatabasePath()), mainWindow(session),
+Application::Application(SettingsLoad settings)
+    : settingsLoad(std::move(settings)), database(programDatabasePath()), mainWindow(session),
       frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
 {
     // A damaged settings file or database, or slots kept elsewhere, is told once; the
@@ -92,6 +92,8 @@ void Application::run()
 
 bool Application::runPass()
 {
+    if (endSignals.received())
+        return true;
     if (beforePass && beforePass())
         return true;
     loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));

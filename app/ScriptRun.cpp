@@ -42,8 +42,8 @@ ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, 
 {
     const ProgramDatabase database(programDatabasePath());
     const std::unique_ptr<Session> session = windowlessSession(withFixedSeed(commandLine), database, err);
-    if (const int status = loadWindowlessProgram(*session, program, commandLine))
-        return {status, 0, status == 1 ? "the program file was refused" : "a --poke lies outside memory"};
+    if (const int status = loadWindowlessProgram(*session, program, commandLine, err))
+        return {status, 0, status == 1 ? "the program file was refused" : ""}; // a wrong command line is told
     session->onMessage = nullptr; // from here the console reports what the session says
     Console console(*session, out);
     console.folder = folder;
@@ -69,7 +69,7 @@ int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::
     if (!standardInput) {
         const std::string problem = openScript(commandLine.scriptPath, file);
         if (!problem.empty()) {
-            err << "chip8vm: cannot read the script " << commandLine.scriptPath << problem << '\n';
+            err << commandLineErrorText("cannot read the script " + commandLine.scriptPath + problem);
             return 2;
         }
     }
@@ -98,9 +98,17 @@ int runCheck(const CommandLine& commandLine, std::ostream& out, std::ostream& er
         if (entry->path().extension() == ".c8script")
             scripts.push_back(entry->path());
     if (error) {
-        err << "chip8vm: cannot read the folder " << commandLine.checkFolder << ": " << error.message() << '\n';
+        err << commandLineErrorText("cannot read the folder " + commandLine.checkFolder + ": " + error.message());
         return 2;
     }
+    // A wrong folder must not pass for a checked one.
+    if (scripts.empty()) {
+        err << "chip8vm: " << commandLine.checkFolder << " holds no scripts (*.c8script): nothing was checked\n";
+        return 1;
+    }
+    // Every script starts on the built-in program: a byte that cannot land there fails them all alike.
+    if (checkCommandLinePokes(commandLine, "", nullptr, err))
+        return 2;
     std::sort(scripts.begin(), scripts.end());
     int passed = 0;
     int failed = 0;

@@ -82,17 +82,12 @@ public:
         if (!more())
             return fail(at, std::string("expected ") + what);
         const std::string_view text = take();
-        const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        value = 0;
-        for (std::size_t i = isHex ? 2 : 0; i < text.size(); ++i) {
-            const int ch = std::tolower(static_cast<unsigned char>(text[i]));
-            const int digit = std::isdigit(ch) ? ch - '0' : (isHex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
-            if (digit < 0)
-                return fail(at, std::string("expected ") + what + ", not \"" + std::string(text) + "\"");
-            value = value * (isHex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-            if (value > limit)
-                return fail(at, std::string(what) + " too large (at most " + std::to_string(limit) + ")");
-        }
+        const TypedNumber typed = readNumber(text, limit);
+        if (typed.result == TypedNumber::Result::tooLarge)
+            return fail(at, std::string(what) + " too large (at most " + std::to_string(limit) + ")");
+        if (typed.result == TypedNumber::Result::none || typed.length != text.size())
+            return fail(at, std::string("expected ") + what + ", not \"" + std::string(text) + "\"");
+        value = typed.value;
         return true;
     }
     // An optional number: none when the line ends here.

@@ -23,11 +23,13 @@ constexpr std::size_t maxHeldLines = 16;
 
 // The terminal's modes before readline changed them, put back by a signal that ends the
 // process while a line is edited (readline's own handlers are off: they would only act
-// inside its calls).
+// inside its calls). A signal the program already handles itself (the window ends its loop
+// on one, and the destructor puts the modes back) is left to it.
 int terminalFd = -1;
 termios terminalModes{};
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previousActions[std::size(endingSignals)];
+bool handled[std::size(endingSignals)]; // the queue's handler is installed for this signal
 
 extern "C" void restoreTerminalAndEnd(int signal)
 {
@@ -67,8 +69,12 @@ LineQueue::LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt)
     struct sigaction action {};
     action.sa_handler = restoreTerminalAndEnd;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-        sigaction(endingSignals[i], &action, &previousActions[i]);
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+        sigaction(endingSignals[i], nullptr, &previousActions[i]);
+        handled[i] = previousActions[i].sa_handler == SIG_DFL;
+        if (handled[i])
+            sigaction(endingSignals[i], &action, nullptr);
+    }
     terminalReader = std::thread([state = shared, in, out, prompt] { readTerminal(*state, in, out, prompt); });
 }
 
@@ -84,7 +90,8 @@ LineQueue::~LineQueue()
     terminalReader.join();
     tcsetattr(terminalFd, TCSANOW, &terminalModes);
     for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-        sigaction(endingSignals[i], &previousActions[i], nullptr);
+        if (handled[i])
+            sigaction(endingSignals[i], &previousActions[i], nullptr);
 }
 
 void LineQueue::readTerminal(Shared& state, std::FILE* in, std::FILE* out, const std::string& prompt)

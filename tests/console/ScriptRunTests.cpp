@@ -162,7 +162,7 @@ TEST_F(ScriptRun, EndlessOrOversizedScriptsStopAtTheirBound)
         {"a script larger than 16 MiB", {"--script", large}, "", 2,
          large + ":16761:1: the script is larger than 16 MiB\n"},
         {"a folder", {"--script", folder.path}, "", 2,
-         "chip8vm: cannot read the script " + folder.path + ": it is a folder\n"},
+         commandLineErrorText("cannot read the script " + folder.path + ": it is a folder")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +265,36 @@ TEST_F(ScriptRun, CheckRunsEveryScriptOfTheFolder)
     std::filesystem::remove_all(folder.path + "/d-does-not-parse.c8script");
     EXPECT_EQ(run({"--check", folder.path}).status, 0);
     EXPECT_EQ(run({"--check", folder.path + "/none"}).status, 2);
+
+    // A folder without scripts is no pass: a wrong folder must not make CI green.
+    const std::string empty = folder.path + "/empty";
+    std::filesystem::create_directory(empty);
+    write("empty/notes.txt", "not a script\n");
+    const Result none = run({"--check", empty});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "chip8vm: " + empty + " holds no scripts (*.c8script): nothing was checked\n");
+}
+
+// A source loads where a program file does, in --script and --check alike; its fault is the
+// script's error, named where it lies in the source.
+TEST_F(ScriptRun, ScriptsLoadSourcesAsProgramFiles)
+{
+    write("count.8o", ": main\n  v0 := 5\n  v0 += 1\n  loop again\n");
+    const std::string faulty = write("faulty.8o", ": main\n  jump nowhere\n");
+    Result result = run({"--script", write("test.c8script", "load count.8o\nstep 2\nexpect V0 == 6 && pc == 0x204\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    result = run({"--script", write("test.c8script", "load faulty.8o\nstep 2\n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind(folder.path + "/test.c8script:1: " + faulty + ":2:", 0), 0u) << result.err;
+
+    std::filesystem::remove(folder.path + "/test.c8script");
+    write("a.c8script", "load count.8o\nstep 2\nexpect V0 == 6\n");
+    write("b.c8script", "load faulty.8o\n");
+    result = run({"--check", folder.path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.rfind("a.c8script: ok\nb.c8script: FAIL line 1: " + faulty + ":2:", 0), 0u) << result.out;
 }
 
 TEST_F(ScriptRun, ScriptsDriveThePublicTestPrograms)
