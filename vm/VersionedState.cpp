@@ -274,6 +274,13 @@ std::string loadVersionedState(VirtualMachine& machine, const std::uint8_t* byte
     for (Section section : {blockSection, memorySection, runSection, xoChipSection})
         if (parsed.payload[section])
             loadArea(machine, areaOf(section), parsed.payload[section], payloadSize(section, profile));
+    // The machine reaches addresses past its memory (BNNN from near the end, the last word
+    // run through) and runs them as they wrap; taken wrapped here, every reader of the
+    // loaded machine (the debugger, the error texts) sees the word that runs.
+    const unsigned mask = profile.memorySize - 1;
+    machine.pc = static_cast<std::uint16_t>(machine.pc & mask);
+    for (std::uint16_t& entry : machine.stack)
+        entry = static_cast<std::uint16_t>(entry & mask);
     std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
     return {};
 }

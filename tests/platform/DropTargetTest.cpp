@@ -1,5 +1,6 @@
 #include "platform/DropTarget.h"
 
+#include "tests/e2e/WaitUntil.h"
 #include "tests/platform/XdndDragSource.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,9 @@ protected:
         target = std::make_unique<Platform::DropTarget>(window);
         ASSERT_TRUE(target->isOpen());
         ASSERT_TRUE(source.isOpen());
+        // The target names its proxy over a connection of its own, which the server may read
+        // after the source's first question: the drop starts once the source can see it.
+        ASSERT_TRUE(waitUntil(5, [this] { return source.messageWindow(window) != 0; })) << "no proxy named";
     }
 
     void TearDown() override

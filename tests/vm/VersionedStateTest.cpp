@@ -421,3 +421,41 @@ TEST(VersionedState, XoChipStateRefusesPlanesThatDoNotExist)
         EXPECT_TRUE(sameBytes(before, snapshot(*target.machine)));
     }
 }
+
+// The machine runs on past its last word (pc 0x1000 and up on a 4 KiB profile, every value
+// reachable) and runs the word at pc as it wraps: a state holding such a pc or return
+// address is taken wrapped, so that what the debugger shows at pc is the word that runs.
+// XO-CHIP's 64 KiB hold every address as it is.
+TEST(VersionedState, AddressesPastTheProfilesMemoryAreTakenAsTheMachineRunsThem)
+{
+    for (const char* id : {"originalChip8", "superchip", "xochip"}) {
+        SCOPED_TRACE(id);
+        const Profile& profile = *findProfile(id);
+        const unsigned mask = profile.memorySize - 1;
+        VirtualMachine source;
+        source.setProfile(profile);
+        source.loadProgram(program);
+        source.memory[0xFFE] = 0x60; // V0 = 0x2A at the last word, then on past the end
+        source.memory[0xFFF] = 0x2A;
+        source.pc = 0xFFE;
+        source.singleStep(0);
+        ASSERT_EQ(source.pc, 0x1000);
+        source.stack[0] = 0xF202;
+        source.sp = 1;
+        for (unsigned at : {0x0u, 0x1000u & mask}) { // V1 = 7 at 0x1000, wrapped or not
+            source.memory[at] = 0x61;
+            source.memory[at + 1] = 0x07;
+        }
+
+        VirtualMachine loaded;
+        ASSERT_EQ(load(loaded, saveVersionedState(source)), "");
+        EXPECT_EQ(loaded.pc, 0x1000 & mask);
+        EXPECT_EQ(loaded.stack[0], 0xF202 & mask);
+        EXPECT_EQ(loaded.I, source.I) << "I is a 16-bit register on every profile";
+        source.singleStep(0);
+        loaded.singleStep(0);
+        EXPECT_TRUE(std::equal(std::begin(source.V), std::end(source.V), std::begin(loaded.V)))
+            << "both ran the same word";
+        EXPECT_EQ(loaded.V[1], 7);
+    }
+}
