@@ -123,18 +123,18 @@ TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
     EXPECT_EQ(machine.profile->id, "chip48");
     machine.V[5] = 9; // a running program
 
-    EXPECT_TRUE(session->setSpeed(200));
-    EXPECT_FALSE(session->setSpeed(0));
-    EXPECT_FALSE(session->setSpeed(Chip8::maxInstructionsPerFrame + 1));
+    EXPECT_TRUE(session->setSpeed(200, Session::Keep::Remembered));
+    EXPECT_FALSE(session->setSpeed(0, Session::Keep::Remembered));
+    EXPECT_FALSE(session->setSpeed(Chip8::maxInstructionsPerFrame + 1, Session::Keep::Remembered));
     // The user's change drops the command line's profile, without restarting on the same one...
     EXPECT_EQ(machine.profile->id, "superchip");
     EXPECT_EQ(machine.instructionsPerFrame, 200u);
-    session->setQuirk(Chip8::Quirk::wrap, false);
+    session->setQuirk(Chip8::Quirk::wrap, false, Session::Keep::Remembered);
     EXPECT_FALSE(machine.quirks.has(Chip8::Quirk::wrap));
     machine.V[5] = 9;
-    session->setQuirk(Chip8::Quirk::jump, false); // ...and a switch changes the running program's rules only
+    session->setQuirk(Chip8::Quirk::jump, false, Session::Keep::Remembered); // ...and a switch changes the running program's rules only
     EXPECT_EQ(machine.V[5], 9);
-    session->chooseProfile(*Chip8::findProfile("originalChip8")); // a profile runs the program anew
+    session->chooseProfile(*Chip8::findProfile("originalChip8"), Session::Keep::Remembered); // a profile runs the program anew
     EXPECT_EQ(machine.profile->id, "originalChip8");
     EXPECT_EQ(machine.V[5], 0);
     EXPECT_EQ(machine.quirks, Chip8::findProfile("originalChip8")->quirks); // the old switches were for superchip
@@ -158,6 +158,35 @@ TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
     EXPECT_EQ(machine.profile->id, "superchip");
     EXPECT_EQ(machine.instructionsPerFrame, 50u);
     EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
+}
+
+// The console's and scripts' changes hold while the program stays loaded and are never
+// written; a change from the window's controls writes its own choices only.
+TEST_F(KnownProgramTest, ChangesForThisRunAreNeverRemembered)
+{
+    session->loadProgram(known);
+    session->chooseProfile(*Chip8::findProfile("chip48"), Session::Keep::ThisRun);
+    EXPECT_TRUE(session->setSpeed(70, Session::Keep::ThisRun));
+    session->setQuirk(Chip8::Quirk::wrap, true, Session::Keep::ThisRun);
+    EXPECT_EQ(machine.profile->id, "chip48");
+    EXPECT_EQ(machine.instructionsPerFrame, 70u);
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
+    EXPECT_EQ(describeSetup(session->setup()), "chip48 (chosen for this run), 70 instructions a frame");
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(settings.programs.empty());
+
+    session->setQuirk(Chip8::Quirk::logic, true, Session::Keep::Remembered);
+    EXPECT_EQ(machine.profile->id, "chip48") << "this run's choices still hold";
+    EXPECT_EQ(machine.instructionsPerFrame, 70u);
+    ASSERT_EQ(settings.programs.count(session->programSha1()), 1u);
+    ProgramChoices remembered;
+    remembered.quirks["logic"] = true;
+    EXPECT_EQ(settings.programs[session->programSha1()], remembered);
+
+    session->loadProgram(known); // loaded again: the remembered choice only
+    EXPECT_EQ(machine.profile->id, "superchip");
+    EXPECT_EQ(machine.instructionsPerFrame, 50u);
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::logic));
 }
 
 TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfilesDefault)
@@ -324,7 +353,7 @@ TEST_F(SessionTest, StateFileOpensAsASlotDoesAndABrokenOneChangesNothing)
 {
     TemporaryFolder folder;
     session->loadProgram({0x60, 0x07, 0x12, 0x02});
-    session->chooseProfile(*Chip8::findProfile("superchip1"));
+    session->chooseProfile(*Chip8::findProfile("superchip1"), Session::Keep::Remembered);
     ASSERT_TRUE(session->step());
     const Chip8::MachineState saved = machine.getState();
     const std::string path = folder.path + "/game.C8STATE"; // the extension in any case
