@@ -287,8 +287,11 @@ TEST_F(SessionTest, ProgramSizeLimitFollowsTheDatabaseAndTheUsersChoice)
     const std::string path = folder.path + "/xo.ch8";
     TemporaryFolder::write(path, program);
     const std::string sha1 = sha1Hex(reinterpret_cast<const std::uint8_t*>(program.data()), program.size());
+    // Listed as Skyward is: no platform, but overrides for XO-CHIP.
     TemporaryFolder::write(folder.path + "/programs.json",
-                           "{\"version\":1,\"programs\":{\"" + sha1 + "\":{\"title\":\"XO\",\"platforms\":[\"xochip\"]}}}");
+                           "{\"version\":1,\"programs\":{\"" + sha1 +
+                               "\":{\"title\":\"XO\",\"platforms\":[],"
+                               "\"quirks\":{\"xochip\":{\"memoryLeaveIUnchanged\":true}}}}}");
     const ProgramDatabase database(folder.path + "/programs.json");
     ASSERT_EQ(database.message(), "");
     Settings settings;
@@ -297,6 +300,8 @@ TEST_F(SessionTest, ProgramSizeLimitFollowsTheDatabaseAndTheUsersChoice)
 
     ASSERT_TRUE(session->openProgramFile(path)); // the database's XO-CHIP takes it
     EXPECT_EQ(machine.profile->id, "xochip");
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::memoryLeaveIUnchanged));
+    EXPECT_EQ(describeSetup(session->setup()), "xochip (program database: \"XO\"), 100 instructions a frame");
 
     settings.programs[sha1].profile = "superchip"; // the user's choice counts first
     EXPECT_FALSE(session->openProgramFile(path));
