@@ -42,12 +42,18 @@ Application::Application(SettingsLoad settings)
     : settingsLoad(std::move(settings)), database(programDatabasePath()), mainWindow(session),
       frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
 {
-    // A damaged settings file or database is told once; the program goes on with defaults.
-    for (const std::string* problem : {static_cast<const std::string*>(&settingsLoad.message), &database.message()})
-        if (!problem->empty()) {
-            std::cerr << "chip8vm: " << *problem << '\n';
-            mainWindow.showMessage(*problem);
+    // A damaged settings file or database, or slots kept elsewhere, is told once; the
+    // program goes on with defaults.
+    std::string told;
+    for (const std::string& problem :
+         {settingsLoad.message, database.message(),
+          Platform::saveStateFolderNotice(Platform::executableDirectory(), mainWindow.stateFolder)})
+        if (!problem.empty()) {
+            std::cerr << "chip8vm: " << problem << '\n';
+            told += (told.empty() ? "" : " ") + problem;
         }
+    if (!told.empty())
+        mainWindow.showMessage(told);
     session.database = &database;
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
@@ -63,6 +69,7 @@ Application::Application(SettingsLoad settings)
 
     // What a save or an encoding killed half-way left behind.
     removeSlotLeftovers(mainWindow.stateFolder);
+    removeSettingsLeftovers(settingsPath);
     removePictureScratchLeftovers();
 
     session.machine.frontend = &frontend;
@@ -119,6 +126,8 @@ void Application::setMuted(bool muted)
 
 void Application::saveSettings()
 {
+    if (!settingsLoad.keep) // the file could not be read: replacing it would lose it
+        return;
     const std::string problem = ::saveSettings(settingsPath, settingsLoad.settings);
     if (!problem.empty())
         mainWindow.showMessage(problem);

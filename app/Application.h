@@ -33,7 +33,8 @@ public:
     bool runPass();
     // Turns the sound on or off, as the window's switch asks, and remembers it.
     void setMuted(bool muted);
-    // Writes the settings; a failure is shown in the window and changes nothing else.
+    // Writes the settings, unless their file must stay as it is; a failure is shown in the
+    // window and changes nothing else.
     void saveSettings();
 
     // Notes SIGTERM, SIGINT and SIGHUP from the start, so that they end the program as Escape does.

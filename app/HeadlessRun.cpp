@@ -84,7 +84,7 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         return status;
     Tracer tracer(*session);
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = tracer.open(commandLine.tracePath);
+        const std::string problem = tracer.open(commandLine.tracePath, {commandLine.program});
         if (!problem.empty()) {
             err << problem << '\n';
             return 1;

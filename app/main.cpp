@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/AssembleRun.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
 #include "app/ScriptRun.h"
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
         return runScriptCommandLine(commandLine, std::cin, std::cout, std::cerr);
     case CommandLine::Action::Check:
         return runCheck(commandLine, std::cout, std::cerr);
+    case CommandLine::Action::Assemble:
+        return runAssemble(commandLine, std::cerr);
     case CommandLine::Action::Window:
         break;
     }
@@ -68,10 +71,11 @@ int main(int argc, char* argv[])
     if (commandLine.console) {
         console = std::make_unique<Console>(application->session, std::cout);
         console->window = true;
+        console->filesInUse = {commandLine.program};
     }
     Tracer& tracer = console ? console->tracer : windowTracer;
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = tracer.open(commandLine.tracePath);
+        const std::string problem = tracer.open(commandLine.tracePath, {commandLine.program});
         if (!problem.empty()) {
             std::cerr << "chip8vm: " << problem << '\n';
             return 1;
@@ -101,6 +105,10 @@ int main(int argc, char* argv[])
                 }
                 if (!outcome.message.empty())
                     std::cout << "error: " << outcome.message << '\n';
+            }
+            if (const std::string problem = lines->takeProblem(); !problem.empty()) {
+                std::cout << "error: " << problem << '\n';
+                took = true;
             }
             if (took) {
                 std::cout << std::flush;

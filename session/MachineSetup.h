@@ -19,6 +19,7 @@ enum class SetupOrigin {
     ThisRun,      // chosen in the console or a script, for as long as the program stays loaded
     CommandLine,  // --profile
     SavedState,   // brought back by a saved state
+    Cartridge,    // the options of the cartridge the program came from
 };
 
 // The profile, switches and speed a program runs with.

@@ -110,21 +110,34 @@ bool Button::handleEvent(const sf::Event& event)
     {
     case sf::Event::LostFocus:
         state = 0;
+        pressedInside = false;
         return false;
     case sf::Event::MouseButtonPressed:
         if (!contains(event.mouseButton.x, event.mouseButton.y))
+        {
+            if (event.mouseButton.button == sf::Mouse::Left)
+                pressedInside = false;
             return false;
+        }
         if (event.mouseButton.button == sf::Mouse::Left)
+        {
             state = 1;
+            pressedInside = true;
+        }
         return true;
     case sf::Event::MouseButtonReleased:
-        // Releases of any button, anywhere, count as handled; the press may have begun elsewhere.
+    {
+        // Releases of any button, anywhere, count as handled; the press may have begun elsewhere,
+        // and then the release only ends it.
         if (event.mouseButton.button != sf::Mouse::Left)
             return true;
+        const bool clicked = pressedInside && contains(event.mouseButton.x, event.mouseButton.y);
         state = 0;
-        if (contains(event.mouseButton.x, event.mouseButton.y) && callback)
+        pressedInside = false;
+        if (clicked && callback)
             callback();
         return true;
+    }
     case sf::Event::MouseMoved:
         hovered = contains(event.mouseMove.x, event.mouseMove.y);
         return hovered;

@@ -14,7 +14,8 @@
 
 namespace UI
 {
-/// Push button with a caption and an optional icon above it; runs its callback on a left release inside.
+/// Push button with a caption and an optional icon above it; runs its callback when a left press
+/// and its release are both inside, as desktop toolkits do.
 class Button : public Entity
 {
 public:
@@ -24,11 +25,12 @@ public:
     std::shared_ptr<sf::Texture> icon;          ///< the icon image, shared with the building code
     sf::Sprite iconSprite;                      ///< draws the icon
     bool hovered = false;                       ///< the mouse was last seen strictly inside
+    bool pressedInside = false;                 ///< the current left press began inside: only then does a release act
     sf::Text caption;                           ///< the caption, application font, size 12
     sf::Color normalColor{0, 0, 0, 0};          ///< background when up and not hovered; alpha 0 = none
     sf::Color pressedColor{130, 150, 130, 255};  ///< background while state is 1
     sf::Color hoverColor{120, 140, 120, 255};   ///< background when hovered and up
-    std::function<void()> callback;             ///< run on a left release inside
+    std::function<void()> callback;             ///< run on a left release inside after a left press inside
 
     /// The minimum size fits the caption with a 10-pixel allowance.
     explicit Button(const std::string& caption);

@@ -12,25 +12,34 @@ bool ToggleButton::handleEvent(const sf::Event& event)
     {
     case sf::Event::MouseButtonPressed:
         if (!contains(event.mouseButton.x, event.mouseButton.y))
+        {
+            if (event.mouseButton.button == sf::Mouse::Left)
+                pressedInside = false;
             return false;
+        }
         if (event.mouseButton.button != sf::Mouse::Left)
             return true;
+        pressedInside = true;
         if (state != 1)
             armed = true;
         state = (allowToggleOff == 0 || state != 1) ? 1 : 0;
         return true;
     case sf::Event::MouseButtonReleased:
-        if (state == 1)
+    {
+        const bool inside = contains(event.mouseButton.x, event.mouseButton.y);
+        if (event.mouseButton.button == sf::Mouse::Left)
         {
-            // The push button's release runs the callback; the toggle stays on through it.
-            Button::handleEvent(event);
-            state = 1;
+            // Only a click that switched on, or found on, calls back; the toggle stays on through it.
+            if (state == 1 && pressedInside && inside && callback)
+                callback();
+            pressedInside = false;
         }
         // Releasing outside cancels the press that switched the button on.
-        if (armed && !contains(event.mouseButton.x, event.mouseButton.y))
+        if (armed && !inside)
             state = 0;
         armed = false;
         return true;
+    }
     case sf::Event::MouseMoved:
         return Button::handleEvent(event);
     default:

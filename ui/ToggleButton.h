@@ -16,7 +16,8 @@ public:
 
     explicit ToggleButton(const std::string& caption);
 
-    /// Left presses inside switch the state; a release outside cancels a press that switched it on.
+    /// Left presses inside switch the state; a release inside after such a press calls back, a release
+    /// outside cancels a press that switched it on.
     /// Focus loss leaves the state alone.
     bool handleEvent(const sf::Event& event) override;
 };

@@ -15,10 +15,10 @@ std::string chip8vmPath()
 }
 
 AppUnderTest::AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile, int outputFd,
-                           int inputFd)
+                           int inputFd, const std::string& executable)
     : process(
           [&] {
-              std::vector<std::string> command{chip8vmPath()};
+              std::vector<std::string> command{executable};
               command.insert(command.end(), arguments.begin(), arguments.end());
               return command;
           }(),
@@ -114,6 +114,11 @@ void AppUnderTest::click(int x, int y) const
 void AppUnderTest::mouseDown(int x, int y) const
 {
     runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+}
+
+void AppUnderTest::mouseMove(int x, int y) const
+{
+    runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
 }
 
 void AppUnderTest::mouseUp() const

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The chip8vm built alongside the tests.
+std::string chip8vmPath();
+
 // The built chip8vm running in a real window, driven the way a user would: real key
 // presses and mouse clicks through the X test extension (xdotool), and looked at
 // through screenshots of its window (imagemagick's import).
@@ -15,8 +18,9 @@ class AppUnderTest {
 public:
     // Starts chip8vm with `arguments`; its standard error goes to `errorFile`, its standard
     // output to `outputFd` and its standard input comes from `inputFd` when they are given.
+    // `executable` is the program to run, the built one unless said.
     AppUnderTest(const std::vector<std::string>& arguments, const std::string& errorFile, int outputFd = -1,
-                 int inputFd = -1);
+                 int inputFd = -1, const std::string& executable = chip8vmPath());
 
     // Waits until the window is shown, then (with `toCorner`) moves it to the screen's top-left
     // corner so screen and window coordinates agree. False when no window came.
@@ -40,6 +44,8 @@ public:
     void click(int x, int y) const;
     // Presses the left mouse button at window position (x, y); it stays down until mouseUp.
     void mouseDown(int x, int y) const;
+    // Moves the pointer to window position (x, y), buttons held or not.
+    void mouseMove(int x, int y) const;
     // Releases the left mouse button where the pointer is.
     void mouseUp() const;
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).

@@ -19,9 +19,23 @@ void DesktopTest::SetUp()
 
 AppUnderTest& DesktopTest::start(const std::vector<std::string>& arguments, int outputFd, int inputFd)
 {
-    app = std::make_unique<AppUnderTest>(arguments, (folder.path / "stderr.txt").string(), outputFd, inputFd);
+    app = std::make_unique<AppUnderTest>(arguments, (folder.path / "stderr.txt").string(), outputFd, inputFd,
+                                         executable);
     EXPECT_TRUE(app->waitForWindow()) << "no window appeared; standard error:\n" << errorOutput();
     return *app;
+}
+
+void DesktopTest::runFromScratchFolder()
+{
+    // A hard link, not a symbolic one: the program finds its folder through /proc/self/exe.
+    const std::filesystem::path built(chip8vmPath());
+    const std::filesystem::path copy = folder.path / "chip8vm";
+    std::error_code error;
+    std::filesystem::create_hard_link(built, copy, error);
+    if (error)
+        std::filesystem::copy_file(built, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory_symlink(built.parent_path() / "resources", folder.path / "resources");
+    executable = copy.string();
 }
 
 std::string DesktopTest::writeProgram(const std::string& name, const std::vector<std::uint8_t>& bytes) const

@@ -26,6 +26,9 @@ protected:
     // Starts chip8vm with `arguments` (standard output to `outputFd` and standard input from
     // `inputFd` when given) and waits for its window.
     AppUnderTest& start(const std::vector<std::string>& arguments = {}, int outputFd = -1, int inputFd = -1);
+    // Later starts run a copy of chip8vm in the scratch folder, which keeps its save slots in
+    // the scratch folder's savestates/ instead of beside the built program.
+    void runFromScratchFolder();
     // Writes `bytes` as a program file in the scratch folder; its full path.
     std::string writeProgram(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     // What the application wrote on standard error so far.
@@ -52,10 +55,12 @@ protected:
     static constexpr int keypadFive[2] = {1093, 250};       // the on-screen keypad's key 5
     static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
     static constexpr int speedField[2] = {1067, 427};
+    static constexpr int slotSaveButtons[5][2] = {{471, 84}, {582, 84}, {693, 84}, {804, 84}, {915, 84}};
 
     VirtualDisplay display;
     TemporaryFolder folder;
     std::unique_ptr<AppUnderTest> app;
+    std::string executable = chip8vmPath(); // what start runs
 };
 
 template <typename Condition>

@@ -61,22 +61,56 @@ const std::vector<std::uint8_t> showWhileFiveHeld = {
     0x12, 0x02, // 210: jump 202
 };
 
+// A condition on the picture: exactly `count` machine pixels lit.
+auto litCount(unsigned count)
+{
+    return [count](const MachinePicture& shown) { return shown.litCount() == count; };
+}
+
+// A condition on the picture: some machine pixel lit.
+bool anyLit(const MachinePicture& shown)
+{
+    return shown.litCount() > 0;
+}
+
 TEST_F(Keypad, OnScreenKeyHeldWithTheMouseIsSeenByTheProgram)
 {
     start({writeProgram("five.ch8", showWhileFiveHeld)});
-    const auto litCount = [](unsigned count) {
-        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
-    };
     ASSERT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
 
     app->mouseDown(keypadFive[0], keypadFive[1]);
-    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    const MachinePicture held = waitForPicture(anyLit);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const MachinePicture stillHeld = waitForPicture([](const MachinePicture&) { return true; });
     app->mouseUp();
     EXPECT_GT(held.litCount(), 0u) << "the program did not see the key held";
     EXPECT_EQ(stillHeld.text(), held.text()) << "the key let go while the mouse held it";
     EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u) << "the program did not see the key released";
+}
+
+// A drag from a keypad key onto a slot's Save lets the key go and saves nothing: a control
+// acts only when the press and the release are both on it.
+TEST_F(Keypad, KeyPressedAndReleasedOverSaveOnlyLetsTheKeyGo)
+{
+    runFromScratchFolder();
+    start({writeProgram("five.ch8", showWhileFiveHeld)});
+    ASSERT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
+
+    app->mouseDown(keypadFive[0], keypadFive[1]);
+    const MachinePicture held = waitForPicture(anyLit);
+    app->mouseMove(slotSaveButtons[4][0], slotSaveButtons[4][1]);
+    app->mouseUp();
+    EXPECT_GT(held.litCount(), 0u) << "the program did not see the key held";
+    EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u) << "the key was not let go";
+
+    // A real click on slot 4's Save comes after the release in the window's events: once its
+    // file is there, the release has been handled.
+    const std::filesystem::path slots = folder.path / "savestates";
+    app->click(slotSaveButtons[3][0], slotSaveButtons[3][1]);
+    EXPECT_TRUE(waitUntil(10, [&] { return std::filesystem::exists(slots / "slot3.pair"); }))
+        << "a click on slot 4's Save saved nothing";
+    EXPECT_FALSE(std::filesystem::exists(slots / "savedstate4.c8state")) << "the release over slot 5's Save saved";
+    EXPECT_FALSE(std::filesystem::exists(slots / "screenshot4.png"));
 }
 
 // A window of the test's own that takes the keyboard while it lives, as a terminal would.
@@ -125,9 +159,6 @@ private:
 TEST_F(Keypad, KeysCountOnlyWhileTheWindowHasTheKeyboard)
 {
     start({writeProgram("five.ch8", showWhileFiveHeld)});
-    const auto litCount = [](unsigned count) {
-        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
-    };
     ASSERT_EQ(waitForPicture(litCount(0)).litCount(), 0u);
     {
         OtherWindow other;
@@ -139,7 +170,7 @@ TEST_F(Keypad, KeysCountOnlyWhileTheWindowHasTheKeyboard)
         EXPECT_EQ(elsewhere.litCount(), 0u) << "W typed into another window played keypad 5";
     }
     app->keyDown("w"); // gives the window the keyboard again
-    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    const MachinePicture held = waitForPicture(anyLit);
     app->keyUp("w");
     EXPECT_GT(held.litCount(), 0u) << "W does not play keypad 5 once the window has the keyboard back";
 }
@@ -149,9 +180,6 @@ TEST_F(Keypad, KeysCountOnlyWhileTheWindowHasTheKeyboard)
 TEST_F(Keypad, KeyChangedOnTheControlsTabPlaysTheKeypadAndIsKept)
 {
     start({writeProgram("five.ch8", showWhileFiveHeld)});
-    const auto litCount = [](unsigned count) {
-        return [count](const MachinePicture& shown) { return shown.litCount() == count; };
-    };
     app->click(speedField[0], speedField[1]);
     app->pressKeys("Escape");
     app->click(changeKeysButton[0], changeKeysButton[1]);
@@ -163,7 +191,7 @@ TEST_F(Keypad, KeyChangedOnTheControlsTabPlaysTheKeypadAndIsKept)
     ASSERT_TRUE(app->process.running()) << "Escape ended the program";
 
     app->keyDown("y");
-    const MachinePicture held = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
+    const MachinePicture held = waitForPicture(anyLit);
     app->keyUp("y");
     EXPECT_GT(held.litCount(), 0u) << "Y does not play keypad 5";
     EXPECT_EQ(waitForPicture(litCount(0)).litCount(), 0u);

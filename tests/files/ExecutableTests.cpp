@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -68,6 +69,10 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
     const std::string large = spaced + "/large.ch8";
     TemporaryFolder::write(large, std::string(3584, '\x12'));
     const std::string picture = spaced + "/shot 1.png";
+    const std::string source = spaced + "/two pixels.8o";
+    TemporaryFolder::write(source, ": main clear i := row v0 := 5 v1 := 3 sprite v0 v1 1 loop again : row 0xC0\n");
+    const std::string faulty = spaced + "/faulty.8o";
+    TemporaryFolder::write(faulty, ": main\n  jump nowhere\n");
 
     struct Case {
         std::vector<std::string> arguments;
@@ -85,6 +90,11 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
         {{"--headless", "--frames", "3", bad}, 1, "Status: Stopped", "Instruction FFFF at 200: "},
         {{"--headless", "--frames", "3", large}, 1, "", "3584 bytes"},
         {{""}, 2, "", "the program file name is empty"},
+        {{"--headless", "--frames", "3", source}, 0, "Status: Running", ""},
+        {{"--headless", "--frames", "3", faulty}, 1, "", faulty + ":2:"},
+        {{"--assemble", source, "--output", spaced + "/assembled.ch8"}, 0, "", ""},
+        {{"--assemble", faulty}, 1, "", faulty + ":2:"},
+        {{"--assemble", source, "--frames", "1"}, 2, "", "--frames does not go with --assemble"},
         {{"--headless", "--frames", "1", "--state", "/dev/null", good}, 1, "Status: Running",
          "Cannot write \"/dev/null\": it is a device"},
         {{"--headless", "--frames", "1", "--screenshot", spaced, good}, 1, "Status: Running",
@@ -104,6 +114,9 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
     struct stat null;
     ASSERT_EQ(stat("/dev/null", &null), 0);
     EXPECT_TRUE(S_ISCHR(null.st_mode));
+
+    EXPECT_EQ(TemporaryFolder::read(spaced + "/assembled.ch8"), TemporaryFolder::read(good)); // the same program
+    EXPECT_FALSE(std::filesystem::exists(spaced + "/faulty.ch8"));
 
     sf::Image shot;
     ASSERT_TRUE(shot.loadFromFile(picture));

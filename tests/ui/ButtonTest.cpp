@@ -1,6 +1,7 @@
 #include "Support.h"
 
 #include "ui/Button.h"
+#include "ui/HoldButton.h"
 #include "ui/ToggleButton.h"
 
 #include <algorithm>
@@ -78,8 +79,7 @@ TEST_F(ButtonTest, AnswersEventsByPositionAndMouseButton)
         {"left press on the edge is outside", mouseButton(Press, Left, 10, 30), 0, false, 0, 0},
         {"left press outside", mouseButton(Press, Left, 200, 30), 0, false, 0, 0},
         {"right press inside is handled but does not press", mouseButton(Press, Right, 50, 30), 0, true, 0, 0},
-        {"left release inside clicks", mouseButton(Release, Left, 50, 30), 1, true, 0, 1},
-        {"left release inside clicks without a press on it", mouseButton(Release, Left, 109, 49), 0, true, 0, 1},
+        {"left release inside without a press on it only lets go", mouseButton(Release, Left, 109, 49), 1, true, 0, 0},
         {"left release outside only lets go", mouseButton(Release, Left, 110, 30), 1, true, 0, 0},
         {"right release anywhere is handled", mouseButton(Release, Right, 500, 500), 1, true, 1, 0},
         {"focus loss lets go", UiTest::simple(sf::Event::LostFocus), 1, false, 0, 0},
@@ -95,6 +95,66 @@ TEST_F(ButtonTest, AnswersEventsByPositionAndMouseButton)
         EXPECT_EQ(button->state, c.stateAfter);
         EXPECT_EQ(clicks, c.clicks);
     }
+}
+
+struct ClickCase
+{
+    const char* name;
+    std::vector<sf::Event> events;
+    int clicks;
+};
+
+// A control acts only when the left press and its release are both on it: a drag from a
+// keypad key onto a slot's Save must not save.
+TEST_F(ButtonTest, ClicksOnlyWhenPressAndReleaseAreBothInside)
+{
+    const sf::Event pressIn = mouseButton(Press, Left, 50, 30);
+    const sf::Event releaseIn = mouseButton(Release, Left, 50, 30);
+    const sf::Event pressOut = mouseButton(Press, Left, 300, 30);
+    const sf::Event releaseOut = mouseButton(Release, Left, 300, 30);
+    const ClickCase cases[] = {
+        {"press and release inside", {pressIn, releaseIn}, 1},
+        {"press elsewhere, release inside", {pressOut, releaseIn}, 0},
+        {"press inside, release elsewhere", {pressIn, releaseOut}, 0},
+        {"dragged out and back in", {pressIn, UiTest::mouseMove(300, 30), UiTest::mouseMove(50, 30), releaseIn}, 1},
+        {"right press, left release inside", {mouseButton(Press, Right, 50, 30), releaseIn}, 0},
+        {"focus lost between press and release", {pressIn, UiTest::simple(sf::Event::LostFocus), releaseIn}, 0},
+        {"a click after a release elsewhere", {pressIn, releaseOut, pressIn, releaseIn}, 1},
+        {"a second release after a click", {pressIn, releaseIn, releaseIn}, 1},
+    };
+    for (const ClickCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int clicks = 0;
+        auto button = placed<UI::Button>(clicks);
+        for (const sf::Event& event : c.events)
+            button->handleEvent(event);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(button->state, 0);
+    }
+}
+
+// A held key dragged off is let go for good: coming back does not hold it, nor does the
+// release click it (in "Change keys" a click chooses the key).
+TEST_F(ButtonTest, HoldButtonDraggedOffLetsGoAndDoesNotClick)
+{
+    int clicks = 0;
+    auto key = placed<UI::HoldButton>(clicks);
+    key->handleEvent(mouseButton(Press, Left, 50, 30));
+    EXPECT_TRUE(key->held());
+    key->handleEvent(UiTest::mouseMove(300, 30));
+    EXPECT_FALSE(key->held());
+    key->handleEvent(UiTest::mouseMove(50, 30));
+    EXPECT_FALSE(key->held());
+    key->handleEvent(mouseButton(Release, Left, 50, 30));
+    EXPECT_EQ(clicks, 0);
+
+    // Pressed elsewhere and released on it: neither held nor clicked.
+    key->handleEvent(mouseButton(Press, Left, 300, 30));
+    key->handleEvent(UiTest::mouseMove(50, 30));
+    EXPECT_FALSE(key->held());
+    key->handleEvent(mouseButton(Release, Left, 50, 30));
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(ButtonTest, HoverFollowsTheLastMove)
@@ -133,6 +193,10 @@ TEST_F(ButtonTest, ToggleButtonSwitchesOnClicksAndCancelsOutside)
          {mouseButton(Press, Right, 50, 30), mouseButton(Release, Right, 50, 30)}, 0, 0},
         {"focus loss keeps it on", 1, 1, {UiTest::simple(sf::Event::LostFocus)}, 1, 0},
         {"press outside is ignored", 1, 0, {mouseButton(Press, Left, 5, 30)}, 0, 0},
+        {"an on button released on after a press elsewhere does not call back", 0, 1,
+         {mouseButton(Press, Left, 300, 30), releaseIn}, 1, 0},
+        {"an off button released on after a press elsewhere stays off", 1, 0,
+         {mouseButton(Press, Left, 300, 30), releaseIn}, 0, 0},
     };
     for (const ToggleCase& c : cases)
     {
