@@ -145,7 +145,7 @@ TEST(Executable, CommandLineErrorsHaveOneFormInEveryMode)
         {{"--script", script, "--poke", "0x1000=1", program}, outside},
         {{"--check", folder.path, "--poke", "0x1000=1"}, outside},
         {{"--ipf", "0", program}, "--ipf needs a number of instructions a frame from 1 to 166666, not \"0\""},
-        {{"--script", folder.path + "/missing.c8script"}, "cannot read the script " + folder.path + "/missing.c8script"},
+        {{"--script", folder.path + "/missing.c8script"}, "cannot read the script " + folder.path + "/missing.c8script: No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.at(1));
