@@ -22,8 +22,8 @@ std::unique_ptr<Session> sessionAt(std::uint32_t perFrame)
     auto session = std::make_unique<Session>();
     session->fixSeed(1);
     session->loadProgram(aluLoop);
-    session->chooseProfile(*Chip8::findProfile("modernChip8"));
-    session->setSpeed(perFrame);
+    session->chooseProfile(*Chip8::findProfile("modernChip8"), Session::Keep::ThisRun);
+    session->setSpeed(perFrame, Session::Keep::ThisRun);
     return session;
 }
 

@@ -716,14 +716,14 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
         return finish({});
     }
     case Verb::Profile:
-        session.chooseProfile(*Chip8::findProfile(command.text));
+        session.chooseProfile(*Chip8::findProfile(command.text), Session::Keep::ThisRun);
         out << "Profile: " << describeSetup(session.setup()) << '\n';
         return finish({});
     case Verb::Quirk:
-        session.setQuirk(Chip8::findQuirk(command.text)->quirk, command.on);
+        session.setQuirk(Chip8::findQuirk(command.text)->quirk, command.on, Session::Keep::ThisRun);
         return finish({});
     case Verb::Speed:
-        if (n[0] == 0 || !session.setSpeed(static_cast<std::uint32_t>(n[0])))
+        if (n[0] == 0 || !session.setSpeed(static_cast<std::uint32_t>(n[0]), Session::Keep::ThisRun))
             return finish(error("the speed is 1 to " + std::to_string(Chip8::maxInstructionsPerFrame) +
                                 " instructions a frame"));
         return finish({});

@@ -64,6 +64,10 @@ ProgramFacts programFacts(const json& entry)
     facts.platforms = entry.value("platforms", std::vector<std::string>());
     facts.tickrate = entry.value("tickrate", 0u);
     facts.quirks = entry.value("quirks", decltype(facts.quirks)());
+    // A ROM listed with no platform but with overrides for some runs on those, with them.
+    if (facts.platforms.empty())
+        for (const auto& overridden : facts.quirks)
+            facts.platforms.push_back(overridden.first);
     facts.keys = keyHints(entry.value("keys", json::object()));
     const json colours = entry.value("colors", json::object());
     for (const json& pixel : colours.value("pixels", json::array()))
@@ -74,6 +78,19 @@ ProgramFacts programFacts(const json& entry)
         facts.silenceColour = colour(colours.at("silence"));
     return facts;
 }
+
+// One of our own corrections to the database, where its platform draws a program wrong: the
+// platform is put first for the program.
+struct PlatformCorrection {
+    const char* sha1;     // the program file's
+    const char* platform; // the platform it runs right on
+    const char* reason;   // why, for whoever reads the table
+};
+const PlatformCorrection platformCorrections[] = {
+    {"bb1e786cb921f51d0540cca9a216c0b72bceb443", "modernSuperchip",
+     "Super Octogon was written for the modern rules (DXY0 draws 16 x 16 in low resolution); on superchip, "
+     "where the database puts it, SUPER-CHIP 1.1's rules draw its title as vertical strips"},
+};
 
 } // namespace
 
@@ -95,6 +112,12 @@ ProgramDatabase::ProgramDatabase(const std::string& path)
                 throw std::runtime_error("\"" + sha1 + "\" is not a SHA-1");
             programs_.emplace(sha1, programFacts(entry));
         }
+        for (const PlatformCorrection& correction : platformCorrections)
+            if (const auto found = programs_.find(correction.sha1); found != programs_.end()) {
+                std::vector<std::string>& platforms = found->second.platforms;
+                platforms.erase(std::remove(platforms.begin(), platforms.end(), correction.platform), platforms.end());
+                platforms.insert(platforms.begin(), correction.platform);
+            }
     } catch (const std::exception& error) {
         programs_.clear();
         message_ = "The program database \"" + path + "\" is damaged (" + error.what() +

@@ -31,7 +31,8 @@ struct ProgramFacts {
 // The program database shipped in resources/programs.json, looked up by a program's SHA-1.
 class ProgramDatabase {
 public:
-    // Reads the database file; a missing or damaged file gives an empty database and a message.
+    // Reads the database file, then applies our own corrections where its platform draws a
+    // program wrong; a missing or damaged file gives an empty database and a message.
     explicit ProgramDatabase(const std::string& path);
 
     // The facts for the program with this SHA-1 (40 lower-case hex digits), or nullptr.

@@ -102,9 +102,14 @@ MainWindow::MainWindow(Session& shown)
     root->handleEvent(resized);
 
     machineActions.isShown = [this](const UI::Entity& page) { return isOnShow(page); };
-    machineActions.chooseProfile = [this](const Chip8::Profile& profile) { session.chooseProfile(profile); };
-    machineActions.setQuirk = [this](Chip8::Quirk quirk, bool on) { session.setQuirk(quirk, on); };
-    machineActions.setSpeed = [this](std::uint32_t speed) { return session.setSpeed(speed); };
+    // Only the window's own controls remember choices.
+    machineActions.chooseProfile = [this](const Chip8::Profile& profile) {
+        session.chooseProfile(profile, Session::Keep::Remembered);
+    };
+    machineActions.setQuirk = [this](Chip8::Quirk quirk, bool on) {
+        session.setQuirk(quirk, on, Session::Keep::Remembered);
+    };
+    machineActions.setSpeed = [this](std::uint32_t speed) { return session.setSpeed(speed, Session::Keep::Remembered); };
     machineActions.restoreDefaults = [this] { session.restoreDefaults(); };
     refreshMachineControls();
     session.onMessage = [this](Session::MessageKind kind, const std::string& text) { onSessionMessage(kind, text); };

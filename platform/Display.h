@@ -10,6 +10,9 @@ namespace Platform {
 // server that resets when its last client leaves from resetting in between.
 class DisplayConnection {
 public:
+    // Opens the display and, before any window exists, makes X errors reported on standard
+    // error and survived: Xlib's own handler ends the process on the first, and a window
+    // manager that died can leave the window layer asking about windows that are gone.
     DisplayConnection();
     ~DisplayConnection();
     DisplayConnection(const DisplayConnection&) = delete;

@@ -82,6 +82,7 @@ std::string describeSetup(const MachineSetup& setup)
     case SetupOrigin::Default: text += " (not in the program database)"; break;
     case SetupOrigin::Database: text += " (program database: \"" + setup.title + "\")"; break;
     case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
+    case SetupOrigin::ThisRun: text += " (chosen for this run)"; break;
     case SetupOrigin::CommandLine: text += " (command line)"; break;
     case SetupOrigin::SavedState: text += " (saved state)"; break;
     case SetupOrigin::Cartridge: text += " (cartridge options)"; break;

@@ -16,6 +16,7 @@ enum class SetupOrigin {
     Default,      // not in the program database: native
     Database,     // the program database's preferred platform
     UserChoice,   // chosen by the user in the window, remembered for this program
+    ThisRun,      // chosen in the console or a script, for as long as the program stays loaded
     CommandLine,  // --profile
     SavedState,   // brought back by a saved state
     Cartridge,    // the options of the cartridge the program came from

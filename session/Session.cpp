@@ -243,7 +243,7 @@ bool Session::takeLoadedState(const std::string& problem)
 void Session::setUp()
 {
     sha1 = sha1Hex(image.data(), image.size());
-    choices = builtIn ? ProgramChoices() : rememberedChoices(sha1);
+    choices = kept = builtIn ? ProgramChoices() : rememberedChoices(sha1);
     resolveSetup();
     pokeMemory();
     debugger.breakpoints.forget();
@@ -272,6 +272,8 @@ void Session::pokeMemory()
 void Session::resolveSetup()
 {
     current = resolveMachineSetup(facts(), &choices, overrides);
+    if (current.origin == SetupOrigin::UserChoice && choices.profile != kept.profile)
+        current.origin = SetupOrigin::ThisRun;
     const bool again = machine.profile != current.profile;
     if (again) {
         machine.setProfile(*current.profile); // runs the program again on its new rules
@@ -290,17 +292,20 @@ void Session::applySetup()
     machine.setInstructionsPerFrame(current.instructionsPerFrame);
 }
 
-void Session::remember(const std::function<void(ProgramChoices&)>& change)
+void Session::remember(const std::function<void(ProgramChoices&)>& change, Keep keep)
 {
     // From now on the user's choices count, not what the command line asked.
     overrides = SetupOverrides();
     change(choices);
-    if (settings && !builtIn) {
-        if (choices == ProgramChoices())
-            settings->forgetProgram(sha1);
-        else
-            settings->programs[sha1] = choices;
-        settingsChanged();
+    if (keep == Keep::Remembered) {
+        change(kept);
+        if (settings && !builtIn) {
+            if (kept == ProgramChoices())
+                settings->forgetProgram(sha1);
+            else
+                settings->programs[sha1] = kept;
+            settingsChanged();
+        }
     }
     resolveSetup();
 }
@@ -311,31 +316,34 @@ void Session::settingsChanged()
         onSettingsChanged();
 }
 
-void Session::chooseProfile(const Chip8::Profile& profile)
+void Session::chooseProfile(const Chip8::Profile& profile, Keep keep)
 {
-    remember([&profile](ProgramChoices& chosen) {
-        chosen.profile = std::string(profile.id);
-        chosen.quirks.clear(); // changes to the profile left behind
-    });
+    remember(
+        [&profile](ProgramChoices& chosen) {
+            chosen.profile = std::string(profile.id);
+            chosen.quirks.clear(); // changes to the profile left behind
+        },
+        keep);
 }
 
-void Session::setQuirk(Chip8::Quirk quirk, bool on)
+void Session::setQuirk(Chip8::Quirk quirk, bool on, Keep keep)
 {
     const std::string id(Chip8::quirkTable[static_cast<std::size_t>(quirk)].id);
-    remember([&id, on](ProgramChoices& chosen) { chosen.quirks[id] = on; });
+    remember([&id, on](ProgramChoices& chosen) { chosen.quirks[id] = on; }, keep);
 }
 
-bool Session::setSpeed(std::uint32_t instructionsPerFrame)
+bool Session::setSpeed(std::uint32_t instructionsPerFrame, Keep keep)
 {
     if (instructionsPerFrame == 0 || instructionsPerFrame > Chip8::maxInstructionsPerFrame)
         return false;
-    remember([instructionsPerFrame](ProgramChoices& chosen) { chosen.instructionsPerFrame = instructionsPerFrame; });
+    remember([instructionsPerFrame](ProgramChoices& chosen) { chosen.instructionsPerFrame = instructionsPerFrame; },
+             keep);
     return true;
 }
 
 void Session::restoreDefaults()
 {
-    remember([](ProgramChoices& chosen) { chosen = ProgramChoices(); });
+    remember([](ProgramChoices& chosen) { chosen = ProgramChoices(); }, Keep::Remembered);
 }
 
 bool Session::wireDebugger()

@@ -119,12 +119,16 @@ public:
     // the database's colours for the program over XO-CHIP's default, else the classic look.
     Palette palette() const;
 
-    // Changes made by the user while the program runs; each is remembered for the program
-    // in `settings` (when set) and drops the command line's overrides.
-    void chooseProfile(const Chip8::Profile& profile); // runs the program again on this profile
-    void setQuirk(Chip8::Quirk quirk, bool on);        // takes effect at once
-    bool setSpeed(std::uint32_t instructionsPerFrame); // at once; false for 0 or above the ceiling
-    void restoreDefaults();                            // forgets the choices: the database's values back
+    // How long a change made while the program runs holds.
+    enum class Keep {
+        Remembered, // the user's choice for the program, kept in `settings` (the window's controls)
+        ThisRun     // until another program loads, never written (the console and scripts)
+    };
+    // Changes made by the user while the program runs; each drops the command line's overrides.
+    void chooseProfile(const Chip8::Profile& profile, Keep keep); // runs the program again on this profile
+    void setQuirk(Chip8::Quirk quirk, bool on, Keep keep);        // takes effect at once
+    bool setSpeed(std::uint32_t instructionsPerFrame, Keep keep); // at once; false for 0 or above the ceiling
+    void restoreDefaults(); // forgets the remembered choices and this run's: the database's values back
 
     // Writes the state and `picture` into slot `slot` of `folder` (see SlotFiles.h) and
     // reports the result. True when saved.
@@ -157,8 +161,8 @@ private:
     void pokeMemory();
     // Tells onSettingsChanged, when set, that `settings` changed.
     void settingsChanged();
-    // Records a change the user made and applies it.
-    void remember(const std::function<void(ProgramChoices&)>& change);
+    // Applies a change the user made, and records it in `settings` when it is to be remembered.
+    void remember(const std::function<void(ProgramChoices&)>& change, Keep keep);
     // The machine calls the debugger only while it has breakpoints or watchpoints to stop
     // at, or a step to end; the listing is rebuilt by whoever shows it, not before every instruction.
     // True when the breakpoint checker is wired in.
@@ -181,6 +185,7 @@ private:
     std::string sha1;                // of `image`
     bool builtIn = false;            // `image` is the built-in program
     std::optional<ProgramFacts> cartridge; // the options of the cartridge `image` came from; none for other files
-    ProgramChoices choices;          // the user's choices for this program
+    ProgramChoices choices;          // the choices the program runs with: the remembered ones and this run's
+    ProgramChoices kept;             // the remembered ones alone, as `settings` holds them
     MachineSetup current;            // how the program runs now
 };

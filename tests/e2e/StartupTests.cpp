@@ -6,6 +6,9 @@
 #include <regex>
 #include <sstream>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using Startup = DesktopTest;
@@ -79,6 +82,29 @@ TEST_F(Startup, ScreenShowsTheMonogramTwoToOneAtTheTopLeftOfTheScreenArea)
     EXPECT_EQ(right, 46u);
     EXPECT_EQ(top, 1u);
     EXPECT_EQ(bottom, 30u);
+}
+
+// A window manager that died leaves the root window naming its check window, which is gone:
+// the window layer's question about it fails with BadWindow. The error is told and the
+// window opens all the same. (xprop cannot write a property of type WINDOW, the only kind
+// the window layer follows, so the test writes it through Xlib.)
+TEST_F(Startup, StaleWindowManagerCheckIsToldAndTheWindowOpens)
+{
+    ::Display* x = XOpenDisplay(display.name.c_str());
+    ASSERT_NE(x, nullptr);
+    const Window root = DefaultRootWindow(x);
+    Window gone = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(x, root, XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&gone), 1);
+    XInternAtom(x, "_NET_SUPPORTED", False); // a manager's atoms outlive it; the window layer looks only then
+    XDestroyWindow(x, gone);
+    XCloseDisplay(x); // the server keeps the root's properties (-noreset)
+
+    start();
+    // Xlib's own handler ends the process as the window is made; a screenshot of it would wait.
+    ASSERT_FALSE(app->process.waitForExit(1)) << errorOutput();
+    EXPECT_TRUE(waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; }).found);
+    EXPECT_NE(errorOutput().find("chip8vm: X error, passed over: BadWindow"), std::string::npos) << errorOutput();
 }
 
 } // namespace

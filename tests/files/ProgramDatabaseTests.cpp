@@ -123,6 +123,25 @@ TEST(ProgramDatabase, ShippedDatabaseKnowsTheTestSuite)
     ASSERT_NE(database.find(blinky), nullptr);
     EXPECT_EQ(database.find(blinky)->platforms, std::vector<std::string>{"superchip"});
 
+    // Programs listed with no platform run on those their overrides name; our own corrections
+    // come after the database.
+    const struct {
+        const char* sha1;
+        const char* title;
+        std::vector<std::string> platforms;
+    } cases[] = {
+        {"8ebf74e790e58a8d5a7beff598bb32ed7eeeabf7", "Skyward", {"xochip"}},
+        {"a98ed56f88f11156871d871d9200fc4bb45190a4", "Super Octo Track XO", {"xochip"}},
+        {"ac621d9fcada302ba6965768229ef130630bc525", "Astro Dodge", {"originalChip8"}},
+        {"bb1e786cb921f51d0540cca9a216c0b72bceb443", "Super Octogon", {"modernSuperchip", "superchip"}},
+    };
+    for (const auto& c : cases) {
+        const ProgramFacts* facts = database.find(c.sha1);
+        ASSERT_NE(facts, nullptr) << c.title;
+        EXPECT_EQ(facts->title, c.title);
+        EXPECT_EQ(facts->platforms, c.platforms) << c.title;
+    }
+
     const std::string quirks = std::string(CHIP8VM_ROMS_DIR) + "/5-quirks.ch8";
     if (!std::filesystem::exists(quirks))
         GTEST_SKIP() << "no " << quirks;

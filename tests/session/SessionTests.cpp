@@ -176,18 +176,18 @@ TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
     EXPECT_EQ(machine.profile->id, "chip48");
     machine.V[5] = 9; // a running program
 
-    EXPECT_TRUE(session->setSpeed(200));
-    EXPECT_FALSE(session->setSpeed(0));
-    EXPECT_FALSE(session->setSpeed(Chip8::maxInstructionsPerFrame + 1));
+    EXPECT_TRUE(session->setSpeed(200, Session::Keep::Remembered));
+    EXPECT_FALSE(session->setSpeed(0, Session::Keep::Remembered));
+    EXPECT_FALSE(session->setSpeed(Chip8::maxInstructionsPerFrame + 1, Session::Keep::Remembered));
     // The user's change drops the command line's profile, without restarting on the same one...
     EXPECT_EQ(machine.profile->id, "superchip");
     EXPECT_EQ(machine.instructionsPerFrame, 200u);
-    session->setQuirk(Chip8::Quirk::wrap, false);
+    session->setQuirk(Chip8::Quirk::wrap, false, Session::Keep::Remembered);
     EXPECT_FALSE(machine.quirks.has(Chip8::Quirk::wrap));
     machine.V[5] = 9;
-    session->setQuirk(Chip8::Quirk::jump, false); // ...and a switch changes the running program's rules only
+    session->setQuirk(Chip8::Quirk::jump, false, Session::Keep::Remembered); // ...and a switch changes the running program's rules only
     EXPECT_EQ(machine.V[5], 9);
-    session->chooseProfile(*Chip8::findProfile("originalChip8")); // a profile runs the program anew
+    session->chooseProfile(*Chip8::findProfile("originalChip8"), Session::Keep::Remembered); // a profile runs the program anew
     EXPECT_EQ(machine.profile->id, "originalChip8");
     EXPECT_EQ(machine.V[5], 0);
     EXPECT_EQ(machine.quirks, Chip8::findProfile("originalChip8")->quirks); // the old switches were for superchip
@@ -211,6 +211,35 @@ TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
     EXPECT_EQ(machine.profile->id, "superchip");
     EXPECT_EQ(machine.instructionsPerFrame, 50u);
     EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
+}
+
+// The console's and scripts' changes hold while the program stays loaded and are never
+// written; a change from the window's controls writes its own choices only.
+TEST_F(KnownProgramTest, ChangesForThisRunAreNeverRemembered)
+{
+    session->loadProgram(known);
+    session->chooseProfile(*Chip8::findProfile("chip48"), Session::Keep::ThisRun);
+    EXPECT_TRUE(session->setSpeed(70, Session::Keep::ThisRun));
+    session->setQuirk(Chip8::Quirk::wrap, true, Session::Keep::ThisRun);
+    EXPECT_EQ(machine.profile->id, "chip48");
+    EXPECT_EQ(machine.instructionsPerFrame, 70u);
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::wrap));
+    EXPECT_EQ(describeSetup(session->setup()), "chip48 (chosen for this run), 70 instructions a frame");
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(settings.programs.empty());
+
+    session->setQuirk(Chip8::Quirk::logic, true, Session::Keep::Remembered);
+    EXPECT_EQ(machine.profile->id, "chip48") << "this run's choices still hold";
+    EXPECT_EQ(machine.instructionsPerFrame, 70u);
+    ASSERT_EQ(settings.programs.count(session->programSha1()), 1u);
+    ProgramChoices remembered;
+    remembered.quirks["logic"] = true;
+    EXPECT_EQ(settings.programs[session->programSha1()], remembered);
+
+    session->loadProgram(known); // loaded again: the remembered choice only
+    EXPECT_EQ(machine.profile->id, "superchip");
+    EXPECT_EQ(machine.instructionsPerFrame, 50u);
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::logic));
 }
 
 TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfilesDefault)
@@ -311,8 +340,11 @@ TEST_F(SessionTest, ProgramSizeLimitFollowsTheDatabaseAndTheUsersChoice)
     const std::string path = folder.path + "/xo.ch8";
     TemporaryFolder::write(path, program);
     const std::string sha1 = sha1Hex(reinterpret_cast<const std::uint8_t*>(program.data()), program.size());
+    // Listed as Skyward is: no platform, but overrides for XO-CHIP.
     TemporaryFolder::write(folder.path + "/programs.json",
-                           "{\"version\":1,\"programs\":{\"" + sha1 + "\":{\"title\":\"XO\",\"platforms\":[\"xochip\"]}}}");
+                           "{\"version\":1,\"programs\":{\"" + sha1 +
+                               "\":{\"title\":\"XO\",\"platforms\":[],"
+                               "\"quirks\":{\"xochip\":{\"memoryLeaveIUnchanged\":true}}}}}");
     const ProgramDatabase database(folder.path + "/programs.json");
     ASSERT_EQ(database.message(), "");
     Settings settings;
@@ -321,6 +353,8 @@ TEST_F(SessionTest, ProgramSizeLimitFollowsTheDatabaseAndTheUsersChoice)
 
     ASSERT_TRUE(session->openProgramFile(path)); // the database's XO-CHIP takes it
     EXPECT_EQ(machine.profile->id, "xochip");
+    EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::memoryLeaveIUnchanged));
+    EXPECT_EQ(describeSetup(session->setup()), "xochip (program database: \"XO\"), 100 instructions a frame");
 
     settings.programs[sha1].profile = "superchip"; // the user's choice counts first
     EXPECT_FALSE(session->openProgramFile(path));
@@ -377,7 +411,7 @@ TEST_F(SessionTest, StateFileOpensAsASlotDoesAndABrokenOneChangesNothing)
 {
     TemporaryFolder folder;
     session->loadProgram({0x60, 0x07, 0x12, 0x02});
-    session->chooseProfile(*Chip8::findProfile("superchip1"));
+    session->chooseProfile(*Chip8::findProfile("superchip1"), Session::Keep::Remembered);
     ASSERT_TRUE(session->step());
     const Chip8::MachineState saved = machine.getState();
     const std::string path = folder.path + "/game.C8STATE"; // the extension in any case
