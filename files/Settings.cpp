@@ -26,6 +26,7 @@ using nlohmann::json;
 namespace {
 
 const char* const recentKey = "recentProgramFiles";
+const char* const pauseInBackgroundKey = "pauseInBackground";
 
 // Thrown for a settings file that cannot be used as it is.
 struct Damaged : std::runtime_error {
@@ -38,8 +39,18 @@ void require(bool condition, const std::string& what)
         throw Damaged(what);
 }
 
+// The switch `key` of `document`, or `absent` when it is not there.
+bool booleanEntry(const json& document, const char* key, bool absent)
+{
+    if (!document.contains(key))
+        return absent;
+    require(document.at(key).is_boolean(), std::string(key) + " must be true or false");
+    return document.at(key).get<bool>();
+}
+
 // Unknown keys are kept as JSON text, so that settings of a newer version
 // survive a save by this one.
+
 std::map<std::string, std::string> unknownEntries(const json& object, std::initializer_list<const char*> known)
 {
     std::map<std::string, std::string> entries;
@@ -147,12 +158,10 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& keyPro
     require(!document.is_discarded(), "it is not JSON");
     require(document.is_object(), "it is not a JSON object");
     Settings settings;
-    if (document.contains("muted")) {
-        require(document.at("muted").is_boolean(), "muted must be true or false");
-        settings.muted = document.at("muted").get<bool>();
-    }
+    settings.muted = booleanEntry(document, "muted", settings.muted);
     if (document.contains("volume"))
         settings.volume = numberInRange(document.at("volume"), "volume", 0, 100);
+    settings.pauseInBackground = booleanEntry(document, pauseInBackgroundKey, settings.pauseInBackground);
     if (document.contains("palette"))
         settings.palette = palette(document.at("palette"));
     if (document.contains("programs")) {
@@ -175,7 +184,7 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& keyPro
     }
     if (document.contains("keys"))
         settings.keys = keyMap(document.at("keys"), keyProblems);
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs", recentKey, "keys"});
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, "palette", "programs", recentKey, "keys"});
     return settings;
 }
 
@@ -206,7 +215,7 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 
 bool Settings::operator==(const Settings& other) const
 {
-    return muted == other.muted && volume == other.volume && palette == other.palette && programs == other.programs &&
+    return muted == other.muted && volume == other.volume && pauseInBackground == other.pauseInBackground && palette == other.palette && programs == other.programs &&
            recentPrograms == other.recentPrograms && keys == other.keys && unknownEntries == other.unknownEntries;
 }
 
@@ -265,7 +274,10 @@ SettingsLoad loadSettings(const std::string& path)
 
 std::string saveSettings(const std::string& path, const Settings& settings)
 {
-    json document = {{"muted", settings.muted}, {"volume", settings.volume}, {"programs", json::object()}};
+    json document = {{"muted", settings.muted},
+                     {"volume", settings.volume},
+                     {pauseInBackgroundKey, settings.pauseInBackground},
+                     {"programs", json::object()}};
     if (settings.palette) {
         json& colours = document["palette"] = json::array();
         for (std::uint32_t rgb : *settings.palette)

@@ -151,6 +151,8 @@ public:
     std::function<bool()> refreshDebugTab;
     bool suspended = false;                                 // the Pause key holds the main loop; set by the application
     bool muted = false;                                     // sound is off; set by the application
+    unsigned volume = 100;                                  // 0 to 100; set by the application
+    bool pauseInBackground = false;                         // the machine waits while the window lacks the keyboard; set by the application
     bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 
     sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture

@@ -160,6 +160,8 @@ MachineView MainWindow::machineView() const
     view.instructionsPerFrame = machine.instructionsPerFrame;
     view.origin = describeSetup(session.setup());
     view.muted = muted;
+    view.volume = volume;
+    view.pauseInBackground = pauseInBackground;
     return view;
 }
 

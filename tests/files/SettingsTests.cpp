@@ -34,6 +34,7 @@ protected:
         Settings settings;
         settings.muted = true;
         settings.volume = 0;
+        settings.pauseInBackground = true;
         settings.palette = {{0x000000, 0xFFFFFF, 0x0A0B0C, 0xC0FFEE}};
         settings.programs[snake].profile = "superchip";
         settings.programs[snake].quirks = {{"shift", false}, {"wrap", true}};
@@ -97,6 +98,7 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently)
     EXPECT_TRUE(load.settings == Settings());
     EXPECT_FALSE(load.settings.muted);
     EXPECT_EQ(load.settings.volume, 100u);
+    EXPECT_FALSE(load.settings.pauseInBackground);
     EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -149,6 +151,7 @@ TEST_F(SettingsFile, DamagedFileIsKeptAsideAndTheDefaultsUsed)
         {"cut short", "{\"muted\":true,\"vol"},
         {"not an object", "[1,2]"},
         {"muted a number", "{\"muted\":1}"},
+        {"pauseInBackground a text", "{\"pauseInBackground\":\"yes\"}"},
         {"volume above 100", "{\"volume\":101}"},
         {"volume below 0", "{\"volume\":-1}"},
         {"volume a fraction", "{\"volume\":50.5}"},
