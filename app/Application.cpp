@@ -38,16 +38,22 @@ Application::FontLoader::FontLoader()
     loadApplicationFont();
 }
 
-Application::Application()
-    : settingsLoad(loadSettings(settingsFilePath())), database(programDatabasePath()), mainWindow(session),
+Application::Application(SettingsLoad settings)
+    : settingsLoad(std::move(settings)), database(programDatabasePath()), mainWindow(session),
       frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
 {
-    // A damaged settings file or database is told once; the program goes on with defaults.
-    for (const std::string* problem : {static_cast<const std::string*>(&settingsLoad.message), &database.message()})
-        if (!problem->empty()) {
-            std::cerr << "chip8vm: " << *problem << '\n';
-            mainWindow.showMessage(*problem);
+    // A damaged settings file or database, or slots kept elsewhere, is told once; the
+    // program goes on with defaults.
+    std::string told;
+    for (const std::string& problem :
+         {settingsLoad.message, database.message(),
+          Platform::saveStateFolderNotice(Platform::executableDirectory(), mainWindow.stateFolder)})
+        if (!problem.empty()) {
+            std::cerr << "chip8vm: " << problem << '\n';
+            told += (told.empty() ? "" : " ") + problem;
         }
+    if (!told.empty())
+        mainWindow.showMessage(told);
     session.database = &database;
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
@@ -71,6 +77,7 @@ Application::Application()
 
     // What a save or an encoding killed half-way left behind.
     removeSlotLeftovers(mainWindow.stateFolder);
+    removeSettingsLeftovers(settingsPath);
     removePictureScratchLeftovers();
 
     session.machine.frontend = &frontend;
@@ -93,6 +100,8 @@ void Application::run()
 
 bool Application::runPass()
 {
+    if (endSignals.received())
+        return true;
     if (beforePass && beforePass())
         return true;
     loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
@@ -135,6 +144,8 @@ void Application::setVolume(unsigned volume)
 
 void Application::saveSettings()
 {
+    if (!settingsLoad.keep) // the file could not be read: replacing it would lose it
+        return;
     const std::string problem = ::saveSettings(settingsPath, settingsLoad.settings);
     if (!problem.empty())
         mainWindow.showMessage(problem);

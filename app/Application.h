@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowAppInterface.h"
 #include "platform/AudioOutput.h"
 #include "platform/DropTarget.h"
+#include "platform/EndSignals.h"
 #include "session/Session.h"
 
 #include <SFML/System/Clock.hpp>
@@ -17,14 +18,15 @@
 // reverse: the session (machine, program, debugger), the window and the front end.
 class Application {
 public:
-    // Loads the font, opens the window on the session, removes what killed saves left
-    // behind, wires the front end and boots the built-in program (pc 0x200, status Initialized).
-    Application();
+    // Loads the font, opens the window on the session with the user's `settings`, removes
+    // what killed saves left behind, wires the front end and boots the built-in program (pc
+    // 0x200, status Initialized).
+    explicit Application(SettingsLoad settings = loadSettings(settingsFilePath()));
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Runs passes until the user quits.
+    // Runs passes until the user quits or a signal asks the program to end.
     void run();
     // One pass: the Pause key, the frame that is due, dropped files, then the window's update.
     // True when the program is to end.
@@ -33,8 +35,12 @@ public:
     void setMuted(bool muted);
     // Sets the sound's volume (0 to 100), as the window's buttons ask, and remembers it.
     void setVolume(unsigned volume);
-    // Writes the settings; a failure is shown in the window and changes nothing else.
+    // Writes the settings, unless their file must stay as it is; a failure is shown in the
+    // window and changes nothing else.
     void saveSettings();
+
+    // Notes SIGTERM, SIGINT and SIGHUP from the start, so that they end the program as Escape does.
+    Platform::EndSignals endSignals;
 
 private:
     // Loads the shared font first: the window's widgets measure their texts with it.

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
+#include "debugger/HexText.h"
 #include "vm/Profile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <limits>
 
 const char* const usageText =
@@ -12,10 +14,12 @@ const char* const usageText =
     "       chip8vm --script FILE|- [MACHINE OPTIONS] [PROGRAM]\n"
     "       chip8vm --check DIR [MACHINE OPTIONS]\n"
     "       chip8vm --console [MACHINE OPTIONS] [PROGRAM]\n"
+    "       chip8vm --assemble SOURCE.8o [--output OUT.ch8]\n"
     "       chip8vm --list-profiles | --help | --version\n"
     "\n"
     "Runs a CHIP-8, SUPER-CHIP or XO-CHIP program file (at most 3583 bytes, 65,024 on\n"
-    "xochip); without PROGRAM, the built-in program.\n"
+    "xochip), or an Octo assembly source (.8o) or cartridge (.gif) assembled as it\n"
+    "loads; without PROGRAM, the built-in program.\n"
     "\n"
     "  --headless         run with no window and no display, then exit\n"
     "  --frames N         run N machine frames (60 a second of machine time); no key is held\n"
@@ -28,6 +32,10 @@ const char* const usageText =
     "                     exit 1 when any failed\n"
     "  --console          open the window and also take console commands from standard input\n"
     "  --trace FILE       write every instruction run to FILE (window, headless and scripts)\n"
+    "  --assemble SOURCE  assemble the Octo source (or cartridge) into a program file, then\n"
+    "                     exit: 0 done, 1 a fault in the source (FILE:LINE:COLUMN: message)\n"
+    "                     and nothing written\n"
+    "  --output FILE      where --assemble writes; default SOURCE with .ch8 for its ending\n"
     "\n"
     "Machine options:\n"
     "  --profile ID       the machine to run on (see --list-profiles); default auto: the\n"
@@ -48,6 +56,11 @@ const char* const usageText =
     "instruction it cannot run; 2 for a wrong command line.\n";
 
 const char* const versionText = "chip8vm " CHIP8VM_VERSION;
+
+std::string commandLineErrorText(const std::string& message)
+{
+    return "chip8vm: " + message + "\n\n" + usageText;
+}
 
 namespace {
 
@@ -80,18 +93,11 @@ bool parseCount(const std::string& text, std::uint64_t& count)
 // A number in decimal or with a 0x prefix in hexadecimal, at most `limit`.
 bool parseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& number)
 {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (!hex)
-        return parseCount(text, number) && number <= limit;
-    std::uint64_t value = 0;
-    for (std::size_t i = 2; i < text.size(); ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || value > limit)
-            return false;
-        const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        value = value * 16 + static_cast<std::uint64_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-    }
-    number = value;
-    return value <= limit;
+    const TypedNumber typed = readNumber(text, limit);
+    if (typed.result != TypedNumber::Result::read || typed.length != text.size())
+        return false;
+    number = typed.value;
+    return true;
 }
 
 // "shift=on,wrap=off": every item names a switch and on or off.
@@ -186,6 +192,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     bool programGiven = false;
     bool optionsEnded = false;
     std::string headlessOnly; // the first option that needs --headless
+    std::string machineOnly;  // the first option that is about running a program
 
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
@@ -229,7 +236,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         const bool machineOption = name == "--profile" || name == "--quirks" || name == "--ipf" || name == "--poke" ||
                                    name == "--seed";
         if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state" &&
-            name != "--script" && name != "--check" && name != "--trace")
+            name != "--script" && name != "--check" && name != "--trace" && name != "--assemble" &&
+            name != "--output")
             return invalid("unknown option \"" + argument + "\"");
         std::string value;
         if (equals != std::string::npos)
@@ -238,6 +246,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             value = arguments[++index];
         else
             return invalid(name + " needs a value");
+        if (name == "--assemble" || name == "--output") {
+            if (value.empty())
+                return invalid(name + " needs a file name");
+            (name == "--assemble" ? result.sourcePath : result.outputPath) = value;
+            continue;
+        }
+        if (machineOnly.empty() && name != "--script" && name != "--check")
+            machineOnly = name;
         if (machineOption) {
             const std::string problem = parseMachineOption(name, value, result);
             if (!problem.empty())
@@ -264,10 +280,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
     }
 
+    const bool assemble = !result.sourcePath.empty();
     const int modes = int(headless) + int(!result.scriptPath.empty()) + int(!result.checkFolder.empty()) +
-                      int(result.console);
+                      int(result.console) + int(assemble);
     if (modes > 1)
-        return invalid("--headless, --script, --check and --console cannot be combined");
+        return invalid("--headless, --script, --check, --console and --assemble cannot be combined");
+    if (!assemble && !result.outputPath.empty())
+        return invalid("--output works only with --assemble");
+    if (assemble) {
+        if (programGiven)
+            return invalid("--assemble takes one source, not also \"" + result.program + "\"");
+        if (!machineOnly.empty())
+            return invalid(machineOnly + " does not go with --assemble: it runs no program");
+        if (result.outputPath.empty())
+            result.outputPath = std::filesystem::path(result.sourcePath).replace_extension(".ch8").string();
+        result.action = CommandLine::Action::Assemble;
+        return result;
+    }
     if (!result.checkFolder.empty() && (programGiven || !result.tracePath.empty()))
         return invalid(std::string("--check takes no ") + (programGiven ? "program: each script loads its own"
                                                                          : "--trace: a script can use trace on FILE"));

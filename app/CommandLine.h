@@ -14,6 +14,7 @@ struct CommandLine {
         Headless, // run `frames` machine frames without any window, then write the results
         Script,   // run the console commands of `scriptPath` without any window
         Check,    // run every *.c8script of `checkFolder`, each as Script would
+        Assemble, // assemble `sourcePath` into `outputPath`, then exit
         Help,         // print usageText, exit 0
         Version,      // print versionText, exit 0
         ListProfiles, // print each profile and its switches, exit 0
@@ -40,6 +41,8 @@ struct CommandLine {
     std::string scriptPath;     // Script: the script file, "-" for standard input
     std::string checkFolder;    // Check: the folder of scripts
     std::string tracePath;      // --trace: where to write every instruction run; "" for none
+    std::string sourcePath;     // Assemble: the source file
+    std::string outputPath;     // Assemble: the program file to write (--output, else the source's name with .ch8)
     bool console = false;       // Window: also read console commands from standard input
     std::string error;          // Invalid: what is wrong, for the user
 };
@@ -55,5 +58,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.
 extern const char* const usageText;
+// What a wrong command line prints on standard error, in every mode: the program's name,
+// `message` and the usage.
+std::string commandLineErrorText(const std::string& message);
 // The text of --version, without a line break.
 extern const char* const versionText;

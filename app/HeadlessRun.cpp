@@ -6,12 +6,15 @@
 #include "files/DisplayPicture.h"
 #include "files/ProgramDatabase.h"
 #include "files/PictureFile.h"
+#include "files/Settings.h"
 #include "files/StateFile.h"
 #include "session/Session.h"
 
 #include <SFML/Graphics/Image.hpp>
 
 #include <ostream>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 std::unique_ptr<Session> windowlessSession(const CommandLine& commandLine, const ProgramDatabase& database,
@@ -30,14 +33,45 @@ std::unique_ptr<Session> windowlessSession(const CommandLine& commandLine, const
     return session;
 }
 
-int loadWindowlessProgram(Session& session, const std::string& program, const CommandLine& commandLine)
+int loadWindowlessProgram(Session& session, const std::string& program, const CommandLine& commandLine,
+                          std::ostream& err)
 {
+    // What the load says is held back: a byte that cannot land is a wrong command line, found
+    // only once the profile is known, and told as one rather than as the session's notice.
+    std::vector<std::pair<Session::MessageKind, std::string>> told;
+    Session::MessageHandler handler = std::move(session.onMessage);
+    session.onMessage = [&told](Session::MessageKind kind, const std::string& text) { told.push_back({kind, text}); };
+    bool loaded = true;
     if (program.empty())
         session.loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
-    else if (!session.openProgramFile(program))
-        return 1;
-    // A byte that cannot land is a wrong command line, found only once the profile is known.
-    return checkPokes(commandLine.pokes, session.machine.memorySize()).empty() ? 0 : 2;
+    else
+        loaded = session.openProgramFile(program);
+    session.onMessage = std::move(handler);
+    const std::string pokes = loaded ? checkPokes(commandLine.pokes, session.machine.memorySize()) : "";
+    if (!pokes.empty()) {
+        err << commandLineErrorText(pokes);
+        return 2;
+    }
+    if (session.onMessage)
+        for (const auto& [kind, text] : told)
+            session.onMessage(kind, text);
+    return loaded ? 0 : 1;
+}
+
+int checkCommandLinePokes(const CommandLine& commandLine, const std::string& program, const Settings* settings,
+                          std::ostream& err)
+{
+    if (commandLine.pokes.empty())
+        return 0;
+    const ProgramDatabase database(programDatabasePath());
+    std::ostringstream ignored; // a refused program is the run's to tell
+    const std::unique_ptr<Session> session = windowlessSession(commandLine, database, ignored);
+    Settings scratch; // the load puts the program in the recent list, which must stay as it is
+    if (settings) {
+        scratch = *settings;
+        session->settings = &scratch;
+    }
+    return loadWindowlessProgram(*session, program, commandLine, err) == 2 ? 2 : 0;
 }
 
 int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream& err)
@@ -46,11 +80,11 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
     if (!database.message().empty())
         err << database.message() << '\n';
     const std::unique_ptr<Session> session = windowlessSession(commandLine, database, err);
-    if (const int status = loadWindowlessProgram(*session, commandLine.program, commandLine))
+    if (const int status = loadWindowlessProgram(*session, commandLine.program, commandLine, err))
         return status;
     Tracer tracer(*session);
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = tracer.open(commandLine.tracePath);
+        const std::string problem = tracer.open(commandLine.tracePath, {commandLine.program});
         if (!problem.empty()) {
             err << problem << '\n';
             return 1;

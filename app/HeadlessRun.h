@@ -7,6 +7,7 @@
 struct CommandLine;
 class ProgramDatabase;
 class Session;
+struct Settings;
 
 // Runs a headless command line without any window, display or graphics context:
 // loads the program (the built-in one when none is given), runs the frames with
@@ -23,5 +24,13 @@ std::unique_ptr<Session> windowlessSession(const CommandLine& commandLine, const
                                            std::ostream& err);
 
 // Loads `program` into the session, the built-in program when it is "". Returns 0, 1 when
-// the file is refused or 2 when a --poke lies outside the machine's memory (both reported).
-int loadWindowlessProgram(Session& session, const std::string& program, const CommandLine& commandLine);
+// the file is refused (reported through the session) or 2 when a --poke lies outside the
+// machine's memory, which `err` is told as a wrong command line.
+int loadWindowlessProgram(Session& session, const std::string& program, const CommandLine& commandLine,
+                          std::ostream& err);
+
+// Loads `program` on a scratch session as the run will (with the user's remembered choices
+// when `settings` is given) to find a --poke outside the machine's memory before the run
+// starts. Returns 0, or 2 after telling `err` as a wrong command line.
+int checkCommandLinePokes(const CommandLine& commandLine, const std::string& program, const Settings* settings,
+                          std::ostream& err);

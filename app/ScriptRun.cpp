@@ -7,12 +7,25 @@
 #include "session/Session.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 namespace {
+
+// Opens the script at `path` into `file`. Returns "" or why it cannot be read, as ": reason"
+// (empty reason when the system gives none). A folder opens as a file that reads nothing.
+std::string openScript(const std::string& path, std::ifstream& file)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return ": it is a folder";
+    file.open(path);
+    return file ? "" : ": " + std::string(std::strerror(errno));
+}
 
 // The same script gives the same result on every run unless --seed asks for another seed.
 CommandLine withFixedSeed(CommandLine commandLine)
@@ -22,20 +35,21 @@ CommandLine withFixedSeed(CommandLine commandLine)
     return commandLine;
 }
 
-// Runs `script` on a new session with `program` loaded (the built-in one when ""), relative
-// file names taken from `folder`; the session's messages before the first command go to `err`.
-ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, const std::string& program,
-                          const std::string& folder, std::ostream& out, std::ostream& err)
+// Runs `script` (read from `scriptPath`, "" for standard input) on a new session with
+// `program` loaded (the built-in one when ""), relative file names taken from `folder`; the session's messages before the first command go to `err`.
+ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, const std::string& scriptPath,
+                          const std::string& program, const std::string& folder, std::ostream& out, std::ostream& err)
 {
     const ProgramDatabase database(programDatabasePath());
     const std::unique_ptr<Session> session = windowlessSession(withFixedSeed(commandLine), database, err);
-    if (const int status = loadWindowlessProgram(*session, program, commandLine))
-        return {status, 0, status == 1 ? "the program file was refused" : "a --poke lies outside memory"};
+    if (const int status = loadWindowlessProgram(*session, program, commandLine, err))
+        return {status, 0, status == 1 ? "the program file was refused" : ""}; // a wrong command line is told
     session->onMessage = nullptr; // from here the console reports what the session says
     Console console(*session, out);
     console.folder = folder;
+    console.filesInUse = {scriptPath, program};
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = console.tracer.open(commandLine.tracePath);
+        const std::string problem = console.tracer.open(commandLine.tracePath, console.filesInUse);
         if (!problem.empty())
             return {1, 0, problem};
     }
@@ -53,9 +67,9 @@ int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::
     const bool standardInput = commandLine.scriptPath == "-";
     std::ifstream file;
     if (!standardInput) {
-        file.open(commandLine.scriptPath);
-        if (!file) {
-            err << "chip8vm: cannot read the script " << commandLine.scriptPath << '\n';
+        const std::string problem = openScript(commandLine.scriptPath, file);
+        if (!problem.empty()) {
+            err << commandLineErrorText("cannot read the script " + commandLine.scriptPath + problem);
             return 2;
         }
     }
@@ -67,7 +81,8 @@ int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::
     }
     const std::string folder =
         standardInput ? "" : std::filesystem::path(commandLine.scriptPath).parent_path().string();
-    const ScriptEnd end = runOnNewSession(commandLine, script, commandLine.program, folder, out, err);
+    const ScriptEnd end =
+        runOnNewSession(commandLine, script, standardInput ? "" : commandLine.scriptPath, commandLine.program, folder, out, err);
     if (!end.message.empty())
         err << name << (end.line ? ":" + std::to_string(end.line) : "") << ": " << end.message << '\n';
     out.flush();
@@ -83,25 +98,34 @@ int runCheck(const CommandLine& commandLine, std::ostream& out, std::ostream& er
         if (entry->path().extension() == ".c8script")
             scripts.push_back(entry->path());
     if (error) {
-        err << "chip8vm: cannot read the folder " << commandLine.checkFolder << ": " << error.message() << '\n';
+        err << commandLineErrorText("cannot read the folder " + commandLine.checkFolder + ": " + error.message());
         return 2;
     }
+    // A wrong folder must not pass for a checked one.
+    if (scripts.empty()) {
+        err << "chip8vm: " << commandLine.checkFolder << " holds no scripts (*.c8script): nothing was checked\n";
+        return 1;
+    }
+    // Every script starts on the built-in program: a byte that cannot land there fails them all alike.
+    if (checkCommandLinePokes(commandLine, "", nullptr, err))
+        return 2;
     std::sort(scripts.begin(), scripts.end());
     int passed = 0;
     int failed = 0;
     for (const std::filesystem::path& path : scripts) {
-        std::ifstream file(path);
-        const Script script = parseScript(file);
+        std::ifstream file;
+        const std::string problem = openScript(path.string(), file);
+        const Script script = problem.empty() ? parseScript(file) : Script{};
         ScriptEnd end;
-        if (!file.is_open())
-            end = {2, 0, "cannot read the script"};
+        if (!problem.empty())
+            end = {2, 0, "cannot read the script" + problem};
         else if (!script.error.empty())
             end = {2, script.errorLine, "column " + std::to_string(script.errorColumn) + ": " + script.error};
         else if (!script.loadsProgram())
             end = {2, 1, "the script names no program: load PROGRAM"};
         else {
             std::ostringstream output; // only the verdicts are shown
-            end = runOnNewSession(commandLine, script, "", path.parent_path().string(), output, output);
+            end = runOnNewSession(commandLine, script, path.string(), "", path.parent_path().string(), output, output);
         }
         const bool ok = end.status == 0;
         (ok ? passed : failed)++;

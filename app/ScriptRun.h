@@ -13,5 +13,6 @@ int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::
 
 // Runs every *.c8script of `--check DIR` in name order, each on a new session and loading its
 // own program; prints "NAME: ok" or "NAME: FAIL line N: message" for each, then
-// "N passed, M failed". Returns 0, or 1 when any failed, 2 when DIR cannot be read.
+// "N passed, M failed". Returns 0, or 1 when any failed or DIR holds no script (said on `err`),
+// 2 when DIR cannot be read or a --poke lies outside the built-in program's machine.
 int runCheck(const CommandLine& commandLine, std::ostream& out, std::ostream& err);

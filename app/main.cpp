@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/AssembleRun.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
 #include "app/ScriptRun.h"
@@ -27,7 +28,7 @@ int main(int argc, char* argv[])
         std::cout << profileListText();
         return 0;
     case CommandLine::Action::Invalid:
-        std::cerr << "chip8vm: " << commandLine.error << "\n\n" << usageText;
+        std::cerr << commandLineErrorText(commandLine.error);
         return 2;
     case CommandLine::Action::Headless:
         return runHeadless(commandLine, std::cout, std::cerr);
@@ -35,9 +36,16 @@ int main(int argc, char* argv[])
         return runScriptCommandLine(commandLine, std::cin, std::cout, std::cerr);
     case CommandLine::Action::Check:
         return runCheck(commandLine, std::cout, std::cerr);
+    case CommandLine::Action::Assemble:
+        return runAssemble(commandLine, std::cerr);
     case CommandLine::Action::Window:
         break;
     }
+
+    // A --poke is checked against the machine the program will run on, before anything opens.
+    SettingsLoad settingsLoad = loadSettings(settingsFilePath());
+    if (const int status = checkCommandLinePokes(commandLine, commandLine.program, &settingsLoad.settings, std::cerr))
+        return status;
 
     // The checks run on a scratch machine of their own, before any window exists.
     runSelfCheck();
@@ -50,7 +58,7 @@ int main(int argc, char* argv[])
     }
 
     Platform::preferOneSoftwareRenderThread();
-    auto application = std::make_unique<Application>();
+    auto application = std::make_unique<Application>(std::move(settingsLoad));
     application->session.overrides = setupOverrides(commandLine);
     if (commandLine.seed)
         application->session.fixSeed(*commandLine.seed);
@@ -63,10 +71,11 @@ int main(int argc, char* argv[])
     if (commandLine.console) {
         console = std::make_unique<Console>(application->session, std::cout);
         console->window = true;
+        console->filesInUse = {commandLine.program};
     }
     Tracer& tracer = console ? console->tracer : windowTracer;
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = tracer.open(commandLine.tracePath);
+        const std::string problem = tracer.open(commandLine.tracePath, {commandLine.program});
         if (!problem.empty()) {
             std::cerr << "chip8vm: " << problem << '\n';
             return 1;
@@ -97,6 +106,10 @@ int main(int argc, char* argv[])
                 if (!outcome.message.empty())
                     std::cout << "error: " << outcome.message << '\n';
             }
+            if (const std::string problem = lines->takeProblem(); !problem.empty()) {
+                std::cout << "error: " << problem << '\n';
+                took = true;
+            }
             if (took) {
                 std::cout << std::flush;
                 lines->carriedOut();
@@ -110,5 +123,8 @@ int main(int argc, char* argv[])
         std::cerr << "chip8vm: " << problem << '\n';
         return 1;
     }
+    // Ended by a signal: the status a shell gives a process the signal ended.
+    if (const int signal = application->endSignals.received())
+        return 128 + signal;
     return quitStatus;
 }

@@ -13,6 +13,8 @@ add_custom_target(chip8vm_resources ALL
 
 # The public test programs, when the shared folder is present; tests skip without them.
 set(CHIP8VM_ROMS_DIR ${CMAKE_SOURCE_DIR}/../shared/roms CACHE PATH "Folder with the public test programs")
+# The Octo manual's example sources with the bytes each must assemble to; tests skip without them.
+set(CHIP8VM_OCTO_DIR ${CMAKE_SOURCE_DIR}/../shared/octo CACHE PATH "Folder with the Octo manual and its examples")
 # The community program database that resources/programs.json is built from; tests skip without it.
 set(CHIP8VM_DATABASE_DIR ${CMAKE_SOURCE_DIR}/../shared/chip-8-database CACHE PATH "Folder with the community CHIP-8 database")
 
@@ -23,7 +25,7 @@ function(chip8vm_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}"
-    CHIP8VM_DATABASE_DIR="${CHIP8VM_DATABASE_DIR}")
+    CHIP8VM_DATABASE_DIR="${CHIP8VM_DATABASE_DIR}" CHIP8VM_OCTO_DIR="${CHIP8VM_OCTO_DIR}")
   add_dependencies(${name} chip8vm_resources)
   # Settings written by a test stay in the build folder, never in the user's.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -79,17 +82,12 @@ public:
         if (!more())
             return fail(at, std::string("expected ") + what);
         const std::string_view text = take();
-        const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        value = 0;
-        for (std::size_t i = isHex ? 2 : 0; i < text.size(); ++i) {
-            const int ch = std::tolower(static_cast<unsigned char>(text[i]));
-            const int digit = std::isdigit(ch) ? ch - '0' : (isHex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
-            if (digit < 0)
-                return fail(at, std::string("expected ") + what + ", not \"" + std::string(text) + "\"");
-            value = value * (isHex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-            if (value > limit)
-                return fail(at, std::string(what) + " too large (at most " + std::to_string(limit) + ")");
-        }
+        const TypedNumber typed = readNumber(text, limit);
+        if (typed.result == TypedNumber::Result::tooLarge)
+            return fail(at, std::string(what) + " too large (at most " + std::to_string(limit) + ")");
+        if (typed.result == TypedNumber::Result::none || typed.length != text.size())
+            return fail(at, std::string("expected ") + what + ", not \"" + std::string(text) + "\"");
+        value = typed.value;
         return true;
     }
     // An optional number: none when the line ends here.
@@ -500,20 +498,46 @@ std::string Console::screenHash(Chip8::VirtualMachine& machine)
     return sha1Hex(view.pixels, static_cast<std::size_t>(view.width) * view.height);
 }
 
+namespace {
+
+// The width and height in the header of the PNG file at `path`, read before the picture so
+// that one of any size is refused without being decoded; nothing when it is not a PNG.
+std::optional<sf::Vector2u> pngSize(const std::string& path)
+{
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    unsigned char header[24];
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream.read(reinterpret_cast<char*>(header), sizeof header) ||
+        !std::equal(std::begin(signature), std::end(signature), header))
+        return std::nullopt;
+    const auto bigEndian = [&header](std::size_t at) {
+        return static_cast<unsigned>(header[at]) << 24 | static_cast<unsigned>(header[at + 1]) << 16 |
+               static_cast<unsigned>(header[at + 2]) << 8 | header[at + 3];
+    };
+    return sf::Vector2u(bigEndian(16), bigEndian(20));
+}
+
+} // namespace
+
 Console::Outcome Console::expectScreen(const std::string& file)
 {
-    sf::Image expected;
     std::error_code ignored; // a missing file is said once, without the picture loader's own message
-    if (!std::filesystem::is_regular_file(pathOf(file), ignored) || !expected.loadFromFile(pathOf(file)))
+    if (!std::filesystem::is_regular_file(pathOf(file), ignored))
         return {Outcome::Kind::Error, "cannot read the picture " + file, 0};
+    const std::optional<sf::Vector2u> expectedSize = pngSize(pathOf(file));
+    if (!expectedSize)
+        return {Outcome::Kind::Error, "cannot read the picture " + file + ": it is not a PNG picture", 0};
     const sf::Image found = displayPicture(session.machine, session.palette());
     const sf::Vector2u size = found.getSize();
-    if (expected.getSize() != size)
+    if (*expectedSize != size)
         return {Outcome::Kind::Failed,
-                "expected the screen of " + file + " (" + std::to_string(expected.getSize().x) + " x " +
-                    std::to_string(expected.getSize().y) + "), found " + std::to_string(size.x) + " x " +
+                "expected the screen of " + file + " (" + std::to_string(expectedSize->x) + " x " +
+                    std::to_string(expectedSize->y) + "), found " + std::to_string(size.x) + " x " +
                     std::to_string(size.y),
                 0};
+    sf::Image expected;
+    if (!expected.loadFromFile(pathOf(file)) || expected.getSize() != size)
+        return {Outcome::Kind::Error, "cannot read the picture " + file, 0};
     std::uint64_t differing = 0;
     unsigned firstX = 0, firstY = 0;
     for (unsigned y = 0; y < size.y; ++y)
@@ -704,7 +728,10 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
                                 " instructions a frame"));
         return finish({});
     case Verb::Load:
-        return finish(session.openProgramFile(pathOf(command.text)) ? Outcome{} : error(""));
+        if (!session.openProgramFile(pathOf(command.text)))
+            return finish(error(""));
+        filesInUse.push_back(pathOf(command.text));
+        return finish({});
     case Verb::StateLoad:
         return finish(session.openStateFile(pathOf(command.text)) ? Outcome{} : error(""));
     case Verb::StateSave:
@@ -732,12 +759,13 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
     case Verb::ExpectScreen:
         return finish(expectScreen(command.text));
     case Verb::TraceOn: {
-        const std::string problem = tracer.open(pathOf(command.text));
+        const std::string problem = tracer.open(pathOf(command.text), filesInUse);
         return finish(problem.empty() ? Outcome{} : error(problem));
     }
     case Verb::TraceOff: {
+        // A trace that could not be written ends a script as a failed expectation would (1).
         const std::string problem = tracer.close();
-        return finish(problem.empty() ? Outcome{} : error(problem));
+        return finish(problem.empty() ? Outcome{} : Outcome{Outcome::Kind::Failed, problem, 0});
     }
     case Verb::Echo:
         out << command.text << '\n';

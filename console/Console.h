@@ -50,7 +50,7 @@ public:
     struct Outcome {
         enum class Kind {
             Done,    // it did what it was asked
-            Failed,  // an expectation did not hold (message: what was expected and found)
+            Failed,  // an expectation did not hold (message: what was expected and found), or a trace's writing failed
             Error,   // it could not be done: a bad address, a file that cannot be read, ...
             Stopped, // the machine stopped on an instruction it cannot run
             Quit     // quit: `status` is the exit status asked for
@@ -87,6 +87,7 @@ public:
     std::uint32_t continueFrames = 3600; // what continue runs at most without a limit given
     std::uint32_t pressFrames = 5;       // what press holds a key for without a count given
     Tracer tracer;                       // trace on / trace off, or --trace
+    std::vector<std::string> filesInUse; // the running script and program files: no trace may replace them
 
 private:
     // The machine's keypad: keys held by key down and press, together with the window's.

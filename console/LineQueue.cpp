@@ -1,5 +1,7 @@
 #include "console/LineQueue.h"
 
+#include "console/LineReading.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,13 +17,19 @@
 
 namespace {
 
+// Lines a stream's reader reads ahead of the main loop: some, so that a pass carries out
+// several, and few, so that at most a megabyte is held.
+constexpr std::size_t maxHeldLines = 16;
+
 // The terminal's modes before readline changed them, put back by a signal that ends the
 // process while a line is edited (readline's own handlers are off: they would only act
-// inside its calls).
+// inside its calls). A signal the program already handles itself (the window ends its loop
+// on one, and the destructor puts the modes back) is left to it.
 int terminalFd = -1;
 termios terminalModes{};
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previousActions[std::size(endingSignals)];
+bool handled[std::size(endingSignals)]; // the queue's handler is installed for this signal
 
 extern "C" void restoreTerminalAndEnd(int signal)
 {
@@ -34,10 +42,19 @@ extern "C" void restoreTerminalAndEnd(int signal)
 
 LineQueue::LineQueue(std::istream& in, std::ostream& out) : shared(std::make_shared<Shared>()), streamOut(&out)
 {
+    // A few lines are held at most: input that comes faster than it is carried out waits
+    // where it is.
     std::thread([state = shared, &in] {
-        for (std::string line; std::getline(in, line);) {
-            const std::lock_guard<std::mutex> lock(state->mutex);
+        std::string line;
+        for (int number = 1;; ++number) {
+            const LineRead read = readBoundedLine(in, line);
+            std::unique_lock<std::mutex> lock(state->mutex);
+            if (read == LineRead::TooLong)
+                state->problem = lineTooLongMessage(number) + "; the console reads no further";
+            if (read != LineRead::Line || state->stopping)
+                break;
             state->lines.push_back(std::move(line));
+            state->carried.wait(lock, [&state] { return state->lines.size() < maxHeldLines || state->stopping; });
         }
         const std::lock_guard<std::mutex> lock(state->mutex);
         state->ended = true;
@@ -52,24 +69,29 @@ LineQueue::LineQueue(std::FILE* in, std::FILE* out, const std::string& prompt)
     struct sigaction action {};
     action.sa_handler = restoreTerminalAndEnd;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-        sigaction(endingSignals[i], &action, &previousActions[i]);
+    for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+        sigaction(endingSignals[i], nullptr, &previousActions[i]);
+        handled[i] = previousActions[i].sa_handler == SIG_DFL;
+        if (handled[i])
+            sigaction(endingSignals[i], &action, nullptr);
+    }
     terminalReader = std::thread([state = shared, in, out, prompt] { readTerminal(*state, in, out, prompt); });
 }
 
 LineQueue::~LineQueue()
 {
-    if (!terminalReader.joinable())
-        return;
     {
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->stopping = true;
     }
     shared->carried.notify_all();
+    if (!terminalReader.joinable())
+        return;
     terminalReader.join();
     tcsetattr(terminalFd, TCSANOW, &terminalModes);
     for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-        sigaction(endingSignals[i], &previousActions[i], nullptr);
+        if (handled[i])
+            sigaction(endingSignals[i], &previousActions[i], nullptr);
 }
 
 void LineQueue::readTerminal(Shared& state, std::FILE* in, std::FILE* out, const std::string& prompt)
@@ -135,12 +157,25 @@ void LineQueue::readTerminal(Shared& state, std::FILE* in, std::FILE* out, const
 
 std::optional<std::string> LineQueue::take()
 {
-    const std::lock_guard<std::mutex> lock(shared->mutex);
-    if (shared->lines.empty())
-        return std::nullopt;
-    std::string line = std::move(shared->lines.front());
-    shared->lines.pop_front();
+    std::string line;
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->lines.empty())
+            return std::nullopt;
+        line = std::move(shared->lines.front());
+        shared->lines.pop_front();
+    }
+    if (streamOut)
+        shared->carried.notify_all(); // a stream's reader goes on to the next line
     return line;
+}
+
+std::string LineQueue::takeProblem()
+{
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    std::string problem;
+    problem.swap(shared->problem);
+    return problem;
 }
 
 void LineQueue::carriedOut()

@@ -1,5 +1,7 @@
 #include "console/Script.h"
 
+#include "console/LineReading.h"
+
 #include <istream>
 
 bool Script::loadsProgram() const
@@ -14,7 +16,18 @@ Script parseScript(std::istream& in)
 {
     Script script;
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    std::size_t size = 0;
+    for (int number = 1;; ++number) {
+        const LineRead read = readBoundedLine(in, text);
+        if (read == LineRead::End)
+            break;
+        size += text.size() + 1;
+        if (read == LineRead::TooLong || size > maxScriptSize) {
+            script.errorLine = number;
+            script.errorColumn = 1;
+            script.error = read == LineRead::TooLong ? lineTooLongMessage(number) : scriptTooLargeMessage();
+            return script;
+        }
         if (!text.empty() && text.back() == '\r')
             text.pop_back(); // a script written on Windows
         ParsedConsoleLine parsed = Console::parse(text);
@@ -28,6 +41,11 @@ Script parseScript(std::istream& in)
             script.lines.push_back({number, std::move(*parsed.command)});
     }
     return script;
+}
+
+std::string scriptTooLargeMessage()
+{
+    return "the script is larger than " + std::to_string(maxScriptSize >> 20) + " MiB";
 }
 
 ScriptEnd runScript(Console& console, const Script& script)

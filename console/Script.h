@@ -22,8 +22,16 @@ struct Script {
     bool loadsProgram() const;
 };
 
-// Reads every line of `in`.
+// A script is a file of commands a person writes: far smaller than this.
+constexpr std::size_t maxScriptSize = 16u << 20;
+
+// Reads every line of `in`, up to the first that does not parse. A line longer than
+// maxLineLength, or one that takes the script past maxScriptSize, does not parse either,
+// and nothing after it is read.
 Script parseScript(std::istream& in);
+
+// "the script is larger than 16 MiB"
+std::string scriptTooLargeMessage();
 
 // How a script's run ended.
 struct ScriptEnd {

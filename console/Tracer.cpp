@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Bytes gathered before a write: large enough that writing is rare, small enough to stay in cache.
@@ -38,9 +40,22 @@ Tracer::~Tracer()
     close();
 }
 
-std::string Tracer::open(const std::string& newPath)
+std::string Tracer::open(const std::string& newPath, const std::vector<std::string>& inUse)
 {
     const std::string closing = close();
+    const std::string refusal = "cannot write the trace file " + newPath + ": ";
+    struct stat target {};
+    if (stat(newPath.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode))
+            return refusal + "it is a folder";
+        if (!S_ISREG(target.st_mode) && !S_ISCHR(target.st_mode))
+            return refusal + (S_ISFIFO(target.st_mode) ? "it is a pipe, not a regular file" : "it is not a regular file");
+        for (const std::string& used : inUse) {
+            struct stat other {};
+            if (stat(used.c_str(), &other) == 0 && other.st_dev == target.st_dev && other.st_ino == target.st_ino)
+                return refusal + "it is " + used + ", which this run reads";
+        }
+    }
     file = std::fopen(newPath.c_str(), "w");
     if (!file)
         return "cannot write the trace file " + newPath + ": " + std::strerror(errno);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Appends `word` as four upper-case hex digits, as the trace and the console show words.
 void appendWord(std::string& out, std::uint16_t word);
@@ -29,8 +30,11 @@ public:
     Tracer& operator=(const Tracer&) = delete;
 
     // Closes any open trace, then starts writing to `path` (replacing the file). Returns ""
-    // or the reason the file cannot be written.
-    std::string open(const std::string& path);
+    // or the reason the file cannot be written. Refused, before anything is opened: a path
+    // (links followed) that is a folder, a pipe or a socket, which could block or never
+    // hold a trace, and the files of `inUse` (the script and program being run). A device
+    // is taken (/dev/null, /dev/full, a terminal).
+    std::string open(const std::string& path, const std::vector<std::string>& inUse = {});
     // Completes the last line, writes the buffer and closes the file. Returns "" or the
     // reason writing failed. Closing a closed trace does nothing.
     std::string close();

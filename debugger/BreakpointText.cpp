@@ -3,7 +3,6 @@
 #include "debugger/HexText.h"
 
 #include <cctype>
-#include <charconv>
 
 namespace {
 
@@ -78,21 +77,15 @@ public:
     {
         skipSpaces();
         const std::string_view rest = text.substr(at);
-        int base = 10;
-        std::size_t prefix = 0;
-        if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-            base = 16;
-            prefix = 2;
-        }
-        const char* first = rest.data() + prefix;
-        const auto [end, problem] = std::from_chars(first, rest.data() + rest.size(), value, base);
+        const TypedNumber typed = readNumber(rest, largestAddress);
         // A number runs up to a space, a dash or the end: "0x2G" is no number.
-        const std::size_t length = static_cast<std::size_t>(end - rest.data());
-        if (end == first || (length < rest.size() && isWordCharacter(rest[length])))
+        if (typed.result == TypedNumber::Result::none ||
+            (typed.length < rest.size() && isWordCharacter(rest[typed.length])))
             return Number::None;
-        if (problem != std::errc() || value > largestAddress)
+        if (typed.result == TypedNumber::Result::tooLarge)
             return Number::TooLarge;
-        at += length;
+        value = static_cast<std::uint32_t>(typed.value);
+        at += typed.length;
         return Number::Read;
     }
     bool take(char c)

@@ -1,6 +1,7 @@
 #include "debugger/Breakpoints.h"
 
 #include "debugger/HexText.h"
+#include "vm/InstructionTable.h"
 #include "vm/Profile.h"
 #include "vm/VirtualMachine.h"
 
@@ -11,49 +12,6 @@ namespace {
 constexpr std::size_t addressCount = 0x10000;
 
 std::string hex(std::uint32_t value) { return "0x" + hexText(value); }
-
-// The memory bytes an instruction word reads or writes, worked out before it runs, in
-// the order it touches them from `start`; fetches of the instruction itself are not counted.
-struct Touch {
-    std::uint32_t start = 0;
-    unsigned count = 0;
-    bool write = false;
-};
-
-Touch touchOf(const Chip8::VirtualMachine& m, std::uint16_t word)
-{
-    const unsigned x = word >> 8 & 0xF, y = word >> 4 & 0xF, n = word & 0xF;
-    const bool native = Chip8::isNative(*m.profile);
-    const bool xoChip = Chip8::runsXoChip(*m.profile);
-    switch (word >> 12) {
-    case 0x5:
-        if (xoChip && (n == 2 || n == 3))
-            return {m.I, (x <= y ? y - x : x - y) + 1, n == 2};
-        return {};
-    case 0xD: {
-        unsigned rows = n, bytesPerRow = 1;
-        if (native) {
-            rows = n == 0 ? 16 : n;
-            bytesPerRow = m.superChipMode && rows == 16 ? 2 : 1;
-        } else if (n == 0 && m.profile->instructionSet >= Chip8::InstructionSet::superChip10) {
-            rows = 16;
-            bytesPerRow = m.superChipMode || m.quirks.has(Chip8::Quirk::wideLowResSprite) ? 2 : 1;
-        }
-        const unsigned planes = xoChip ? __builtin_popcount(m.planeMask & 3u) : 1;
-        return {m.I, rows * bytesPerRow * planes, false};
-    }
-    case 0xF:
-        switch (word & 0xFF) {
-        case 0x02: return xoChip && x == 0 ? Touch{m.I, 16, false} : Touch{};
-        case 0x33: return {m.I, 3, true};
-        case 0x55: return {m.I, x + 1, true};
-        case 0x65: return {m.I, x + 1, false};
-        default: return {};
-        }
-    default:
-        return {};
-    }
-}
 
 // Where the machine puts the byte at `address`: native drops what lies beyond its memory
 // (answers false), the other profiles wrap into theirs.
@@ -271,7 +229,10 @@ void Breakpoints::giveUp()
 
 void Breakpoints::watchMemory(const Chip8::VirtualMachine& machine, std::uint16_t word)
 {
-    const Touch touch = touchOf(machine, word);
+    const Chip8::InstructionInfo* info = Chip8::findInstruction(word, *machine.profile);
+    if (!info)
+        return;
+    const Chip8::MemoryTouch touch = Chip8::memoryTouched(*info, word, machine);
     for (unsigned k = 0; k < touch.count; ++k) {
         std::uint32_t address = touch.start + k;
         if (!mapAddress(machine, address) || !watchedAt[address])

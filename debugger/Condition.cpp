@@ -196,26 +196,16 @@ private:
 
     std::uint32_t parseNumber()
     {
-        const std::size_t start = position;
-        const bool hex = text.substr(position, 2) == "0x" || text.substr(position, 2) == "0X";
-        if (hex)
-            position += 2;
-        const int base = hex ? 16 : 10;
-        std::int64_t value = 0;
-        std::size_t digits = 0;
-        for (; position < text.size(); ++position, ++digits) {
-            const int ch = std::tolower(static_cast<unsigned char>(text[position]));
-            const int digit = std::isdigit(ch) ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1);
-            if (digit < 0)
-                break;
-            value = value * base + digit;
-            if (value > 0xFFFFFFFF) {
-                position = start;
-                return fail("number too large (at most 0xFFFFFFFF)");
-            }
-        }
-        if (hex && digits == 0)
+        const TypedNumber typed = readNumber(text.substr(position), 0xFFFFFFFF);
+        if (typed.result == TypedNumber::Result::tooLarge)
+            return fail("number too large (at most 0xFFFFFFFF)");
+        if (typed.result == TypedNumber::Result::none) {
+            position += 2; // only 0x starts a number without a digit
             return fail("expected hex digits after 0x");
+        }
+        const bool hex = typed.hex;
+        const std::int64_t value = static_cast<std::int64_t>(typed.value);
+        position += typed.length;
         if (std::isalnum(static_cast<unsigned char>(peek())) || peek() == '_')
             return fail(hex ? "not a hex digit" : "not a decimal digit (hex numbers start with 0x)");
         return add({Op::Number, Register::V0, 0, 0, value});

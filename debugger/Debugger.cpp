@@ -18,7 +18,7 @@ void Debugger::attach(Chip8::VirtualMachine* watched)
 std::string Debugger::disassemble(std::uint16_t word) const
 {
     if (!machine)
-        return disassembleWord(word, false);
+        return disassembleWord(word, {Chip8::InstructionSets::native, Chip8::nativeListingQuirks(false)});
     std::string text;
     appendDisassembly(text, *machine, word, 0);
     return text;

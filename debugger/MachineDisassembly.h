@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "debugger/Disassembler.h"
+
 namespace Chip8 {
 class VirtualMachine;
 }
@@ -14,12 +16,13 @@ class VirtualMachine;
 /// in native 0 for bytes past the last, elsewhere wrapped into memory; 0 below address 0.
 std::uint16_t memoryWord(const Chip8::VirtualMachine& machine, long long address);
 
-/// What, beyond the words, decides the texts on `machine`, as a number: machines with the same
-/// number show every word alike.
+/// What, beyond the words, decides the texts on `machine`: its instruction sets and switches.
+ListingDialect listingDialect(const Chip8::VirtualMachine& machine);
+
+/// listingDialect as a number: machines with the same number show every word alike.
 unsigned disassemblyFlavour(const Chip8::VirtualMachine& machine);
 
-/// Appends the text of `word`, followed in memory by `nextWord`, as `machine` runs it: shifts
-/// the way it performs them, XO-CHIP's words where its profile reads them, and on a profile's
-/// machine the keypad skips and BNNN (or BXNN) named, since they run there.
+/// Appends the text of `word`, followed in memory by `nextWord`, as `machine` runs it: the
+/// instructions of its profile, with the texts its switches give them.
 void appendDisassembly(std::string& out, const Chip8::VirtualMachine& machine, std::uint16_t word,
                        std::uint16_t nextWord);

@@ -35,7 +35,7 @@ std::vector<KeyHint> keyHints(const json& keys)
         if (key > 0xF)
             throw std::runtime_error("key " + std::to_string(key) + " is not a keypad key");
         const auto known = std::find_if(std::begin(keyNames), std::end(keyNames),
-                                        [&name](const KeyName& entry) { return name == entry.name; });
+                                        [&given = name](const KeyName& entry) { return given == entry.name; });
         const std::size_t rank = static_cast<std::size_t>(known - std::begin(keyNames));
         ranked.push_back({rank, {known != std::end(keyNames) ? known->label : name, static_cast<std::uint8_t>(key)}});
     }

@@ -25,6 +25,7 @@ struct ProgramFacts {
     std::vector<std::uint32_t> pixelColours;                    // 0xRRGGBB per pixel value from 0; empty = ours
     std::optional<std::uint32_t> buzzerColour;                  // 0xRRGGBB while the tone plays
     std::optional<std::uint32_t> silenceColour;                 // 0xRRGGBB while it is silent
+    bool fromCartridge = false;                                 // the program's own cartridge says this, not the database
 };
 
 // The program database shipped in resources/programs.json, looked up by a program's SHA-1.

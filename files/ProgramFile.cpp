@@ -1,7 +1,11 @@
 #include "files/ProgramFile.h"
 
+#include "assembler/Assembler.h"
+#include "files/Cartridge.h"
 #include "vm/VirtualMachine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,13 +18,29 @@ std::string refusal(const std::string& path, const std::string& reason)
     return "Cannot load \"" + path + "\": " + reason;
 }
 
-std::string sizeRefusal(const std::string& path, std::uint64_t size, std::uint64_t maxSize)
+// `what` is "it is" for a file, "it assembles to" for a source's program.
+std::string sizeRefusal(const std::string& path, const std::string& what, std::uint64_t size, std::uint64_t maxSize)
 {
-    return refusal(path, "it is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
+    return refusal(path, what + " " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
                              " bytes that fit.");
 }
 
 } // namespace
+
+bool hasFileExtension(const std::string& path, std::string_view extension)
+{
+    if (path.size() < extension.size())
+        return false;
+    return std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                      [](char wanted, char found) {
+                          return wanted == std::tolower(static_cast<unsigned char>(found));
+                      });
+}
+
+bool isSourcePath(const std::string& path)
+{
+    return hasFileExtension(path, ".8o");
+}
 
 std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes)
 {
@@ -38,7 +58,7 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
     if (error)
         return refusal(path, error.message() + ".");
     if (size > maxSize)
-        return sizeRefusal(path, size, maxSize);
+        return sizeRefusal(path, "it is", size, maxSize);
 
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -51,26 +71,58 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
     return "";
 }
 
-std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit)
+std::string assembleFile(const std::string& path, FileProgram& program)
 {
+    Cartridge cartridge;
+    std::string problem = isCartridgePath(path) ? readCartridge(path, cartridge)
+                                                : readFileBytes(path, maxSourceSize, cartridge.source);
+    if (!problem.empty())
+        return problem;
+    Assembler::Result assembled = Assembler::assemble(cartridge.source, path);
+    if (!assembled)
+        return assembled.fault().text();
+    program.bytes = std::move(assembled.program().bytes);
+    program.cartridge.reset();
+    if (isCartridgePath(path))
+        program.cartridge = std::move(cartridge.options);
+    return "";
+}
+
+std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program)
+{
+    if (isSourcePath(path) || isCartridgePath(path))
+        return assembleFile(path, program);
     std::string bytes;
-    const std::string error = readFileBytes(path, limit ? largestProgramSize : maxProgramSize, bytes);
+    const std::string error = readFileBytes(path, maxSize, bytes);
+    if (!error.empty())
+        return error;
+    program.bytes.assign(bytes.begin(), bytes.end());
+    program.cartridge.reset();
+    return "";
+}
+
+std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
+                            const ProgramSizeLimit& limit, std::optional<ProgramFacts>* cartridge)
+{
+    FileProgram program;
+    const std::string error = readProgram(path, limit ? largestProgramSize : maxProgramSize, program);
     if (!error.empty())
         return error;
     // An empty file is most likely a failed download or copy: running it would only
     // throw the user's game away for a blank machine.
-    if (bytes.empty())
-        return refusal(path, "it is empty, and a program needs at least one instruction.");
-    std::vector<std::uint8_t> program(bytes.begin(), bytes.end());
-    if (limit) {
-        const std::uint64_t maxSize = limit(program);
-        if (program.size() > maxSize)
-            return sizeRefusal(path, program.size(), maxSize);
-    }
+    const bool source = isSourcePath(path) || isCartridgePath(path);
+    if (program.bytes.empty())
+        return refusal(path, std::string(source ? "it assembles to no bytes" : "it is empty") +
+                                 ", and a program needs at least one instruction.");
+    // A source's program is checked here, as its file's size says nothing of it.
+    const std::uint64_t maxSize = limit ? limit(program) : maxProgramSize;
+    if (program.bytes.size() > maxSize)
+        return sizeRefusal(path, source ? "it assembles to" : "it is", program.bytes.size(), maxSize);
     // The machine keeps a pointer to `image` to reload it on Stop, so the vector
     // itself stays; only its contents change.
-    image.assign(program.begin(), program.end());
+    image.assign(program.bytes.begin(), program.bytes.end());
     machine.loadProgram(image);
+    if (cartridge)
+        *cartridge = std::move(program.cartridge);
     return "";
 }

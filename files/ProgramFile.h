@@ -1,8 +1,12 @@
 #pragma once
 
+#include "files/ProgramDatabase.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Chip8 {
@@ -14,8 +18,20 @@ constexpr std::uint64_t maxProgramSize = 3583;
 // Largest program of any profile: XO-CHIP's, from 0x200 up to 0xFFFF.
 constexpr std::uint64_t largestProgramSize = 65024;
 
-// The size a program may have, decided from its bytes (the profile it runs on follows from them).
-using ProgramSizeLimit = std::function<std::uint64_t(const std::vector<std::uint8_t>& bytes)>;
+struct FileProgram;
+
+// The size a program may have, decided from it (the profile it runs on follows from its bytes
+// or its cartridge).
+using ProgramSizeLimit = std::function<std::uint64_t(const FileProgram& program)>;
+
+// Largest assembly source read: far beyond any real program's, small enough to hold in memory.
+constexpr std::uint64_t maxSourceSize = 64 * 1024 * 1024;
+
+// True when `path` ends in `extension` (given in lower case, with its dot), in any case.
+bool hasFileExtension(const std::string& path, std::string_view extension);
+
+// True when `path` names an assembly source (.8o, in any case): its program is what it assembles to.
+bool isSourcePath(const std::string& path);
 
 // Reads every byte of the file at `path` into `bytes`, untranslated (zero bytes,
 // CR LF and 0x1A included). A file larger than `maxSize` is refused before it is
@@ -23,9 +39,29 @@ using ProgramSizeLimit = std::function<std::uint64_t(const std::vector<std::uint
 // `bytes` is then left as it was.
 std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes);
 
-// Reads the program file at `path` into `image` and has the machine load it
-// (reset, image at 0x200, status Initialized). An empty file, and a program larger than
+// A program as its file gives it.
+struct FileProgram {
+    std::vector<std::uint8_t> bytes;       // the program from 0x200
+    std::optional<ProgramFacts> cartridge; // a cartridge's options; none for any other file
+};
+
+// Reads the source at `path` and assembles it into `program`: a cartridge's (see
+// Cartridge.h), else the file's text whatever its name. Returns "" on success, else the
+// message for the user: "FILE:LINE:COLUMN: message" for a fault in the source, with FILE as
+// `path` says; `program` is then left as it was.
+std::string assembleFile(const std::string& path, FileProgram& program);
+
+// Reads the program of the file at `path`: what an assembly source (.8o) or a cartridge (.gif)
+// assembles to (see assembleFile), else a program file's bytes as they are (one larger than
+// `maxSize` is refused before it is read). Returns "" on success, else the message for the
+// user; `program` is then left as it was.
+std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program);
+
+// Reads the program of the file at `path` (see readProgram) into `image` and has the machine
+// load it (reset, image at 0x200, status Initialized). An empty program, and one larger than
 // `limit` says (maxProgramSize without one), are refused. Returns "" on success, else the message for
-// the user; the machine and `image` are then left as they were.
+// the user; the machine, `image` and `cartridge` are then left as they were. On success
+// `cartridge`, when given, holds the cartridge's options (none for any other file).
 std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit = nullptr);
+                            const ProgramSizeLimit& limit = nullptr,
+                            std::optional<ProgramFacts>* cartridge = nullptr);

@@ -47,19 +47,42 @@ struct Settings {
 
 // The settings and, when the file was damaged or unreadable, the one message about it.
 struct SettingsLoad {
-    Settings settings; // defaults unless the file was read whole
+    Settings settings;   // the file's values, with defaults for those that could not be used
     std::string message; // "" when the file was fine or missing
+    bool keep = true;    // false when the file could not be read or kept aside: no save may replace it
 };
+
+// What a settings file's text gives.
+struct SettingsText {
+    Settings settings;                 // the text's values, with defaults for those that cannot be used
+    std::vector<std::string> problems; // each value that took its default, and why
+    std::string damage;                // why the text cannot be used at all; "" when it can
+};
+
+constexpr std::size_t maxSettingsFileSize = 1024 * 1024; // bytes; far above any real file
+constexpr std::size_t maxSettingsDepth = 64;            // arrays and objects inside each other
 
 // $XDG_CONFIG_HOME/chip8vm/settings.json, or ~/.config/chip8vm/settings.json when unset or empty.
 std::string settingsFilePath();
 
-// Reads the settings. A missing file gives the defaults silently; a damaged one
-// (not JSON, wrong types, values out of range) is renamed to
-// "<path>.damaged-YYYYMMDD-HHMMSS" (never over an earlier one) and gives the defaults and a message.
-// A key map with keys missing, unknown or twice only costs those keys: they take their
-// defaults, the rest of the file is used and the message names them.
+// Parses the text of a settings file. Text larger than maxSettingsFileSize, nested deeper
+// than maxSettingsDepth, not JSON or not an object is damaged; any other value that
+// cannot be used (a wrong type, out of range, a bad key of the key map) costs only itself.
+SettingsText parseSettingsText(const std::string& text);
+
+// The text saveSettings writes: what parseSettingsText reads back as `settings`, except
+// recent file names that are not UTF-8, which JSON cannot hold and are left out.
+std::string settingsText(const Settings& settings);
+
+// Reads the settings. A missing file gives the defaults silently. A damaged one is renamed
+// to "<path>.damaged-YYYYMMDD-HHMMSS" (never over an earlier one) and gives the defaults
+// and a message; values that cannot be used take their defaults and the message names
+// each. A file that cannot be read (or is not a regular file) gives the defaults, a
+// message, and keep false: it stays as it is.
 SettingsLoad loadSettings(const std::string& path);
 
 // Writes the settings atomically, creating the folder. Returns "" or a message.
 std::string saveSettings(const std::string& path, const Settings& settings);
+
+// Removes the temporaries of the settings file at `path` that a killed process left.
+void removeSettingsLeftovers(const std::string& path);

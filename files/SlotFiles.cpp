@@ -129,16 +129,6 @@ bool slotPictureBelongs(const std::string& folder, int slot)
 
 void removeSlotLeftovers(const std::string& folder)
 {
-    namespace fs = std::filesystem;
     static const std::regex slotFile("savedstate[0-9]+\\.c8state|screenshot[0-9]+\\.png|slot[0-9]+\\.pair");
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        std::string target;
-        long process = 0;
-        std::error_code ignored;
-        if (Platform::parseStagedName(entry->path().filename().string(), target, process) &&
-            std::regex_match(target, slotFile) && entry->is_regular_file(ignored) && !entry->is_symlink(ignored) &&
-            !Platform::processExists(process))
-            fs::remove(entry->path(), ignored);
-    }
+    Platform::removeStagedLeftovers(folder, [](const std::string& target) { return std::regex_match(target, slotFile); });
 }

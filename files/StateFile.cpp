@@ -62,13 +62,7 @@ std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& by
 
 bool isStateFilePath(const std::string& path)
 {
-    static const std::string extension = ".c8state";
-    if (path.size() < extension.size())
-        return false;
-    return std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
-                      [](char wanted, char found) {
-                          return wanted == std::tolower(static_cast<unsigned char>(found));
-                      });
+    return hasFileExtension(path, ".c8state");
 }
 
 std::string loadStateFile(const std::string& path, Chip8::VirtualMachine& machine)

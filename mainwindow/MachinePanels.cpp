@@ -139,12 +139,19 @@ bool SpeedPanel::show(const MachineView& view)
 {
     if (!record(view, shown))
         return false;
-    const bool native = Chip8::isNative(*view.profile);
-    // Native counts its speed a second; the field still offers it a frame, as the other profiles do.
-    const std::uint32_t perFrame = native ? (view.instructionsPerSecond + 30) / 60 : view.instructionsPerFrame;
-    speed->setText(std::to_string(perFrame));
-    unit->text = native ? "a frame (" + std::to_string(view.instructionsPerSecond) + " a second)"
-                        : "instructions a frame";
+    // Native counts its speed a second; the field still takes it a frame, as the other profiles
+    // do, and shows a frame's worth only when the rate is a whole number of them.
+    const std::uint32_t rate = view.instructionsPerSecond;
+    if (!Chip8::isNative(*view.profile)) {
+        speed->setText(std::to_string(view.instructionsPerFrame));
+        unit->text = "instructions a frame";
+    } else if (rate % 60 == 0) {
+        speed->setText(std::to_string(rate / 60));
+        unit->text = "a frame (" + std::to_string(rate) + " a second)";
+    } else {
+        speed->setText("");
+        unit->text = "a frame; now " + std::to_string(rate) + " a second";
+    }
     unit->rebuildLines();
     mute->caption.setString(view.muted ? "Sound off" : "Sound on");
     showChoice(*mute, !view.muted);

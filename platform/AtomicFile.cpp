@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace Platform {
 
@@ -187,6 +188,20 @@ bool parseStagedName(const std::string& name, std::string& target, long& process
 bool processExists(long process)
 {
     return process > 0 && (kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+}
+
+void removeStagedLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::string target;
+        long process = 0;
+        std::error_code ignored;
+        if (parseStagedName(entry->path().filename().string(), target, process) && ours(target) &&
+            entry->is_regular_file(ignored) && !entry->is_symlink(ignored) && !processExists(process))
+            fs::remove(entry->path(), ignored);
+    }
 }
 
 } // namespace Platform

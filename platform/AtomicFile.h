@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Platform {
@@ -42,5 +43,9 @@ bool parseStagedName(const std::string& name, std::string& target, long& process
 
 // True while process `process` exists (possibly another user's).
 bool processExists(long process);
+
+// Removes from `folder` the StagedFile temporaries that a killed process left for files
+// whose names `ours` accepts; other files, and temporaries of running processes, stay.
+void removeStagedLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours);
 
 } // namespace Platform

@@ -77,4 +77,13 @@ std::string saveStateFolder()
     return saveStateFolder(executableDirectory(), userFolder("XDG_DATA_HOME", ".local/share"), canWriteInto);
 }
 
+std::string saveStateFolderNotice(const std::string& executableFolder, const std::string& chosen)
+{
+    const std::string beside = executableFolder + "/savestates";
+    std::error_code ignored;
+    if (chosen == beside || !std::filesystem::is_directory(beside, ignored))
+        return "";
+    return "The folder \"" + beside + "\" cannot be written: the save slots are in \"" + chosen + "\".";
+}
+
 } // namespace Platform

@@ -34,4 +34,9 @@ std::string saveStateFolder(const std::string& executableFolder, const std::stri
 // and canWriteInto.
 std::string saveStateFolder();
 
+// When the slots go to `chosen` although savestates/ beside the executable in
+// `executableFolder` exists (so the slots there are no longer shown), the message that
+// says where the slots are; else "".
+std::string saveStateFolderNotice(const std::string& executableFolder, const std::string& chosen);
+
 } // namespace Platform

@@ -18,8 +18,8 @@ namespace Platform {
 namespace {
 
 const char* const dialogTitle = "Choose program";
-// CHIP-8, SUPER-CHIP and XO-CHIP programs' file name patterns.
-const char* const programPatterns = "*.ch8 *.c8 *.sc *.sc8 *.xo8";
+// CHIP-8, SUPER-CHIP and XO-CHIP programs' file name patterns, with Octo assembly sources and cartridges.
+const char* const programPatterns = "*.ch8 *.c8 *.sc *.sc8 *.xo8 *.8o *.gif";
 
 std::string findProgram(const std::string& name, const std::string& searchPath)
 {

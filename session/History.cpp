@@ -28,35 +28,18 @@ constexpr std::uint64_t instructionsPerKey = 100000;
 // Zero runs shorter than this stay in the literal bytes: a run costs its two lengths.
 constexpr std::size_t shortestZeroRun = 8;
 
-// Every member of the image in one order, for taking and putting back alike.
+// Every field of the machine's state, then the settings it runs with, in one order for taking
+// and putting back alike.
 template <class Machine, class Part>
 void forEachPart(Machine& m, Part part)
 {
-    part(&m.pc, sizeof m.pc);
-    part(m.memory, m.memorySize());
-    part(m.V, sizeof m.V);
-    part(&m.I, sizeof m.I);
-    part(&m.delayTimer, sizeof m.delayTimer);
-    part(&m.soundTimer, sizeof m.soundTimer);
-    part(m.stack, sizeof m.stack);
-    part(&m.sp, sizeof m.sp);
-    part(&m.superChipMode, sizeof m.superChipMode);
-    part(&m.largeDisplay, sizeof m.largeDisplay);
-    part(&m.shiftFromVy, sizeof m.shiftFromVy);
-    part(m.hp48Flags, sizeof m.hp48Flags);
-    part(m.display, sizeof m.display);
-    part(&m.timerAccumulator, sizeof m.timerAccumulator);
-    part(&m.instructionAccumulator, sizeof m.instructionAccumulator);
-    part(&m.instructionsPerSecond, sizeof m.instructionsPerSecond);
-    part(&m.status, sizeof m.status);
-    part(m.keyPolled, sizeof m.keyPolled);
+    Chip8::forEachField(m, [&m, &part](auto& field, const Chip8::FieldPlace&) {
+        // Beyond the profile's memory nothing ever changes.
+        const bool memory = static_cast<const void*>(&field) == static_cast<const void*>(m.memory);
+        part(&field, memory ? m.memorySize() : sizeof field);
+    });
     part(&m.quirks, sizeof m.quirks);
     part(&m.instructionsPerFrame, sizeof m.instructionsPerFrame);
-    part(&m.frameProgress, sizeof m.frameProgress);
-    part(&m.releaseWait, sizeof m.releaseWait);
-    part(&m.planeMask, sizeof m.planeMask);
-    part(m.audioPattern, sizeof m.audioPattern);
-    part(&m.pitch, sizeof m.pitch);
 }
 
 void applyImage(VirtualMachine& m, const std::vector<std::uint8_t>& image)

@@ -48,7 +48,7 @@ MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices
         // The first platform we can run; platforms we have no profile for are passed over.
         for (const std::string& platform : facts->platforms)
             if (const Chip8::Profile* profile = Chip8::findProfile(platform)) {
-                selectProfile(setup, *profile, SetupOrigin::Database);
+                selectProfile(setup, *profile, facts->fromCartridge ? SetupOrigin::Cartridge : SetupOrigin::Database);
                 break;
             }
     }
@@ -84,6 +84,7 @@ std::string describeSetup(const MachineSetup& setup)
     case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
     case SetupOrigin::CommandLine: text += " (command line)"; break;
     case SetupOrigin::SavedState: text += " (saved state)"; break;
+    case SetupOrigin::Cartridge: text += " (cartridge options)"; break;
     }
     if (setup.instructionsPerFrame == 0)
         return text + ", 1000 instructions a second";

@@ -18,6 +18,7 @@ enum class SetupOrigin {
     UserChoice,   // chosen by the user in the window, remembered for this program
     CommandLine,  // --profile
     SavedState,   // brought back by a saved state
+    Cartridge,    // the options of the cartridge the program came from
 };
 
 // The profile, switches and speed a program runs with.

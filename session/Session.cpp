@@ -24,6 +24,7 @@ Session::Session()
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
 {
     builtIn = false;
+    cartridge.reset();
     image = newImage;
     machine.loadProgram(image);
     setUp();
@@ -32,6 +33,7 @@ void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
 void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 {
     builtIn = true;
+    cartridge.reset();
     image = newImage;
     machine.loadProgram(image);
     setUp();
@@ -45,13 +47,17 @@ bool Session::openProgramFile(const std::string& path)
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
     // The profile, and with it the size limit, follows from the program's SHA-1.
-    const std::string problem =
-        loadProgramFile(path, image, machine, [this](const std::vector<std::uint8_t>& bytes) {
-            const std::string bytesSha1 = sha1Hex(bytes.data(), bytes.size());
+    const std::string problem = loadProgramFile(
+        path, image, machine,
+        [this](const FileProgram& program) {
+            const std::string bytesSha1 = sha1Hex(program.bytes.data(), program.bytes.size());
             const ProgramChoices remembered = rememberedChoices(bytesSha1);
-            const ProgramFacts* known = database ? database->find(bytesSha1) : nullptr;
+            const ProgramFacts* known = program.cartridge ? &*program.cartridge
+                                        : database        ? database->find(bytesSha1)
+                                                          : nullptr;
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
-        });
+        },
+        &cartridge);
     if (!problem.empty()) {
         // A recent program that is gone would only fail again.
         const bool forgotten = settings && !std::filesystem::exists(fullPath, error) &&
@@ -365,8 +371,11 @@ Palette Session::palette() const
 {
     if (settings && settings->palette)
         return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
-    if (!Chip8::runsXoChip(*machine.profile))
+    // A cartridge's colours are the program's own, on any machine; the database's are for XO-CHIP.
+    const bool xoChip = Chip8::runsXoChip(*machine.profile);
+    if (!xoChip && !cartridge)
         return classicPalette;
+    const Palette& fallback = xoChip ? xoChipPalette : classicPalette;
     const ProgramFacts* known = facts();
-    return known ? paletteFromRgb(known->pixelColours, xoChipPalette) : xoChipPalette;
+    return known ? paletteFromRgb(known->pixelColours, fallback) : fallback;
 }

@@ -108,8 +108,13 @@ public:
     const MachineSetup& setup() const { return current; }
     // SHA-1 of the program, as the database and the settings know it.
     const std::string& programSha1() const { return sha1; }
-    // The database's facts about the program, or null for a program it does not know.
-    const ProgramFacts* facts() const { return database && !builtIn ? database->find(sha1) : nullptr; }
+    // The database's facts about the program (its cartridge's options for a cartridge), or null
+    // for a program it does not know.
+    // A cartridge's options are the facts about its program.
+    const ProgramFacts* facts() const
+    {
+        return cartridge ? &*cartridge : database && !builtIn ? database->find(sha1) : nullptr;
+    }
     // The colours the display shows in: the user's palette from `settings`, else on XO-CHIP
     // the database's colours for the program over XO-CHIP's default, else the classic look.
     Palette palette() const;
@@ -175,6 +180,7 @@ private:
     std::vector<std::uint8_t> image; // the program; machine.program points here
     std::string sha1;                // of `image`
     bool builtIn = false;            // `image` is the built-in program
+    std::optional<ProgramFacts> cartridge; // the options of the cartridge `image` came from; none for other files
     ProgramChoices choices;          // the user's choices for this program
     MachineSetup current;            // how the program runs now
 };

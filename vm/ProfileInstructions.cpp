@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "vm/InstructionTable.h"
 #include "vm/ProfileInterpreter.h"
 #include "vm/SharedInstructions.h"
 
@@ -41,8 +42,8 @@ struct Switches {
 unsigned memoryMask(const VirtualMachine& m) { return m.profile->memorySize - 1; }
 std::uint8_t& at(VirtualMachine& m, unsigned address) { return m.memory[address & memoryMask(m)]; }
 
-bool runs(const VirtualMachine& m, InstructionSet needed) { return m.profile->instructionSet >= needed; }
-void require(VirtualMachine& m, InstructionSet needed, unsigned word)
+bool runs(const VirtualMachine& m, InstructionSets needed) { return intersects(instructionSets(*m.profile), needed); }
+void require(VirtualMachine& m, InstructionSets needed, unsigned word)
 {
     if (!runs(m, needed))
         refuseWord(m, m.pc, word);
@@ -76,10 +77,10 @@ bool executeSystem(VirtualMachine& m, unsigned word)
 {
     const unsigned nn = word & 0xFF;
     if ((word & 0xFFF0) == 0x00C0) {
-        require(m, InstructionSet::superChip11, word);
+        require(m, InstructionSets::superChip11, word);
         scrollPlanes(m, 0, scrollCells(m, static_cast<int>(nn & 0xF)), selectedPlanes(m));
     } else if ((word & 0xFFF0) == 0x00D0) {
-        require(m, InstructionSet::xoChip, word);
+        require(m, InstructionSets::xoChip, word);
         scrollPlanes(m, 0, -scrollCells(m, static_cast<int>(nn & 0xF)), selectedPlanes(m));
     } else if (word == 0x00E0) {
         clearPlanes(m, selectedPlanes(m));
@@ -93,11 +94,11 @@ bool executeSystem(VirtualMachine& m, unsigned word)
         m.pc = static_cast<std::uint16_t>(m.stack[m.sp] + 2);
         return false;
     } else if (word == 0x00FB || word == 0x00FC) {
-        require(m, InstructionSet::superChip11, word);
+        require(m, InstructionSets::superChip11, word);
         const int cells = scrollCells(m, 4);
         scrollPlanes(m, word == 0x00FB ? cells : -cells, 0, selectedPlanes(m));
     } else if (word >= 0x00FD && word <= 0x00FF) {
-        require(m, InstructionSet::superChip10, word);
+        require(m, InstructionSets::superChip10, word);
         if (word == 0x00FD) {
             m.status = Stopped;
             return true;
@@ -175,7 +176,7 @@ bool draw(VirtualMachine& m, unsigned word)
     const unsigned width = hires ? 128 : 64, height = hires ? 64 : 32;
     const bool wrap = quirks.has(Quirk::wrap);
     unsigned rows = word & 0xF, columns = 8;
-    if (rows == 0 && runs(m, InstructionSet::superChip10)) {
+    if (rows == 0 && runs(m, InstructionSets::superChip10)) {
         rows = 16;
         columns = hires || quirks.has(Quirk::wideLowResSprite) ? 16 : 8;
     } // CHIP-8 platforms draw no row for DXY0, as the VIP did
@@ -256,7 +257,7 @@ bool moveRegisterRange(VirtualMachine& m, unsigned word)
     const unsigned n = word & 0xF;
     if (n != 2 && n != 3)
         refuseWord(m, m.pc, word);
-    require(m, InstructionSet::xoChip, word);
+    require(m, InstructionSets::xoChip, word);
     const unsigned x = (word >> 8) & 0xF, y = (word >> 4) & 0xF;
     const unsigned count = (x <= y ? y - x : x - y) + 1;
     for (unsigned k = 0; k < count; ++k) {
@@ -279,12 +280,12 @@ bool executeMisc(VirtualMachine& m, unsigned word)
     case 0x00: // F000 NNNN: I = the word that follows
         if (x != 0)
             refuseWord(m, m.pc, word);
-        require(m, InstructionSet::xoChip, word);
+        require(m, InstructionSets::xoChip, word);
         m.I = static_cast<std::uint16_t>(fetch(m.memory, m.pc + 2u, memoryMask(m)));
         m.pc = static_cast<std::uint16_t>(m.pc + 4);
         return false;
     case 0x01:
-        require(m, InstructionSet::xoChip, word);
+        require(m, InstructionSets::xoChip, word);
         // Only planes 1 and 2 exist.
         if (x > 3)
             refuse(m, m.pc, "FN01 selects planes 0 to 3, not " + std::to_string(x));
@@ -293,11 +294,11 @@ bool executeMisc(VirtualMachine& m, unsigned word)
     case 0x02:
         if (x != 0)
             refuseWord(m, m.pc, word);
-        require(m, InstructionSet::xoChip, word);
+        require(m, InstructionSets::xoChip, word);
         for (unsigned k = 0; k < sizeof m.audioPattern; ++k)
             m.audioPattern[k] = at(m, m.I + k);
         break;
-    case 0x3A: require(m, InstructionSet::xoChip, word); m.pitch = vx; break;
+    case 0x3A: require(m, InstructionSets::xoChip, word); m.pitch = vx; break;
     case 0x07: vx = static_cast<std::uint8_t>(m.delayTimer); break;
     case 0x0A: return waitForKey(m, x);
     case 0x15: m.delayTimer = vx; break;
@@ -305,7 +306,7 @@ bool executeMisc(VirtualMachine& m, unsigned word)
     case 0x1E: m.I = static_cast<std::uint16_t>(m.I + vx); break;
     case 0x29: m.I = static_cast<std::uint16_t>((vx & 0xF) * 5); break;
     case 0x30:
-        require(m, InstructionSet::superChip11, word);
+        require(m, InstructionSets::superChip11, word);
         m.I = static_cast<std::uint16_t>(largeFontStart + (vx & 0xF) * 10);
         break;
     case 0x33: {
@@ -329,8 +330,8 @@ bool executeMisc(VirtualMachine& m, unsigned word)
             m.I = static_cast<std::uint16_t>(m.I + x + (s.memoryByX ? 0 : 1));
         break;
     }
-    case 0x75: require(m, InstructionSet::superChip10, word); saveFlags(m, x, flagCount(m)); break;
-    case 0x85: require(m, InstructionSet::superChip10, word); loadFlags(m, x, flagCount(m)); break;
+    case 0x75: require(m, InstructionSets::superChip10, word); saveFlags(m, x, flagCount(m)); break;
+    case 0x85: require(m, InstructionSets::superChip10, word); loadFlags(m, x, flagCount(m)); break;
     default: refuseWord(m, m.pc, word);
     }
     m.pc = static_cast<std::uint16_t>(m.pc + 2);

@@ -40,20 +40,6 @@ constexpr SectionInfo sectionTable[sectionCount] = {
     {{'X', 'O', 'C', 'H'}, "XO-CHIP planes, audio and flags"},
 };
 
-// Run state: frameProgress (4 bytes), then releaseWait (1 byte, signed).
-constexpr std::size_t runStateSize = 5;
-
-// XO-CHIP state: planeMask, pitch, the 16 pattern bytes, then flag registers 8 to 15 (the
-// block holds 0 to 7).
-namespace XoChipOffset {
-constexpr std::size_t planeMask = 0;
-constexpr std::size_t pitch = 1;
-constexpr std::size_t pattern = 2;
-constexpr std::size_t flags = 18;
-constexpr std::size_t size = 26;
-} // namespace XoChipOffset
-constexpr std::size_t highFlagCount = 8;
-
 // Payload bytes of a section in a state of this profile; 0 for a section the profile has not.
 std::size_t payloadSize(Section section, const Profile& profile)
 {
@@ -68,7 +54,7 @@ std::size_t payloadSize(Section section, const Profile& profile)
     case xoChipSection:
         return runsXoChip(profile) ? XoChipOffset::size : 0;
     default:
-        return runStateSize;
+        return RunOffset::size;
     }
 }
 
@@ -206,15 +192,16 @@ std::string checkValues(const Parsed& parsed, const MachineState& block)
     return runsXoChip(*parsed.profile) ? checkXoChip(parsed.payload[xoChipSection], block) : std::string();
 }
 
-// The XO-CHIP fields from their section, or as after a reset for a state without one.
-void loadXoChip(VirtualMachine& machine, const std::uint8_t* xoChip)
+// Where each section's fields are kept in a machine; none for the sections of settings.
+StateArea areaOf(Section section)
 {
-    static const std::uint8_t afterReset[XoChipOffset::size] = {1, 64};
-    const std::uint8_t* const from = xoChip ? xoChip : afterReset;
-    machine.planeMask = from[XoChipOffset::planeMask];
-    machine.pitch = from[XoChipOffset::pitch];
-    std::copy_n(from + XoChipOffset::pattern, sizeof machine.audioPattern, machine.audioPattern);
-    std::copy_n(from + XoChipOffset::flags, highFlagCount, machine.hp48Flags + StateOffset::hp48FlagCount);
+    switch (section) {
+    case blockSection: return StateArea::block;
+    case memorySection: return StateArea::memoryBeyond;
+    case runSection: return StateArea::run;
+    case xoChipSection: return StateArea::xoChip;
+    default: return StateArea::none;
+    }
 }
 
 } // namespace
@@ -253,19 +240,9 @@ std::vector<std::uint8_t> saveVersionedState(const VirtualMachine& machine)
     };
     storeLittleEndian(append(quirkSection), 0, machine.quirks.bits(), 4);
     storeLittleEndian(append(speedSection), 0, machine.instructionsPerFrame, 4);
-    const MachineState block = machine.getState();
-    std::copy(block.begin(), block.end(), append(blockSection));
-    std::copy(machine.memory + nativeMemorySize, machine.memory + profile.memorySize, append(memorySection));
-    const auto run = append(runSection);
-    storeLittleEndian(run, 0, machine.frameProgress, 4);
-    run[4] = static_cast<std::uint8_t>(machine.releaseWait);
-    if (runsXoChip(profile)) {
-        const auto xoChip = append(xoChipSection);
-        xoChip[XoChipOffset::planeMask] = machine.planeMask;
-        xoChip[XoChipOffset::pitch] = machine.pitch;
-        std::copy(std::begin(machine.audioPattern), std::end(machine.audioPattern), xoChip + XoChipOffset::pattern);
-        std::copy_n(machine.hp48Flags + StateOffset::hp48FlagCount, highFlagCount, xoChip + XoChipOffset::flags);
-    }
+    for (Section section : {blockSection, memorySection, runSection, xoChipSection})
+        if (const std::size_t length = payloadSize(section, profile))
+            storeArea(machine, areaOf(section), append(section), length);
     storeLittleEndian(bytes, L::sizeOffset, static_cast<std::uint32_t>(bytes.size()), 4);
     return bytes;
 }
@@ -288,15 +265,16 @@ std::string loadVersionedState(VirtualMachine& machine, const std::uint8_t* byte
     machine.profile = &profile;
     machine.quirks = QuirkSet::fromBits(loadLittleEndian(parsed.payload[quirkSection], 0, 4));
     machine.instructionsPerFrame = loadLittleEndian(parsed.payload[speedSection], 0, 4);
-    machine.setState(block);
-    const std::uint8_t* beyond = parsed.payload[memorySection];
-    std::copy(beyond, beyond + (profile.memorySize - nativeMemorySize), machine.memory + nativeMemorySize);
-    // The profile never reaches past its memory; a machine loaded there holds zeros as after a reset.
+    // The profile never reaches past its memory; a machine loaded there holds zeros as after a
+    // reset, and a profile without XO-CHIP's section has its fields as after a reset.
     std::fill(machine.memory + profile.memorySize, std::end(machine.memory), std::uint8_t{0});
-    machine.frameProgress = loadLittleEndian(parsed.payload[runSection], 0, 4);
-    machine.releaseWait = static_cast<std::int8_t>(parsed.payload[runSection][4]);
+    std::vector<std::uint8_t> afterReset(XoChipOffset::size);
+    storeArea(initialFields, StateArea::xoChip, afterReset, afterReset.size());
+    loadArea(machine, StateArea::xoChip, afterReset, afterReset.size());
+    for (Section section : {blockSection, memorySection, runSection, xoChipSection})
+        if (parsed.payload[section])
+            loadArea(machine, areaOf(section), parsed.payload[section], payloadSize(section, profile));
     std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
-    loadXoChip(machine, parsed.payload[xoChipSection]);
     return {};
 }
 

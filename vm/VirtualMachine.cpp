@@ -32,34 +32,14 @@ VirtualMachine::VirtualMachine()
     reset();
 }
 
+const MachineFields initialFields{};
+
 void VirtualMachine::reset()
 {
-    pc = 0;
-    std::fill(std::begin(memory), std::end(memory), std::uint8_t{0});
+    static_cast<MachineFields&>(*this) = initialFields;
     std::copy(std::begin(smallFont), std::end(smallFont), memory);
     std::copy(std::begin(largeFont), std::end(largeFont), memory + largeFontStart);
-    std::fill(std::begin(V), std::end(V), std::uint8_t{0});
-    I = 0;
-    delayTimer = 0;
-    soundTimer = 0;
-    std::fill(std::begin(stack), std::end(stack), std::uint16_t{0});
-    sp = 0;
-    superChipMode = false;
-    largeDisplay = false;
-    shiftFromVy = false;
-    static const std::uint8_t initialFlags[16] = {0x00, 0xAA, 0xAA};
-    std::copy(std::begin(initialFlags), std::end(initialFlags), hp48Flags);
-    std::fill(std::begin(display), std::end(display), std::uint8_t{0});
-    timerAccumulator = 0.0f;
-    instructionAccumulator = 0.0f;
     instructionsPerSecond = rateOf(instructionsPerFrame);
-    status = Reset;
-    std::fill(std::begin(keyPolled), std::end(keyPolled), false);
-    frameProgress = 0;
-    releaseWait = -1;
-    planeMask = 1;
-    std::fill(std::begin(audioPattern), std::end(audioPattern), std::uint8_t{0});
-    pitch = 64;
     random.restart();
 }
 
@@ -108,50 +88,13 @@ DisplayView& VirtualMachine::getDisplay()
 MachineState VirtualMachine::getState() const
 {
     MachineState block{};
-    storeLittleEndian(block, StateOffset::pc, pc, 2);
-    std::copy(memory, memory + nativeMemorySize, block.begin() + StateOffset::memory);
-    std::copy(std::begin(V), std::end(V), block.begin() + StateOffset::V);
-    storeLittleEndian(block, StateOffset::I, I, 2);
-    storeLittleEndian(block, StateOffset::delayTimer, delayTimer, 4);
-    storeLittleEndian(block, StateOffset::soundTimer, soundTimer, 4);
-    for (std::size_t i = 0; i < std::size(stack); ++i)
-        storeLittleEndian(block, StateOffset::stack + 2 * i, stack[i], 2);
-    block[StateOffset::sp] = sp;
-    block[StateOffset::superChipMode] = superChipMode;
-    block[StateOffset::largeDisplay] = largeDisplay;
-    block[StateOffset::shiftFromVy] = shiftFromVy;
-    std::copy_n(hp48Flags, StateOffset::hp48FlagCount, block.begin() + StateOffset::hp48Flags);
-    std::copy(std::begin(display), std::end(display), block.begin() + StateOffset::display);
-    storeFloat(block, StateOffset::timerAccumulator, timerAccumulator);
-    storeFloat(block, StateOffset::instructionAccumulator, instructionAccumulator);
-    storeLittleEndian(block, StateOffset::instructionsPerSecond, instructionsPerSecond, 4);
-    storeLittleEndian(block, StateOffset::status, static_cast<std::uint32_t>(status), 4);
+    storeArea(*this, StateArea::block, block, block.size());
     return block;
 }
 
 void VirtualMachine::setState(const MachineState& block)
 {
-    const auto bytes = [&block](std::size_t offset, std::size_t size) {
-        return block.begin() + static_cast<std::ptrdiff_t>(offset + size);
-    };
-    pc = static_cast<std::uint16_t>(loadLittleEndian(block, StateOffset::pc, 2));
-    std::copy(bytes(StateOffset::memory, 0), bytes(StateOffset::memory, nativeMemorySize), memory);
-    std::copy(bytes(StateOffset::V, 0), bytes(StateOffset::V, sizeof V), V);
-    I = static_cast<std::uint16_t>(loadLittleEndian(block, StateOffset::I, 2));
-    delayTimer = loadLittleEndian(block, StateOffset::delayTimer, 4);
-    soundTimer = loadLittleEndian(block, StateOffset::soundTimer, 4);
-    for (std::size_t i = 0; i < std::size(stack); ++i)
-        stack[i] = static_cast<std::uint16_t>(loadLittleEndian(block, StateOffset::stack + 2 * i, 2));
-    sp = block[StateOffset::sp];
-    superChipMode = block[StateOffset::superChipMode] != 0;
-    largeDisplay = block[StateOffset::largeDisplay] != 0;
-    shiftFromVy = block[StateOffset::shiftFromVy] != 0;
-    std::copy(bytes(StateOffset::hp48Flags, 0), bytes(StateOffset::hp48Flags, StateOffset::hp48FlagCount), hp48Flags);
-    std::copy(bytes(StateOffset::display, 0), bytes(StateOffset::display, sizeof display), display);
-    timerAccumulator = loadFloat(block, StateOffset::timerAccumulator);
-    instructionAccumulator = loadFloat(block, StateOffset::instructionAccumulator);
-    instructionsPerSecond = loadLittleEndian(block, StateOffset::instructionsPerSecond, 4);
-    status = static_cast<Status>(static_cast<std::int32_t>(loadLittleEndian(block, StateOffset::status, 4)));
+    loadArea(*this, StateArea::block, block, block.size());
 }
 
 } // namespace Chip8

@@ -6,14 +6,12 @@
 
 #include "vm/IDebugger.h"
 #include "vm/MachineError.h"
+#include "vm/MachineFields.h"
 #include "vm/MachineState.h"
 #include "vm/Profile.h"
 #include "vm/RandomSource.h"
 
 namespace Chip8 {
-
-// Run status of the machine; stored as a signed 32-bit value in the state block.
-enum Status : std::int32_t { Reset = 0, Initialized = 1, Running = 2, Stopped = 3 };
 
 // Display names of the four statuses, indexed by Status.
 extern const char* const statusNames[4];
@@ -50,8 +48,9 @@ struct DisplayView {
     std::uint16_t height;  // rows of the view
 };
 
-// A CHIP-8 / SuperChip machine: memory, registers, timers, display cells and run status.
-class VirtualMachine {
+// A CHIP-8 / SuperChip machine: memory, registers, timers, display cells and run status (its
+// MachineFields), the settings it runs with and its links to the host.
+class VirtualMachine : public MachineFields {
 public:
     // The host application: keypad state and the machine's log.
     class IApplicationFrontend {
@@ -72,34 +71,9 @@ public:
     const std::vector<std::uint8_t>* program; // image last given to loadProgram, not owned, may be null
     DisplayView displayView;                  // filled by getDisplay
 
-    std::uint16_t pc;                         // address of the next instruction
-    std::uint8_t memory[65536];               // room for any profile; native uses 0x000 to 0xFFE
-    std::uint8_t V[16];                       // V0 to VF; VF is also the flag register
-    std::uint16_t I;                          // index register, not masked to 12 bits
-    std::uint32_t delayTimer;                 // counts down at 60 Hz of machine time
-    std::uint32_t soundTimer;                 // counts down at 60 Hz of machine time
-    std::uint16_t stack[15];                  // return addresses
-    std::uint8_t sp;                          // stack entries in use
-    bool superChipMode;                       // 128 x 64 drawing instead of 64 x 32
-    bool largeDisplay;                        // view of 256 x 192 cells instead of 128 x 64
-    bool shiftFromVy;                         // 8XY6 / 8XYE shift VY instead of VX
-    std::uint8_t hp48Flags[16];               // flag registers: SuperChip has 0 to 7, XO-CHIP all 16
-    std::uint8_t display[49152];              // one byte a cell, 128 cells per row: 0 off, 1 on, or in
-                                              // XO-CHIP bit 0 plane 1 and bit 1 plane 2
-    float timerAccumulator;                   // seconds not yet turned into timer ticks
-    float instructionAccumulator;             // instructions still owed to the rate (may be negative)
-    std::uint32_t instructionsPerSecond;      // instruction rate, 1000 after reset
-    Status status;                            // run status
-    bool keyPolled[16];                       // by grid position: the program has tested this key
-
     const Profile* profile;                   // the platform whose rules the machine follows, never null
     QuirkSet quirks;                          // the profile's switches with the user's changes; empty in native
     std::uint32_t instructionsPerFrame;       // speed outside native; 0 in native until a speed is set
-    std::uint32_t frameProgress;              // outside native: instructions of the current frame already run
-    std::int8_t releaseWait;                  // outside native: grid position FX0A waits to see released, or -1
-    std::uint8_t planeMask;                   // XO-CHIP: planes drawn, cleared and scrolled (FN01), 1 after reset
-    std::uint8_t audioPattern[16];            // XO-CHIP: 128 one-bit samples, first sample the top bit of byte 0
-    std::uint8_t pitch;                       // XO-CHIP: playback rate 4000 x 2^((pitch - 64) / 48) Hz, 64 after reset
     RandomSource random;                      // CXNN's numbers; started again by reset
 
     // Creates a native machine with no front end, debugger or program; call reset before use.

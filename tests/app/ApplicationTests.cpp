@@ -1,10 +1,13 @@
 #include "app/Application.h"
 #include "app/BootImage.h"
 #include "platform/ExecutableDirectory.h"
+#include "tests/platform/OtherUser.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -147,6 +151,61 @@ TEST(ApplicationKeyMap, ComesFromTheSettingsAndIsSavedWhenChanged)
     EXPECT_EQ(load.settings.keys.keys[4], sf::Keyboard::Left);
     EXPECT_EQ(load.settings.keys.keys[5], sf::Keyboard::Up);
     previous ? setenv("XDG_CONFIG_HOME", kept.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
+
+namespace {
+
+// A settings file the user cannot read is never replaced: the program says so at start, and
+// opening a program (a save of the recent list) leaves the file as it was.
+TEST(ApplicationSettings, FileThatCannotBeReadIsNeverReplaced)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    TemporaryFolder folder;
+    chmod(folder.path.c_str(), 0755);
+    const std::string settingsFolder = folder.path + "/chip8vm";
+    const std::string file = settingsFolder + "/settings.json";
+    std::filesystem::create_directories(settingsFolder);
+    const std::string content = R"({"muted":false,"volume":40,"later":"kept"})";
+    TemporaryFolder::write(file, content);
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    // The other user may replace the file (the folder is theirs) and reach the display.
+    ASSERT_EQ(chown(settingsFolder.c_str(), anotherUserId(), static_cast<gid_t>(-1)), 0);
+    std::string authority = std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "";
+    if (!authority.empty()) {
+        std::filesystem::copy_file(authority, folder.path + "/Xauthority");
+        authority = folder.path + "/Xauthority";
+        ASSERT_EQ(chown(authority.c_str(), anotherUserId(), static_cast<gid_t>(-1)), 0);
+    }
+    const std::string program = folder.path + "/loop.ch8";
+    TemporaryFolder::write(program, std::string("\x12\x00", 2));
+    TemporaryFolder::write(folder.path + "/commands", "quit 7\n");
+    const std::string errors = folder.path + "/errors"; // made before, for the other user to write
+    TemporaryFolder::write(errors, "");
+    ASSERT_EQ(chown(errors.c_str(), anotherUserId(), static_cast<gid_t>(-1)), 0);
+    const std::string executable = Platform::executableDirectory() + "/chip8vm";
+
+    const int status = runAsAnotherUser([&] {
+        const int in = open((folder.path + "/commands").c_str(), O_RDONLY);
+        const int err = open(errors.c_str(), O_WRONLY | O_TRUNC);
+        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0)
+            return 1;
+        setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+        setenv("XAUTHORITY", authority.c_str(), 1);
+        execl(executable.c_str(), executable.c_str(), "--console", program.c_str(), static_cast<char*>(nullptr));
+        return 1;
+    });
+    if (status < 0)
+        GTEST_SKIP() << "cannot run as another user here";
+    EXPECT_EQ(status, 7) << TemporaryFolder::read(errors);
+    const std::string told = TemporaryFolder::read(errors);
+    EXPECT_NE(told.find("cannot be read (Permission denied)"), std::string::npos) << told;
+    EXPECT_NE(told.find("will not be kept"), std::string::npos) << told;
+    chmod(file.c_str(), 0600);
+    EXPECT_EQ(TemporaryFolder::read(file), content);
+    EXPECT_EQ(folder.entries(settingsFolder), std::set<std::string>{"settings.json"});
 }
 
 } // namespace

@@ -91,10 +91,11 @@ TEST(Console, CommandsPrintTheirStableFormats)
         {{"expect VA == 0 && pc == 0x200", "# nothing to say", "", "expect [0x200] == 0x6A"}, {}},
         {{"screen-hash"}, {sha1Hex(std::string(8192, '\0').data(), 8192)}},
         {{"profile chip48"}, {"Profile: chip48 (your choice for this program), 30 instructions a frame"}},
-        // XO-CHIP's code may lie beyond native's 4 KiB, its long load taking the next word.
+        // XO-CHIP's code may lie beyond native's 4 KiB, its long load taking the next word; with
+        // its `shift` switch off, 8XY6 shifts VY into VX.
         {{"profile xochip", "poke 0x1000 0xF0 0 0x12 0x34 0x81 0x26", "disasm 0x1000 2"},
          {"Profile: xochip (your choice for this program), 100 instructions a frame", "  0x1000  F000  loadilong 1234",
-          "  0x1004  8126  shiftright V1"}},
+          "  0x1004  8126  shiftright V1, V2"}},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.lines.front());

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -143,6 +144,33 @@ TEST(LineQueue, AStreamQueueWritesAnnouncementsToItsOutput)
     EXPECT_EQ(nextLine(queue), "step");
     queue.announce("Watchpoint 2 (write 0x300): 0x300 written at 0x206, 0x0 to 0x1\n");
     EXPECT_EQ(out.str(), "Watchpoint 2 (write 0x300): 0x300 written at 0x206, 0x0 to 0x1\n");
+}
+
+// A stream's lines all come, in order, however many wait; a line without an end (a device
+// of zeros) ends the input once it passes its bound, with the reason told once.
+TEST(LineQueue, AStreamQueueGivesEveryLineAndStopsAtAnEndlessOne)
+{
+    std::string text;
+    for (int k = 0; k < 100; ++k)
+        text += "step " + std::to_string(k) + "\n";
+    std::istringstream many(text);
+    std::ostringstream out;
+    {
+        LineQueue queue(many, out);
+        for (int k = 0; k < 100; ++k)
+            EXPECT_EQ(nextLine(queue), "step " + std::to_string(k));
+        EXPECT_EQ(queue.takeProblem(), "");
+    }
+
+    std::ifstream zeros("/dev/zero", std::ios::binary);
+    LineQueue queue(zeros, out);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!queue.ended() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(queue.ended());
+    EXPECT_EQ(queue.take(), std::nullopt);
+    EXPECT_EQ(queue.takeProblem(), "line 1 is longer than 65,536 characters; the console reads no further");
+    EXPECT_EQ(queue.takeProblem(), "");
 }
 
 // A queue that goes while a line is half typed (the window closed) gives the terminal its modes back.

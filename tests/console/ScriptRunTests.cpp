@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,6 +138,113 @@ TEST_F(ScriptRun, TraceFileThatCannotBeWrittenIsAnError)
     EXPECT_NE(command.err.find("cannot write the trace file"), std::string::npos) << command.err;
 }
 
+// Input that never ends, or a line or script of no sensible size, ends the run with 2 once
+// its bound is reached: nothing is read past it, so memory stays small.
+TEST_F(ScriptRun, EndlessOrOversizedScriptsStopAtTheirBound)
+{
+    const std::string longest = "#" + std::string(65535, 'x'); // a comment of 65,536 characters
+    std::string lines;
+    for (int k = 0; k < 17000; ++k)
+        lines += std::string(1000, '#') + "\n"; // 16,760 lines fit in 16 MiB
+    const std::string large = write("large.c8script", lines);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a device that never ends", {"--script", "/dev/zero"}, "", 2,
+         "/dev/zero:1:1: line 1 is longer than 65,536 characters\n"},
+        {"a long line on standard input", {"--script", "-"}, "step\n" + longest + "x\nstep\n", 2,
+         "<stdin>:2:1: line 2 is longer than 65,536 characters\n"},
+        {"the longest line", {"--script", "-"}, longest + "\necho done\n", 0, ""},
+        {"a script larger than 16 MiB", {"--script", large}, "", 2,
+         large + ":16761:1: the script is larger than 16 MiB\n"},
+        {"a folder", {"--script", folder.path}, "", 2,
+         commandLineErrorText("cannot read the script " + folder.path + ": it is a folder")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.arguments, c.input);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+    }
+    const Result check = run({"--check", folder.path});
+    EXPECT_NE(check.out.find("large.c8script: FAIL line 16761: column 1: the script is larger than 16 MiB"),
+              std::string::npos)
+        << check.out;
+}
+
+// A trace is written only to a file (or a device): a pipe with no reader would block the
+// run for ever, and the script or program being run would be lost.
+TEST_F(ScriptRun, TraceRefusesPipesAndTheFilesBeingRun)
+{
+    const std::string pipe = folder.path + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, folder.path + "/link");
+    const std::string program = folder.path + "/fixture.ch8";
+    const std::string programBytes = TemporaryFolder::read(program);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string script;
+        int status;
+        std::string reason;
+    } cases[] = {
+        {"--trace to a pipe", {"--script", "-", "--trace", pipe, program}, "run 1\n", 1,
+         "it is a pipe, not a regular file"},
+        {"--trace to a link to a pipe", {"--script", "-", "--trace", folder.path + "/link", program}, "run 1\n", 1,
+         "it is a pipe, not a regular file"},
+        {"trace on a pipe", {"--script", "-"}, "trace on " + pipe + "\n", 2, "it is a pipe, not a regular file"},
+        {"--trace to the program", {"--script", "-", "--trace", program, program}, "run 1\n", 1,
+         "it is " + program + ", which this run reads"},
+        {"trace on the program loaded", {"--script", "-"}, "load " + program + "\ntrace on " + program + "\n", 2,
+         "which this run reads"},
+        {"trace on the script", {"--script", folder.path + "/self.c8script"}, "", 2, "which this run reads"},
+    };
+    write("self.c8script", "load fixture.ch8\ntrace on self.c8script\nrun 1\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.arguments, c.script);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.err.find("cannot write the trace file"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(TemporaryFolder::read(program), programBytes);
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/self.c8script"), "load fixture.ch8\ntrace on self.c8script\nrun 1\n");
+}
+
+// A trace whose writing fails ends the run with 1, as an expectation that failed.
+TEST_F(ScriptRun, TraceThatFailsWhileWrittenEndsWithOne)
+{
+    const Result command = run({"--script", "-", folder.path + "/fixture.ch8"}, "trace on /dev/full\nrun 2\n");
+    EXPECT_EQ(command.status, 1);
+    EXPECT_NE(command.err.find("cannot write the trace file /dev/full: No space left on device"), std::string::npos)
+        << command.err;
+    const Result option = run({"--script", "-", "--trace", "/dev/full", folder.path + "/fixture.ch8"}, "run 2\n");
+    EXPECT_EQ(option.status, 1);
+    const Result closed =
+        run({"--script", "-", folder.path + "/fixture.ch8"}, "trace on /dev/full\nrun 2\ntrace off\necho not reached\n");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.out, "");
+}
+
+// The picture's size is read from its header first: one that is not the display's size fails
+// without being decoded, whatever its size, and a file that is not a PNG cannot be read.
+TEST_F(ScriptRun, ExpectedScreenPictureIsCheckedByItsHeaderFirst)
+{
+    const std::string header("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x75\x30\0\0\x75\x30\x08\x06\0\0\0", 29);
+    write("huge.png", header + std::string(64, '\0'));
+    write("text.png", "not a picture at all");
+    const Result huge = run({"--script", "-", folder.path + "/fixture.ch8"}, "expect screen == " + folder.path + "/huge.png\n");
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_NE(huge.err.find("(30000 x 30000), found"), std::string::npos) << huge.err;
+    const Result text = run({"--script", "-", folder.path + "/fixture.ch8"}, "expect screen == " + folder.path + "/text.png\n");
+    EXPECT_EQ(text.status, 2);
+    EXPECT_NE(text.err.find("it is not a PNG picture"), std::string::npos) << text.err;
+}
+
 TEST_F(ScriptRun, CheckRunsEveryScriptOfTheFolder)
 {
     write("a-passes.c8script", "load fixture.ch8\nstep 4\nexpect VA == 5\n");
@@ -156,6 +265,36 @@ TEST_F(ScriptRun, CheckRunsEveryScriptOfTheFolder)
     std::filesystem::remove_all(folder.path + "/d-does-not-parse.c8script");
     EXPECT_EQ(run({"--check", folder.path}).status, 0);
     EXPECT_EQ(run({"--check", folder.path + "/none"}).status, 2);
+
+    // A folder without scripts is no pass: a wrong folder must not make CI green.
+    const std::string empty = folder.path + "/empty";
+    std::filesystem::create_directory(empty);
+    write("empty/notes.txt", "not a script\n");
+    const Result none = run({"--check", empty});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "chip8vm: " + empty + " holds no scripts (*.c8script): nothing was checked\n");
+}
+
+// A source loads where a program file does, in --script and --check alike; its fault is the
+// script's error, named where it lies in the source.
+TEST_F(ScriptRun, ScriptsLoadSourcesAsProgramFiles)
+{
+    write("count.8o", ": main\n  v0 := 5\n  v0 += 1\n  loop again\n");
+    const std::string faulty = write("faulty.8o", ": main\n  jump nowhere\n");
+    Result result = run({"--script", write("test.c8script", "load count.8o\nstep 2\nexpect V0 == 6 && pc == 0x204\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    result = run({"--script", write("test.c8script", "load faulty.8o\nstep 2\n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind(folder.path + "/test.c8script:1: " + faulty + ":2:", 0), 0u) << result.err;
+
+    std::filesystem::remove(folder.path + "/test.c8script");
+    write("a.c8script", "load count.8o\nstep 2\nexpect V0 == 6\n");
+    write("b.c8script", "load faulty.8o\n");
+    result = run({"--check", folder.path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.rfind("a.c8script: ok\nb.c8script: FAIL line 1: " + faulty + ":2:", 0), 0u) << result.out;
 }
 
 TEST_F(ScriptRun, ScriptsDriveThePublicTestPrograms)

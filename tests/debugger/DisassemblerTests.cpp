@@ -2,7 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "debugger/MachineDisassembly.h"
+#include "vm/VirtualMachine.h"
+
+using Chip8::InstructionSets;
+
 namespace {
+
+// Native's listing, shifting in place or from VY.
+ListingDialect native(bool shiftFromVy) { return {InstructionSets::native, Chip8::nativeListingQuirks(shiftFromVy)}; }
+
+// A profile's listing with the profile's own switches.
+ListingDialect dialectOf(const Chip8::Profile& profile) { return {Chip8::instructionSets(profile), profile.quirks}; }
+const Chip8::Profile& xoChip = *Chip8::findProfile("xochip");
 
 struct Case {
     std::uint16_t word;
@@ -88,7 +102,7 @@ TEST(Disassembler, TextOfEveryForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << std::uppercase << c.word
                                         << (c.shiftFromVy ? " shifting from Vy" : ""));
-        EXPECT_EQ(disassembleWord(c.word, c.shiftFromVy), c.text);
+        EXPECT_EQ(disassembleWord(c.word, native(c.shiftFromVy)), c.text);
     }
 }
 
@@ -99,17 +113,17 @@ TEST(Disassembler, OnlyTheShiftFormsDependOnTheShiftFlag)
         if (group == 0x8 && (n == 0x6 || n == 0xE))
             continue;
         const auto w = static_cast<std::uint16_t>(word);
-        ASSERT_EQ(disassembleWord(w, false), disassembleWord(w, true)) << std::hex << word;
+        ASSERT_EQ(disassembleWord(w, native(false)), disassembleWord(w, native(true))) << std::hex << word;
     }
 }
 
 TEST(Disassembler, AppendsToWhatIsThere)
 {
     std::string line = "200  ";
-    appendDisassembly(line, 0x1200, false);
-    appendDisassembly(line, 0x00C0, false); // an empty text adds nothing
+    appendDisassembly(line, 0x1200, native(false));
+    appendDisassembly(line, 0x00C0, native(false)); // an empty text adds nothing
     line += " | ";
-    appendDisassembly(line, 0x812E, true);
+    appendDisassembly(line, 0x812E, native(true));
     EXPECT_EQ(line, "200  jump 200 | shiftleft V1, V2");
 }
 
@@ -127,36 +141,109 @@ TEST(Disassembler, XoChipWordsHaveTextsOfTheirOwn)
         {0x00D0, false, "scrollup 0"},
         {0x00DF, false, "scrollup F"},
         {0x00C4, false, "scrolldown 4"},
-        // Neighbours keep their texts.
+        // Neighbours keep their texts; what XO-CHIP refuses says so.
         {0xF100, false, "NOT SUPPORTED: F0NN, I = 28bit address"},
         {0xF102, false, "NOT SUPPORTED: F0NN, I = 28bit address"},
+        {0xF401, false, "NOT SUPPORTED: F0NN, I = 28bit address"},
         {0x5AB0, false, "skipifregeq VA, VB"},
-        {0x5AB1, false, "skipifregeq VA, VB"},
+        {0x5AB1, false, "NOT SUPPORTED: skipifregeq VA, VB"},
+        {0x9AB1, false, "NOT SUPPORTED: skipifregnoteq VA, VB"},
+        {0x812F, false, "NOT SUPPORTED: unknown alu opcode"},
+        {0xE1A2, false, "NOT SUPPORTED: invalid keypress instruction"},
+        {0x0123, false, ""},
         {0xFF85, false, "loadhp48 VF"},
-        {0x812E, true, "shiftleft V1, V2"},
+        {0x812E, false, "shiftleft V1, V2"},
     };
     for (const Case& c : xoChipCases) {
         SCOPED_TRACE(testing::Message() << std::hex << std::uppercase << c.word);
-        EXPECT_EQ(disassembleWord(c.word, c.shiftFromVy, true, 0xBEEF), c.text);
+        EXPECT_EQ(disassembleWord(c.word, dialectOf(xoChip), 0xBEEF), c.text);
     }
 }
 
-TEST(Disassembler, OnlyXoChipWordsDependOnTheDialectAndOnlyTheLongLoadOnTheNextWord)
+TEST(Disassembler, WordsAProfileRefusesSayWhatTheyAreElsewhere)
 {
-    const auto xoChipOnly = [](unsigned word) {
-        const unsigned group = word >> 12, n = word & 0xF, nn = word & 0xFF;
-        return (group == 0x0 && (nn >> 4 == 0xC || nn >> 4 == 0xD)) || (group == 0x5 && (n == 2 || n == 3)) ||
-               word == 0xF000 || word == 0xF002 || (group == 0xF && (nn == 0x01 || nn == 0x3A));
+    const struct {
+        const char* profile;
+        std::uint16_t word;
+        const char* text;
+    } cases[] = {
+        {"originalChip8", 0x00FF, "NOT SUPPORTED: enableschip"},
+        {"originalChip8", 0xF175, "NOT SUPPORTED: storehp48 V1"},
+        {"superchip1", 0x00FB, "NOT SUPPORTED: scrollright"},
+        {"superchip1", 0x00C2, "NOT SUPPORTED: scrolldown 2"},
+        {"superchip1", 0xF130, "NOT SUPPORTED: loadifont10 V1"},
+        {"superchip", 0x00C2, "scrolldown 2"},
+        {"superchip", 0xF000, "NOT SUPPORTED: loadilong BEEF"},
+        {"superchip", 0x5122, "NOT SUPPORTED: storerange V1, V2"},
+        {"modernSuperchip", 0xF201, "NOT SUPPORTED: planes 2"},
+        {"chip48", 0x0FE0, ""},
     };
-    for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
-        const auto w = static_cast<std::uint16_t>(word);
-        if (xoChipOnly(word))
-            ASSERT_NE(disassembleWord(w, false), disassembleWord(w, false, true)) << std::hex << word;
-        else
-            ASSERT_EQ(disassembleWord(w, false), disassembleWord(w, false, true, 0x1234)) << std::hex << word;
-        ASSERT_EQ(disassembleWord(w, false, true, 0x1234) == disassembleWord(w, false, true, 0x5678), word != 0xF000)
-            << std::hex << word;
-        ASSERT_EQ(instructionSize(w, true), word == 0xF000 ? 4u : 2u) << std::hex << word;
-        ASSERT_EQ(instructionSize(w, false), 2u) << std::hex << word;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << std::uppercase << c.word << " on " << c.profile);
+        EXPECT_EQ(disassembleWord(c.word, dialectOf(*Chip8::findProfile(c.profile)), 0xBEEF), c.text);
     }
+}
+
+// The texts that follow a switch, on every profile as it starts, on native both ways, and on a
+// profile whose switches the user changed.
+TEST(Disassembler, TextsThatFollowTheSwitchesOnEveryProfile)
+{
+    const char* const inPlace[] = {"shiftright V1", "shiftleft V1"};
+    const char* const fromVy[] = {"shiftright V1, V2", "shiftleft V1, V2"};
+    const struct {
+        const char* profile;
+        const char* const* shifts;
+        const char* jump;
+        const char* store;
+        const char* load;
+    } cases[] = {
+        {"native", inPlace, "NOT SUPPORTED: jumpv0 123, V0", "storemem V3", "loadmem V3"},
+        {"originalChip8", fromVy, "jumpv0 123, V0", "storemem V3, I += 4", "loadmem V3, I += 4"},
+        {"modernChip8", fromVy, "jumpv0 123, V0", "storemem V3, I += 4", "loadmem V3, I += 4"},
+        {"chip48", inPlace, "jumpvx 123, V1", "storemem V3, I += 3", "loadmem V3, I += 3"},
+        {"superchip1", inPlace, "jumpvx 123, V1", "storemem V3, I += 3", "loadmem V3, I += 3"},
+        {"superchip", inPlace, "jumpvx 123, V1", "storemem V3", "loadmem V3"},
+        {"modernSuperchip", inPlace, "jumpvx 123, V1", "storemem V3", "loadmem V3"},
+        {"xochip", fromVy, "jumpv0 123, V0", "storemem V3, I += 4", "loadmem V3, I += 4"},
+    };
+    auto machine = std::make_unique<Chip8::VirtualMachine>();
+    const auto text = [&machine](std::uint16_t word) {
+        std::string out;
+        appendDisassembly(out, *machine, word, 0);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        machine->setProfile(*Chip8::findProfile(c.profile));
+        EXPECT_EQ(text(0x8126), c.shifts[0]);
+        EXPECT_EQ(text(0x812E), c.shifts[1]);
+        EXPECT_EQ(text(0xB123), c.jump);
+        EXPECT_EQ(text(0xF355), c.store);
+        EXPECT_EQ(text(0xF365), c.load);
+    }
+    machine->setProfile(Chip8::nativeProfile);
+    machine->shiftFromVy = true;
+    EXPECT_EQ(text(0x8126), "shiftright V1, V2");
+    machine->setProfile(xoChip);
+    machine->setQuirks({Chip8::Quirk::shift, Chip8::Quirk::jump, Chip8::Quirk::memoryIncrementByX});
+    EXPECT_EQ(text(0x812E), "shiftleft V1");
+    EXPECT_EQ(text(0xB123), "jumpvx 123, V1");
+    EXPECT_EQ(text(0xF365), "loadmem V3, I += 3");
+}
+
+TEST(Disassembler, OnlyTheLongLoadReadsTheNextWord)
+{
+    for (const Chip8::Profile& profile : Chip8::profileTable) {
+        const ListingDialect dialect =
+            Chip8::isNative(profile) ? native(false) : dialectOf(profile);
+        for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+            const auto w = static_cast<std::uint16_t>(word);
+            ASSERT_EQ(disassembleWord(w, dialect, 0x1234) == disassembleWord(w, dialect, 0x5678),
+                      word != 0xF000 || Chip8::isNative(profile))
+                << std::hex << word << " on " << profile.id;
+        }
+    }
+    EXPECT_EQ(instructionSize(0xF000, true), 4u);
+    EXPECT_EQ(instructionSize(0xF000, false), 2u);
+    EXPECT_EQ(instructionSize(0xF001, true), 2u);
 }

@@ -3,6 +3,7 @@
 #include "tests/platform/XdndDragSource.h"
 #include "vm/VirtualMachine.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,31 @@ TEST_F(Loading, DroppedProgramFileRuns)
     waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
     EXPECT_EQ(dropOnWindow(*app, writeProgram("out line.ch8", outline)), XdndDragSource::Outcome::Taken);
     const MachinePicture picture = waitForPicture(outlineShown);
+    EXPECT_TRUE(outlineShown(picture)) << picture.text();
+}
+
+// The outline program as Octo source: assembled as it loads, from the command line or a drop.
+const char* const outlineSource = "# a 4 x 3 outline at column 10, row 5\n"
+                                  ": main\n"
+                                  "  v0 := 10  v1 := 5\n"
+                                  "  i := rows\n"
+                                  "  sprite v0 v1 3\n"
+                                  "  loop again\n"
+                                  ": rows  0xF0 0x90 0xF0\n";
+
+TEST_F(Loading, SourceOnTheCommandLineRunsAndADroppedFaultyOneChangesNothing)
+{
+    const std::string source = writeProgram("out line.8o", std::vector<std::uint8_t>(outlineSource, outlineSource +
+                                                                                          strlen(outlineSource)));
+    const std::string faultyText = ": main\n  jump nowhere\n";
+    const std::string faulty = writeProgram("faulty.8o", std::vector<std::uint8_t>(faultyText.begin(), faultyText.end()));
+
+    start({source});
+    MachinePicture picture = waitForPicture(outlineShown);
+    EXPECT_TRUE(outlineShown(picture)) << picture.text() << errorOutput();
+
+    EXPECT_EQ(dropOnWindow(*app, faulty), XdndDragSource::Outcome::Refused);
+    picture = MachinePicture(app->screenshot(), 64, 32);
     EXPECT_TRUE(outlineShown(picture)) << picture.text();
 }
 

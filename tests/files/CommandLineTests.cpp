@@ -172,3 +172,39 @@ TEST(CommandLine, ReadsTheSeed)
         EXPECT_NE(parsed.error.find("--seed"), std::string::npos) << parsed.error;
     }
 }
+
+// --assemble takes its source as its value and writes beside it unless --output says where;
+// anything about running a program is refused with it.
+TEST(CommandLine, ReadsAssembleAndItsOutput)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;    // the program file it writes
+        std::string errorPart; // "" when the line is valid
+    } cases[] = {
+        {{"--assemble", "games/pong.8o"}, "games/pong.ch8", ""},
+        {{"--assemble=my.games/Pong.8O"}, "my.games/Pong.ch8", ""},
+        {{"--assemble", "pong"}, "pong.ch8", ""},
+        {{"--output", "out/p.xo8", "--assemble", "pong.8o"}, "out/p.xo8", ""},
+        {{"--assemble", "pong.8o", "--output="}, "", "--output needs a file name"},
+        {{"--assemble="}, "", "--assemble needs a file name"},
+        {{"--assemble"}, "", "--assemble needs a value"},
+        {{"--output", "p.ch8", "pong.ch8"}, "", "--output works only with --assemble"},
+        {{"--assemble", "pong.8o", "other.8o"}, "", "not also \"other.8o\""},
+        {{"--assemble", "pong.8o", "--headless", "--frames", "1"}, "", "cannot be combined"},
+        {{"--assemble", "pong.8o", "--script", "s.c8script"}, "", "cannot be combined"},
+        {{"--assemble", "pong.8o", "--profile", "xochip"}, "", "--profile does not go with --assemble"},
+        {{"--assemble", "pong.8o", "--trace", "t.txt"}, "", "--trace does not go with --assemble"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const CommandLine parsed = parseCommandLine(c.arguments);
+        if (!c.errorPart.empty()) {
+            ASSERT_EQ(parsed.action, Action::Invalid);
+            EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
+            continue;
+        }
+        ASSERT_EQ(parsed.action, Action::Assemble) << parsed.error;
+        EXPECT_EQ(parsed.outputPath, c.output);
+    }
+}

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -68,6 +69,10 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
     const std::string large = spaced + "/large.ch8";
     TemporaryFolder::write(large, std::string(3584, '\x12'));
     const std::string picture = spaced + "/shot 1.png";
+    const std::string source = spaced + "/two pixels.8o";
+    TemporaryFolder::write(source, ": main clear i := row v0 := 5 v1 := 3 sprite v0 v1 1 loop again : row 0xC0\n");
+    const std::string faulty = spaced + "/faulty.8o";
+    TemporaryFolder::write(faulty, ": main\n  jump nowhere\n");
 
     struct Case {
         std::vector<std::string> arguments;
@@ -85,6 +90,11 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
         {{"--headless", "--frames", "3", bad}, 1, "Status: Stopped", "Instruction FFFF at 200: "},
         {{"--headless", "--frames", "3", large}, 1, "", "3584 bytes"},
         {{""}, 2, "", "the program file name is empty"},
+        {{"--headless", "--frames", "3", source}, 0, "Status: Running", ""},
+        {{"--headless", "--frames", "3", faulty}, 1, "", faulty + ":2:"},
+        {{"--assemble", source, "--output", spaced + "/assembled.ch8"}, 0, "", ""},
+        {{"--assemble", faulty}, 1, "", faulty + ":2:"},
+        {{"--assemble", source, "--frames", "1"}, 2, "", "--frames does not go with --assemble"},
         {{"--headless", "--frames", "1", "--state", "/dev/null", good}, 1, "Status: Running",
          "Cannot write \"/dev/null\": it is a device"},
         {{"--headless", "--frames", "1", "--screenshot", spaced, good}, 1, "Status: Running",
@@ -105,10 +115,45 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
     ASSERT_EQ(stat("/dev/null", &null), 0);
     EXPECT_TRUE(S_ISCHR(null.st_mode));
 
+    EXPECT_EQ(TemporaryFolder::read(spaced + "/assembled.ch8"), TemporaryFolder::read(good)); // the same program
+    EXPECT_FALSE(std::filesystem::exists(spaced + "/faulty.ch8"));
+
     sf::Image shot;
     ASSERT_TRUE(shot.loadFromFile(picture));
     EXPECT_EQ(shot.getSize(), sf::Vector2u(128, 64));
     EXPECT_EQ(shot.getPixel(10, 6), sf::Color(1, 1, 1));
+}
+
+TEST(Executable, CommandLineErrorsHaveOneFormInEveryMode)
+{
+    TemporaryFolder folder;
+    const std::string program = folder.path + "/loop.ch8";
+    TemporaryFolder::write(program, std::string("\x12\x00", 2));
+    const std::string script = folder.path + "/loop.c8script";
+    TemporaryFolder::write(script, "load loop.ch8\nrun 1\n");
+    const std::string usage = runChip8vm({"--help"}, folder).out;
+    const std::string outside = "--poke 0x1000 is outside this machine's memory (0x000 to 0xFFE)";
+
+    // The window's case has no display: the command line is judged before one is looked for.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--poke", "0x1000=1", program}, outside},
+        {{"--poke", "0x1000=1", "--console", program}, outside},
+        {{"--headless", "--frames", "1", "--poke", "0x1000=1", program}, outside},
+        {{"--script", script, "--poke", "0x1000=1", program}, outside},
+        {{"--check", folder.path, "--poke", "0x1000=1"}, outside},
+        {{"--ipf", "0", program}, "--ipf needs a number of instructions a frame from 1 to 166666, not \"0\""},
+        {{"--script", folder.path + "/missing.c8script"}, "cannot read the script " + folder.path + "/missing.c8script: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.at(1));
+        const Outcome outcome = runChip8vm(c.arguments, folder);
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.err, "chip8vm: " + c.message + "\n\n" + usage);
+        EXPECT_EQ(outcome.out, "");
+    }
 }
 
 } // namespace

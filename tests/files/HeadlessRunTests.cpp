@@ -137,16 +137,17 @@ TEST_F(HeadlessRun, SaysWhichProfileRunsAndWhy)
         std::vector<std::string> arguments;
         int exitStatus;
         const char* profileLine;
-        const char* error;
+        std::string error;
     } cases[] = {
         {{"--ipf", "7", program}, 0, "native (not in the program database), 7 instructions a frame", ""},
         {{"--profile", "chip48", "--quirks", "shift=off", program}, 0, "chip48 (command line), 30 instructions a frame",
          ""},
         {{"--profile", "superchip", "--poke", "0xFFF=1", program}, 0, "superchip (command line), 30 instructions a frame",
          ""},
-        {{"--poke", "0xFFF=1", program}, 2, nullptr, "--poke 0xFFF is outside this machine's memory (0x000 to 0xFFE)\n"},
+        {{"--poke", "0xFFF=1", program}, 2, nullptr,
+         commandLineErrorText("--poke 0xFFF is outside this machine's memory (0x000 to 0xFFE)")},
         {{"--profile", "modernChip8", "--poke", "0x1000=1", program}, 2, nullptr,
-         "--poke 0x1000 is outside this machine's memory (0x000 to 0xFFF)\n"},
+         commandLineErrorText("--poke 0x1000 is outside this machine's memory (0x000 to 0xFFF)")},
         {{quirks}, 0, "originalChip8 (program database: \"CHIP-8 test suite: Quirks test\"), 15 instructions a frame", ""},
     };
     for (const Case& c : cases) {

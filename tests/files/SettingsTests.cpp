@@ -1,14 +1,21 @@
 #include "files/Settings.h"
 
 #include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/OtherUser.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,37 +148,21 @@ TEST(SettingsFilePath, FollowsXdgConfigHomeElseHome)
 
 TEST_F(SettingsFile, DamagedFileIsKeptAsideAndTheDefaultsUsed)
 {
-    const std::string program = "{\"programs\":{\"" + snake + "\":";
+    const std::string deep = "{\"x\":" + std::string(70000, '[') + std::string(70000, ']') + "}";
+    const std::string tooDeep = "{\"x\":" + std::string(maxSettingsDepth, '[') + std::string(maxSettingsDepth, ']') + "}";
+    const std::string large = "{\"x\":\"" + std::string(maxSettingsFileSize, 'a') + "\"}";
     const struct {
         const char* name;
         std::string content;
+        const char* reason;
     } cases[] = {
-        {"empty", ""},
-        {"not JSON", "muted = yes"},
-        {"cut short", "{\"muted\":true,\"vol"},
-        {"not an object", "[1,2]"},
-        {"muted a number", "{\"muted\":1}"},
-        {"pauseInBackground a text", "{\"pauseInBackground\":\"yes\"}"},
-        {"volume above 100", "{\"volume\":101}"},
-        {"volume below 0", "{\"volume\":-1}"},
-        {"volume a fraction", "{\"volume\":50.5}"},
-        {"volume a text", "{\"volume\":\"50\"}"},
-        {"palette a text", "{\"palette\":\"#000000\"}"},
-        {"palette of three", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\"]}"},
-        {"palette of five", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#333333\",\"#444444\"]}"},
-        {"palette colour a number", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",3355443]}"},
-        {"palette colour without #", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"333333\"]}"},
-        {"palette colour not hex", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#33333g\"]}"},
-        {"palette colour short", "{\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#333\"]}"},
-        {"programs a list", "{\"programs\":[]}"},
-        {"program not by SHA-1", "{\"programs\":{\"snake.ch8\":{}}}"},
-        {"program not an object", program + "7}}"},
-        {"profile a number", program + "{\"profile\":3}}}"},
-        {"quirks a list", program + "{\"quirks\":[\"shift\"]}}}"},
-        {"quirk a text", program + "{\"quirks\":{\"shift\":\"on\"}}}}"},
-        {"no instructions", program + "{\"instructionsPerFrame\":0}}}"},
-        {"too many instructions", program + "{\"instructionsPerFrame\":1000001}}}"},
-        {"instructions negative", program + "{\"instructionsPerFrame\":-7}}}"},
+        {"empty", "", "it is not JSON"},
+        {"not JSON", "muted = yes", "it is not JSON"},
+        {"cut short", "{\"muted\":true,\"vol", "it is not JSON"},
+        {"not an object", "[1,2]", "it is not a JSON object"},
+        {"nested 70,000 levels", deep, "nested deeper than 64 levels"},
+        {"nested one level too deep", tooDeep, "nested deeper than 64 levels"},
+        {"larger than 1 MiB", large, "larger than 1024 KiB"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -182,17 +173,118 @@ TEST_F(SettingsFile, DamagedFileIsKeptAsideAndTheDefaultsUsed)
         const SettingsLoad load = loadSettings(file);
 
         EXPECT_NE(load.message.find(file), std::string::npos) << load.message;
+        EXPECT_NE(load.message.find(testCase.reason), std::string::npos) << load.message;
         EXPECT_TRUE(load.settings == Settings());
+        EXPECT_TRUE(load.keep);
         const std::set<std::string> names = caseFolder.entries();
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names.begin()->rfind("settings.json.damaged-", 0), 0u) << *names.begin();
-        EXPECT_EQ(TemporaryFolder::read(caseFolder.path + "/" + *names.begin()), testCase.content);
+        EXPECT_TRUE(TemporaryFolder::read(caseFolder.path + "/" + *names.begin()) == testCase.content);
         EXPECT_NE(load.message.find(*names.begin()), std::string::npos) << load.message;
         // Reported once: the next start finds no damaged file.
         EXPECT_EQ(loadSettings(file).message, "");
     }
 }
 
+// The deepest file taken is written back as it was read, so an unknown entry nested to the
+// bound survives a save.
+TEST_F(SettingsFile, FileNestedToTheBoundIsTakenAndSavedWhole)
+{
+    const std::size_t inside = maxSettingsDepth - 1; // the document itself is the first level
+    const std::string nested = std::string(inside, '[') + std::string(inside, ']');
+    std::filesystem::create_directories(folder.path + "/chip8vm");
+    TemporaryFolder::write(path, "{\"x\":" + nested + "}");
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.settings.unknownEntries.at("x"), nested);
+    ASSERT_EQ(saveSettings(path, load.settings), "");
+    EXPECT_TRUE(loadSettings(path).settings == load.settings);
+}
+
+// A sparse file of 8 GB is refused from its first megabyte: the bound is checked as it is read.
+TEST_F(SettingsFile, HugeSparseFileIsDamagedWithoutBeingReadWhole)
+{
+    std::filesystem::create_directories(folder.path + "/chip8vm");
+    TemporaryFolder::write(path, "{\"muted\":true,");
+    std::error_code error;
+    std::filesystem::resize_file(path, 8ull << 30, error);
+    if (error)
+        GTEST_SKIP() << "cannot make a sparse file of 8 GB here: " << error.message();
+    const SettingsLoad load = loadSettings(path);
+    EXPECT_NE(load.message.find("larger than 1024 KiB"), std::string::npos) << load.message;
+    EXPECT_TRUE(load.settings == Settings());
+    EXPECT_EQ(keptAside().size(), 1u);
+}
+
+// A value that cannot be used costs only itself: every other value of the file is taken,
+// the file stays where it is, and the message names the fault once.
+TEST_F(SettingsFile, BadValueTakesItsDefaultAndTheRestIsUsed)
+{
+    const std::string program = "\"" + snake + "\":";
+    const struct {
+        const char* name;
+        std::string entries; // added to a file of good values
+        std::string named;    // in the message
+    } cases[] = {
+        {"muted a number", "\"muted\":1", "muted must be true or false"},
+        {"pauseInBackground a text", "\"pauseInBackground\":\"yes\"", "pauseInBackground must be true or false"},
+        {"volume above 100", "\"volume\":101", "volume must be a whole number from 0 to 100"},
+        {"volume below 0", "\"volume\":-1", "volume must be"},
+        {"volume a fraction", "\"volume\":50.5", "volume must be"},
+        {"volume a text", "\"volume\":\"50\"", "volume must be"},
+        {"palette a text", "\"palette\":\"#000000\"", "palette must be four colours"},
+        {"palette of three", "\"palette\":[\"#000000\",\"#111111\",\"#222222\"]", "palette must be"},
+        {"palette of five", "\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#333333\",\"#444444\"]",
+         "palette must be"},
+        {"palette colour a number", "\"palette\":[\"#000000\",\"#111111\",\"#222222\",3355443]", "palette must be"},
+        {"palette colour without #", "\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"333333\"]", "palette must be"},
+        {"palette colour not hex", "\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#33333g\"]", "palette must be"},
+        {"palette colour short", "\"palette\":[\"#000000\",\"#111111\",\"#222222\",\"#fff\"]", "palette must be"},
+        {"programs a list", "\"programs\":[]", "programs must be an object"},
+        {"program not by SHA-1", "\"programs\":{\"snake.ch8\":{}}", "\"snake.ch8\" is not a SHA-1"},
+        {"program not an object", "\"programs\":{" + program + "7}", "program " + snake + " must be an object"},
+        {"profile a number", "\"programs\":{" + program + "{\"profile\":3}}", "profile must be a text"},
+        {"quirks a list", "\"programs\":{" + program + "{\"quirks\":[\"shift\"]}}", "quirks must be an object"},
+        {"quirk a text", "\"programs\":{" + program + "{\"quirks\":{\"shift\":\"on\",\"wrap\":true}}}",
+         "quirk shift must be true or false"},
+        {"no instructions", "\"programs\":{" + program + "{\"instructionsPerFrame\":0}}", "instructionsPerFrame must be"},
+        {"too many instructions", "\"programs\":{" + program + "{\"instructionsPerFrame\":1000001}}",
+         "instructionsPerFrame must be"},
+        {"instructions negative", "\"programs\":{" + program + "{\"instructionsPerFrame\":-7}}",
+         "instructionsPerFrame must be"},
+    };
+    // Good values in every entry a case may spoil, each to be kept when another one is bad.
+    Settings goodSettings;
+    goodSettings.muted = true;
+    goodSettings.volume = 30;
+    goodSettings.palette = {{0, 0x111111, 0x222222, 0x333333}};
+    goodSettings.programs[blinky].profile = "chip48";
+    goodSettings.recentPrograms = {"/games/a.ch8"};
+    goodSettings.keys.keys[5] = sf::Keyboard::Up;
+    const std::string goodText = settingsText(goodSettings);
+    const std::string good = goodText.substr(0, goodText.rfind('}'));
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder caseFolder;
+        const std::string file = caseFolder.path + "/settings.json";
+        const std::string content = good + "," + testCase.entries + "}"; // the later entry wins
+        TemporaryFolder::write(file, content);
+
+        const SettingsLoad load = loadSettings(file);
+
+        const std::string& named = testCase.named;
+        const std::size_t at = load.message.find(named);
+        EXPECT_NE(at, std::string::npos) << load.message;
+        EXPECT_EQ(load.message.find(named, at + 1), std::string::npos) << "named twice: " << load.message;
+        EXPECT_NE(load.message.find(file), std::string::npos) << load.message;
+        EXPECT_EQ(load.message.find("keypad"), std::string::npos) << load.message;
+        EXPECT_TRUE(load.keep);
+        EXPECT_EQ(load.settings.recentPrograms, std::vector<std::string>{"/games/a.ch8"});
+        EXPECT_EQ(load.settings.keys.keys[5], sf::Keyboard::Up);
+        EXPECT_EQ(caseFolder.entries(), std::set<std::string>{"settings.json"});
+        EXPECT_EQ(TemporaryFolder::read(file), content);
+    }
+}
 TEST_F(SettingsFile, LaterDamageNeverReplacesAnEarlierDamagedFile)
 {
     ASSERT_EQ(saveSettings(path, Settings()), "");
@@ -230,14 +322,89 @@ TEST_F(SettingsFile, FolderThatCannotBeMadeIsAMessage)
     EXPECT_NE(saveSettings(path, Settings()).find(folder.path + "/chip8vm"), std::string::npos);
 }
 
-// Something that cannot be read is not known to be damaged: it stays as it is.
+// Something that cannot be read is not known to be damaged: it stays as it is, and the
+// load says no save may replace it. A pipe with no writer is refused, not waited on.
 TEST_F(SettingsFile, UnreadableFileIsReportedAndLeftInPlace)
 {
-    std::filesystem::create_directories(path + "/something");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const std::string& file) { std::filesystem::create_directories(file + "/something"); },
+         "it is a folder"},
+        {"a pipe", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"a device", [](const std::string& file) { std::filesystem::create_symlink("/dev/zero", file); },
+         "it is not a regular file"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder caseFolder;
+        const std::string file = caseFolder.path + "/settings.json";
+        testCase.make(file);
+        const SettingsLoad load = loadSettings(file);
+        EXPECT_NE(load.message.find(file), std::string::npos) << load.message;
+        EXPECT_NE(load.message.find(testCase.reason), std::string::npos) << load.message;
+        EXPECT_NE(load.message.find("will not be kept"), std::string::npos) << load.message;
+        EXPECT_TRUE(load.settings == Settings());
+        EXPECT_FALSE(load.keep);
+        EXPECT_EQ(caseFolder.entries(), std::set<std::string>{"settings.json"});
+    }
+}
+
+// Another user's file, or one with mode 000: read by nobody, so nothing may replace it.
+TEST_F(SettingsFile, FileOfAnotherUserCannotBeReadAndIsNotToBeReplaced)
+{
+    std::filesystem::create_directories(folder.path + "/chip8vm");
+    ASSERT_EQ(saveSettings(path, everything()), "");
+    chmod(folder.path.c_str(), 0755);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const int status = runAsAnotherUser([this] {
+        const SettingsLoad load = loadSettings(path);
+        return load.message.find("cannot be read (Permission denied)") != std::string::npos &&
+                       load.message.find("will not be kept") != std::string::npos && !load.keep &&
+                       load.settings == Settings()
+                   ? 0
+                   : 1;
+    });
+    if (status < 0)
+        GTEST_SKIP() << "cannot run as another user here";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(keptAside().empty());
+}
+
+// A file name that is not UTF-8 cannot be a JSON text: the save leaves it out of the
+// file instead of failing, and the other names are kept.
+TEST_F(SettingsFile, RecentFileNameThatIsNotUtf8IsLeftOutOfTheFile)
+{
+    Settings settings;
+    settings.recentPrograms = {"/games/bad\xff.ch8", "/games/good.ch8", "/games/\xc3\xa9t\xc3\xa9.ch8"};
+    ASSERT_EQ(saveSettings(path, settings), "");
     const SettingsLoad load = loadSettings(path);
-    EXPECT_NE(load.message.find(path), std::string::npos) << load.message;
-    EXPECT_TRUE(load.settings == Settings());
-    EXPECT_EQ(folder.entries(folder.path + "/chip8vm"), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.settings.recentPrograms,
+              (std::vector<std::string>{"/games/good.ch8", "/games/\xc3\xa9t\xc3\xa9.ch8"}));
+}
+
+// What a killed save left is removed at start; a running process's temporary and other files stay.
+TEST_F(SettingsFile, LeftoverTemporariesOfKilledSavesAreRemoved)
+{
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string settingsFolder = folder.path + "/chip8vm";
+    std::filesystem::create_directories(settingsFolder);
+    for (const std::string& name : {".settings.json.tmp" + std::to_string(ended) + "-0",
+                                    ".settings.json.tmp" + std::to_string(ended) + "-3",
+                                    ".settings.json.tmp" + std::to_string(getpid()) + "-0",
+                                    ".other.json.tmp" + std::to_string(ended) + "-0", std::string("settings.json")})
+        TemporaryFolder::write(settingsFolder + "/" + name, "{}");
+    removeSettingsLeftovers(path);
+    EXPECT_EQ(folder.entries(settingsFolder),
+              (std::set<std::string>{".settings.json.tmp" + std::to_string(getpid()) + "-0",
+                                     ".other.json.tmp" + std::to_string(ended) + "-0", "settings.json"}));
 }
 
 TEST(RecentPrograms, NewestFirstOnceEachAndAtMostTen)

@@ -21,6 +21,7 @@ const FuzzTarget targets[] = {
     {"state_file", fuzzStateFile},
     {"label_wrap", fuzzLabelWrap},
     {"condition", fuzzCondition},
+    {"settings", fuzzSettings},
 };
 
 void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }

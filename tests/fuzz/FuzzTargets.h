@@ -19,3 +19,6 @@ void fuzzLabelWrap(const std::uint8_t* data, std::size_t size);
 
 // Bytes are the text of a breakpoint condition, parsed and, when it parses, evaluated.
 void fuzzCondition(const std::uint8_t* data, std::size_t size);
+
+// Bytes are the text of a settings file, parsed and, when it is not damaged, written and read back.
+void fuzzSettings(const std::uint8_t* data, std::size_t size);

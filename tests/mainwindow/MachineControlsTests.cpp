@@ -105,11 +105,16 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
     clickOn(static_cast<UI::Button&>(*presetRow.children.at(static_cast<std::size_t>(preset - SpeedPanel::presets.begin()))));
     EXPECT_EQ(machine->instructionsPerFrame, 7u);
 
-    // Native counts a second; the field still offers a frame's worth.
+    // Native counts a second: 1000 is no whole number a frame, 1200 is 20.
     session->loadProgram({0x12, 0x00});
     window->update();
-    EXPECT_EQ(speed.text, "17");
-    EXPECT_EQ(window->speedPanel->unit->text, "a frame (1000 a second)");
+    EXPECT_EQ(speed.text, "");
+    EXPECT_EQ(window->speedPanel->unit->text, "a frame; now 1000 a second");
+    clickOn(static_cast<UI::Button&>(*presetRow.children.at(0)));
+    EXPECT_EQ(machine->instructionsPerSecond, 420u);
+    window->update();
+    EXPECT_EQ(speed.text, "7");
+    EXPECT_EQ(window->speedPanel->unit->text, "a frame (420 a second)");
 }
 
 // The volume moves in steps of 10 and stops at 0 and 100; the switch for pausing in the

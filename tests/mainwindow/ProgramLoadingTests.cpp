@@ -90,11 +90,13 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
     };
     const std::string large = file("large.ch8", std::string(maxProgramSize + 1, '\xAA'));
     const std::string empty = file("empty.ch8", "");
+    const std::string faulty = file("faulty.8o", ": main\n  jump nowhere\n");
     const Case cases[] = {
         {"cancelled", Platform::DialogResult::Cancelled, "", {}},
         {"no dialog program", Platform::DialogResult::Unavailable, "", {"zenity", "kdialog", "chip8vm PROGRAM"}},
         {"too large", Platform::DialogResult::Chosen, large, {"large.ch8", "3584 bytes", "3583"}},
         {"empty", Platform::DialogResult::Chosen, empty, {"empty.ch8", "is empty"}},
+        {"faulty source", Platform::DialogResult::Chosen, faulty, {faulty + ":2:", "nowhere"}},
         {"removed", Platform::DialogResult::Chosen, folder.path + "/gone.ch8", {"gone.ch8"}},
         {"a folder", Platform::DialogResult::Chosen, folder.path, {"folder"}},
     };

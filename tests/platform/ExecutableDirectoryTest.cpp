@@ -118,3 +118,17 @@ TEST(ExecutableDirectory, WritabilityOfASlotFolderOnDisk)
     EXPECT_EQ(Platform::saveStateFolder(prefix.bin, "/data", Platform::canWriteInto), "/data/chip8vm/savestates");
     chmod(prefix.bin.c_str(), 0755);
 }
+
+// Slots beside the program that are no longer used are told once, with where the slots
+// are now; an installed program, with no folder beside it, says nothing.
+TEST(ExecutableDirectory, SlotsSentElsewhereFromAFolderBesideTheProgramAreTold)
+{
+    const Prefix prefix;
+    const std::string elsewhere = "/data/chip8vm/savestates";
+    EXPECT_EQ(Platform::saveStateFolderNotice(prefix.bin, elsewhere), "") << "no folder beside the program";
+    prefix.make("bin/savestates");
+    EXPECT_EQ(Platform::saveStateFolderNotice(prefix.bin, prefix.bin + "/savestates"), "") << "the folder is used";
+    EXPECT_EQ(Platform::saveStateFolderNotice(prefix.bin, elsewhere),
+              "The folder \"" + prefix.bin + "/savestates\" cannot be written: the save slots are in \"" + elsewhere +
+                  "\".");
+}

@@ -65,8 +65,8 @@ TEST_F(FakeDialogs, ZenityGetsTitleFiltersAndStartFolderLiterally)
     EXPECT_EQ(choose(path, 1234), DialogResult::Chosen);
     EXPECT_EQ(path, "kept:" + startFolder + "/game.ch8");
     const std::vector<std::string> expected{"--file-selection", "--title=Choose program",
-                                            "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.sc8 *.xo8 "
-                                            "*.CH8 *.C8 *.SC *.SC8 *.XO8",
+                                            "--file-filter=All Chip8 programs | *.ch8 *.c8 *.sc *.sc8 *.xo8 *.8o *.gif "
+                                            "*.CH8 *.C8 *.SC *.SC8 *.XO8 *.8O *.GIF",
                                             "--file-filter=All files | *",
                                             "--file-filter=Saved states | *.c8state *.C8STATE", "--filename=" + startFolder + "/"};
     EXPECT_EQ(arguments(), expected);
@@ -82,7 +82,7 @@ TEST_F(FakeDialogs, KdialogServesWhereZenityIsMissing)
     EXPECT_EQ(choose(path, 1234), DialogResult::Chosen);
     EXPECT_EQ(path, "/roms/pong.c8");
     const std::vector<std::string> expected{"--getopenfilename", startFolder,
-                                            "*.ch8 *.c8 *.sc *.sc8 *.xo8|All Chip8 programs", "*|All files",
+                                            "*.ch8 *.c8 *.sc *.sc8 *.xo8 *.8o *.gif|All Chip8 programs", "*|All files",
                                             "--title", "Choose program", "--attach", "1234"};
     EXPECT_EQ(arguments(), expected); // the two filters are separated by a newline
 }

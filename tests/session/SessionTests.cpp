@@ -116,6 +116,59 @@ TEST_F(KnownProgramTest, DatabasePicksTheProfileAndAMissRunsNative)
     EXPECT_EQ(saves, 0);
 }
 
+// A source is a program file like any other: the database knows it by the bytes it assembles
+// to, and one that is refused leaves the running program as it was.
+TEST_F(KnownProgramTest, SourcesAreAssembledAsTheyLoad)
+{
+    const auto file = [this](const std::string& name, const std::string& text) {
+        TemporaryFolder::write(folder.path + "/" + name, text);
+        return folder.path + "/" + name;
+    };
+    const std::string source = file("known.8o", ": main\n  v0 := 1\n  loop again\n"); // the known bytes
+    ASSERT_TRUE(session->openProgramFile(source)) << (messages.empty() ? "" : messages.back().second);
+    EXPECT_EQ(session->program(), known);
+    EXPECT_EQ(session->setup().title, "Known");
+    EXPECT_EQ(machine.profile->id, "superchip");
+    EXPECT_EQ(settings.recentPrograms, std::vector<std::string>{source});
+    session->play();
+    ASSERT_TRUE(session->runFrame());
+    const Chip8::MachineState before = machine.getState();
+
+    std::string large = ": main\n";
+    for (int line = 0; line < 1800; ++line)
+        large += "v0 := 1\n";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string messageStart;
+        std::string messagePart;
+    } refused[] = {
+        {"a fault", file("faulty.8o", ": main\n  jump nowhere\n"), folder.path + "/faulty.8o:2:", "nowhere"},
+        {"no bytes", file("empty.8o", ": main # and nothing more\n"), "Cannot load", "assembles to no bytes"},
+        {"too large for native", file("large.8o", large), "Cannot load", "assembles to 3600 bytes, more than the 3583"},
+        {"missing", folder.path + "/gone.8o", "Cannot load", "gone.8o"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        EXPECT_FALSE(session->openProgramFile(c.path));
+        EXPECT_EQ(machine.getState(), before);
+        EXPECT_EQ(session->program(), known);
+        EXPECT_EQ(machine.profile->id, "superchip");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].first, Session::MessageKind::Notice);
+        EXPECT_EQ(messages[0].second.rfind(c.messageStart, 0), 0u) << messages[0].second;
+        EXPECT_NE(messages[0].second.find(c.messagePart), std::string::npos) << messages[0].second;
+    }
+    EXPECT_EQ(settings.recentPrograms, std::vector<std::string>{source});
+
+    // The limit comes from the profile the program runs on, as for a program file.
+    session->overrides.profile = Chip8::findProfile("xochip");
+    ASSERT_TRUE(session->openProgramFile(folder.path + "/large.8o"));
+    EXPECT_EQ(session->program().size(), 3600u);
+    EXPECT_EQ(machine.memory[0x200 + 3598], 0x60);
+}
+
 TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
 {
     session->overrides.profile = Chip8::findProfile("chip48");

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <iosfwd>
+
+struct CommandLine;
+
+// Runs `--assemble SOURCE [--output FILE]`: assembles the source and writes its program to
+// the output file atomically (an old file stays whole until the new one replaces it).
+// Problems go to `err`. Returns 0 when written; 1 for a fault in the source (its
+// "FILE:LINE:COLUMN: message"), a source that cannot be read or an output that cannot be
+// written, with no output file written or replaced; 2 when the output is the source itself.
+int runAssemble(const CommandLine& commandLine, std::ostream& err);

@@ -1,0 +1,252 @@
+#include "files/Cartridge.h"
+
+#include "files/ProgramFile.h"
+
+#include <gif_lib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Largest cartridge file read, and largest payload taken: far beyond any real program's.
+constexpr std::uint64_t maxCartridgeSize = 64 * 1024 * 1024;
+constexpr std::uint64_t maxPayloadSize = 16 * 1024 * 1024;
+// XO-CHIP's program size: a cartridge made for it says so with this maxSize.
+constexpr double xoChipMaxSize = 65024;
+
+std::string damaged(const std::string& path, const std::string& reason)
+{
+    return "Cannot load \"" + path + "\": it is not a whole cartridge: " + reason + ".";
+}
+
+// Hands giflib the file's bytes from memory.
+struct GifInput {
+    const std::string* bytes;
+    std::size_t offset = 0;
+};
+
+int readGifInput(GifFileType* gif, GifByteType* buffer, int size)
+{
+    auto& input = *static_cast<GifInput*>(gif->UserData);
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size), input.bytes->size() - input.offset);
+    std::memcpy(buffer, input.bytes->data() + input.offset, count);
+    input.offset += count;
+    return static_cast<int>(count);
+}
+
+// giflib's reason in the user's words where ours are plainer.
+std::string gifError(int code)
+{
+    if (code == D_GIF_ERR_READ_FAILED)
+        return "the file ends too soon";
+    const char* const text = GifErrorString(code);
+    return text ? text : "unreadable GIF data";
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+    }
+};
+
+// The rows of an interlaced frame come in four passes; the row each line read goes to.
+std::vector<int> rowOrder(int height, bool interlaced)
+{
+    std::vector<int> rows;
+    if (!interlaced) {
+        for (int row = 0; row < height; ++row)
+            rows.push_back(row);
+        return rows;
+    }
+    const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = starts[pass]; row < height; row += steps[pass])
+            rows.push_back(row);
+    return rows;
+}
+
+// Reads the bits the frames' pixels carry until the payload is whole. Returns "" or what is wrong.
+std::string readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
+{
+    std::uint64_t wanted = 8; // the length first; then the payload's two pixels a byte
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    while (nibbles.size() < wanted) {
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return gifError(gif->Error);
+        if (type == TERMINATE_RECORD_TYPE)
+            return nibbles.size() < 8 ? "it holds no payload" : "its payload is cut short";
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* extension = nullptr;
+            if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR)
+                return gifError(gif->Error);
+            while (extension)
+                if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR)
+                    return gifError(gif->Error);
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            return gifError(gif->Error);
+        const GifImageDesc& frame = gif->Image;
+        const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+        if (!palette)
+            return "a frame has no palette";
+        // A frame's rows may come interlaced, but its pixels count in picture order.
+        const std::size_t start = nibbles.size();
+        const std::size_t width = static_cast<std::size_t>(std::max(frame.Width, 0));
+        nibbles.resize(start + width * static_cast<std::size_t>(std::max(frame.Height, 0)));
+        std::vector<GifPixelType> line(width);
+        for (const int row : rowOrder(frame.Height, frame.Interlace)) {
+            if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
+                return gifError(gif->Error);
+            for (std::size_t column = 0; column < width; ++column) {
+                if (line[column] >= palette->ColorCount)
+                    return "a pixel's colour is not in its frame's palette";
+                const GifColorType& colour = palette->Colors[line[column]];
+                nibbles[start + static_cast<std::size_t>(row) * width + column] =
+                    cartridgeNibble(std::uint32_t(colour.Red) << 16 | std::uint32_t(colour.Green) << 8 | colour.Blue);
+            }
+        }
+        if (nibbles.size() >= 8 && wanted == 8) {
+            std::uint64_t length = 0;
+            for (int index = 0; index < 8; ++index)
+                length = length << 4 | nibbles[static_cast<std::size_t>(index)];
+            if (length > maxPayloadSize)
+                return "its payload would be " + std::to_string(length) + " bytes long";
+            wanted = 8 + 2 * length;
+        }
+    }
+    nibbles.resize(wanted);
+    return "";
+}
+
+// A cartridge's option of the type it must have, or `fallback` when it is not given.
+template <typename Value>
+std::string option(const nlohmann::json& options, const char* name, Value& value)
+{
+    const auto found = options.find(name);
+    if (found == options.end() || found->is_null())
+        return "";
+    const bool fits = std::is_same_v<Value, bool> ? found->is_boolean()
+                      : std::is_same_v<Value, std::string> ? found->is_string()
+                                                           : found->is_number();
+    if (!fits)
+        return "its option " + std::string(name) + " is not a " +
+               (std::is_same_v<Value, bool> ? "true or false" : std::is_same_v<Value, std::string> ? "text" : "number");
+    value = found->get<Value>();
+    return "";
+}
+
+// True when the source uses an instruction that SUPER-CHIP has and CHIP-8 has not.
+bool needsSuperChip(const std::string& source)
+{
+    static const char* const words[] = {"hires", "lores", "scroll-down", "scroll-left", "scroll-right",
+                                        "bighex", "saveflags", "loadflags", "exit"};
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream tokens(line.substr(0, line.find('#')));
+        std::vector<std::string> seen;
+        for (std::string token; tokens >> token;) {
+            if (std::find(std::begin(words), std::end(words), token) != std::end(words))
+                return true;
+            seen.push_back(token);
+            // `sprite vx vy 0` draws 16 x 16.
+            if (seen.size() >= 4 && seen[seen.size() - 4] == "sprite" && token == "0")
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool isCartridgePath(const std::string& path)
+{
+    return hasFileExtension(path, ".gif");
+}
+
+std::uint8_t cartridgeNibble(std::uint32_t rgb)
+{
+    return static_cast<std::uint8_t>(((rgb >> 13) & 8) | ((rgb >> 7) & 6) | (rgb & 1));
+}
+
+std::string readCartridgePayload(const std::string& payload, Cartridge& cartridge)
+{
+    const nlohmann::json content = nlohmann::json::parse(payload, nullptr, false);
+    if (content.is_discarded() || !content.is_object())
+        return "its payload is not a JSON object";
+    const auto program = content.find("program");
+    if (program == content.end() || !program->is_string())
+        return "its payload has no program text";
+    const auto found = content.find("options");
+    const nlohmann::json options = found != content.end() && found->is_object() ? *found : nlohmann::json::object();
+
+    double tickrate = 0, maxSize = 0;
+    bool shift = false, loadStore = false, clip = false, jump = false, logic = false, vblank = false;
+    std::string colours[4]; // background, plane 1, plane 2, both planes
+    const std::string problems[] = {
+        option(options, "tickrate", tickrate),       option(options, "maxSize", maxSize),
+        option(options, "shiftQuirks", shift),       option(options, "loadStoreQuirks", loadStore),
+        option(options, "clipQuirks", clip),         option(options, "jumpQuirks", jump),
+        option(options, "logicQuirks", logic),       option(options, "vBlankQuirks", vblank),
+        option(options, "backgroundColor", colours[0]), option(options, "fillColor", colours[1]),
+        option(options, "fillColor2", colours[2]),   option(options, "blendColor", colours[3]),
+    };
+    for (const std::string& problem : problems)
+        if (!problem.empty())
+            return problem;
+
+    ProgramFacts facts;
+    facts.fromCartridge = true;
+    const std::string profile = maxSize == xoChipMaxSize             ? "xochip"
+                                : needsSuperChip(program->get<std::string>()) ? "modernSuperchip"
+                                                                             : "modernChip8";
+    facts.platforms = {profile};
+    if (tickrate >= 1)
+        facts.tickrate = static_cast<unsigned>(std::min(tickrate, 1e9));
+    // The memory switches together say what FX55 / FX65 do to I: unchanged, or X + 1 on.
+    facts.quirks[profile] = {{"shift", shift},   {"memoryLeaveIUnchanged", loadStore}, {"memoryIncrementByX", false},
+                             {"wrap", !clip},    {"jump", jump},
+                             {"logic", logic},   {"vblank", vblank}};
+    for (const std::string& text : colours) {
+        if (text.empty())
+            break;
+        const std::optional<std::uint32_t> colour = colourFromText(text);
+        if (!colour)
+            return "its colour \"" + text + "\" is not #rrggbb";
+        facts.pixelColours.push_back(*colour);
+    }
+    cartridge.source = program->get<std::string>();
+    cartridge.options = std::move(facts);
+    return "";
+}
+
+std::string readCartridge(const std::string& path, Cartridge& cartridge)
+{
+    std::string bytes;
+    const std::string problem = readFileBytes(path, maxCartridgeSize, bytes);
+    if (!problem.empty())
+        return problem;
+    GifInput input{&bytes};
+    int error = 0;
+    const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readGifInput, &error));
+    if (!gif)
+        return damaged(path, gifError(error));
+    std::vector<std::uint8_t> nibbles;
+    std::string reason = readNibbles(gif.get(), nibbles);
+    if (!reason.empty())
+        return damaged(path, reason);
+    std::string payload;
+    for (std::size_t index = 8; index + 1 < nibbles.size(); index += 2)
+        payload += static_cast<char>(nibbles[index] << 4 | nibbles[index + 1]);
+    reason = readCartridgePayload(payload, cartridge);
+    return reason.empty() ? "" : damaged(path, reason);
+}

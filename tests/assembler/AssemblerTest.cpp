@@ -1,0 +1,235 @@
+#include "assembler/Assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes assembled(const std::string& source)
+{
+    const Assembler::Result result = Assembler::assemble(source, "test.8o");
+    if (!result) {
+        ADD_FAILURE() << result.fault().text();
+        return {};
+    }
+    return result.program().bytes;
+}
+
+struct BytesCase {
+    const char* what;
+    const char* source;
+    Bytes bytes;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.what; }
+
+class AssemblerBytes : public ::testing::TestWithParam<BytesCase> {};
+
+// Directives, sugar and control structures whose bytes the manual's examples do not all pin.
+TEST_P(AssemblerBytes, GivesTheBytes)
+{
+    EXPECT_EQ(assembled(GetParam().source), GetParam().bytes);
+}
+
+const BytesCase bytesCases[] = {
+    {"main first needs no jump", ": main clear", {0x00, 0xE0}},
+    {"main later is jumped to", ": f ; : main f", {0x12, 0x04, 0x00, 0xEE, 0x22, 0x02}},
+    {"byte-order mark skipped", "\xEF\xBB\xBF: main clear", {0x00, 0xE0}},
+    {"negative and binary bytes", ": main -1 -128 0b101", {0xFF, 0x80, 0x05}},
+    {"subtracting a constant adds its complement", ": main v0 -= 3", {0x70, 0xFD}},
+    {"if then skips on the opposite", ": main if v0 == 5 then v1 := 1 if v2 != v3 then clear",
+     {0x40, 0x05, 0x61, 0x01, 0x52, 0x30, 0x00, 0xE0}},
+    {"keys", ": main if v1 key then clear if v2 -key then clear", {0xE1, 0xA1, 0x00, 0xE0, 0xE2, 0x9E, 0x00, 0xE0}},
+    {"if begin else end", ": main if v0 == 5 begin v1 := 1 else v1 := 2 end",
+     {0x30, 0x05, 0x12, 0x08, 0x61, 0x01, 0x12, 0x0A, 0x61, 0x02}},
+    {"key begin", ": main if v3 -key begin clear end", {0xE3, 0xA1, 0x12, 0x06, 0x00, 0xE0}},
+    {"pseudo comparison with begin", ": main if v1 > 5 begin clear end",
+     {0x6F, 0x05, 0x8F, 0x15, 0x3F, 0x00, 0x12, 0x0A, 0x00, 0xE0}},
+    {"loop while again", ": main loop v0 += 1 while v0 != 5 again",
+     {0x70, 0x01, 0x40, 0x05, 0x12, 0x08, 0x12}}, // the last zero byte is left off
+    {"nested loops exit to their own ends", ": main loop loop while v0 == 1 again while v1 == 2 again",
+     {0x30, 0x01, 0x12, 0x06, 0x12, 0x00, 0x31, 0x02, 0x12, 0x0C, 0x12}},
+    {":next labels the operand", ": main :next target v0 := 2 i := target", {0x60, 0x02, 0xA2, 0x01}},
+    {":unpack ahead of its label", ": main :unpack 0xA target : target", {0x60, 0xA2, 0x61, 0x04}},
+    {":unpack long into aliased registers", ":alias unpack-hi v4 :alias unpack-lo v5 : main :unpack long target : target",
+     {0x64, 0x02, 0x65, 0x04}},
+    {"i := long to a later label", ": main i := long far :org 0x300 : far 0x12",
+     [] {
+         Bytes b(0x101, 0);
+         b[0] = 0xF0; b[2] = 0x03; b[3] = 0x00; b[0x100] = 0x12;
+         return b;
+     }()},
+    {":pointer and :call with expressions", ": main :pointer later :call { 0x300 + 2 } : later",
+     {0x02, 0x04, 0x23, 0x02}},
+    {":calc goes right to left", ": main :byte { 2 * 3 + 5 } :byte { ( 2 * 3 ) + 5 } :byte { 1 << 4 | 1 }",
+     {0x10, 0x0B, 0x20}},
+    {"unary operators take all to their right", ": main :byte { - 3 + 5 } :byte { floor 7 / 2 } :byte { ~ 0 & 0x0F }",
+     {0xF8, 0x03, 0xFF}},
+    {"functions and comparisons", ": main :byte { 2 pow 3 } :byte { 4 max 9 } :byte { 3 >= 2 } :byte { ! 5 } :byte { strlen \"a\\nb\" }",
+     {0x08, 0x09, 0x01, 0x00, 0x03}},
+    {"@ reads what is assembled; HERE is the next address", ": data 7 9 : main :byte { @ data + 1 } :byte { HERE - data }",
+     {0x12, 0x04, 0x07, 0x09, 0x09, 0x03}},
+    {":calc redefines itself", ":calc a { 3 } : main v0 += a :calc a { a + 2 } v0 += a", {0x70, 0x03, 0x70, 0x05}},
+    {"constants, aliases and the keypad names", ":const n 9 :alias x { 1 + 2 } : main x := n x := OCTO_KEY_W",
+     {0x63, 0x09, 0x63, 0x05}},
+    {"a constant alone is a byte", ":const n 9 : main n", {0x09}},
+    {"macro arguments and CALLS", ":macro swap A B { vf := A A := B B := vf :byte CALLS } : main swap v0 v1 swap v2 v1",
+     {0x8F, 0x00, 0x80, 0x10, 0x81, 0xF0, 0x00, 0x8F, 0x20, 0x82, 0x10, 0x81, 0xF0, 0x01}},
+    {"macros use macros", ":macro a1 { 0xFF 0xAA } :macro a0 { a1 a1 } : main a0 a0",
+     {0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA}},
+    {"string mode of the manual", ":stringmode text8 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ !\" { :byte { 8 * VALUE } } : main text8 \"GAME OVER!\"",
+     {0x30, 0x00, 0x60, 0x20, 0xD0, 0x70, 0xA8, 0x20, 0x88, 0xD8}},
+    {"string mode clauses, CHAR and INDEX", ":stringmode s \"ab\" { :byte CHAR } :stringmode s \"\\n\" { :byte { 100 + INDEX } } : main s \"a\\nb\"",
+     {0x61, 0x65, 0x62}},
+    {"scratch memory below 0x200 is not written out", ": main :calc back { HERE } :org 0 1 2 :org back :byte { @ 1 }", {0x02}},
+    {"trailing zero bytes left off", ": main 1 0 0 :org 0x210 0", {0x01}},
+    {"XO-CHIP forms", ": main save v1 - v3 load v2 - v0 plane 3 audio pitch := v4 scroll-up 2 saveflags vF",
+     {0x51, 0x32, 0x52, 0x03, 0xF3, 0x01, 0xF0, 0x02, 0xF4, 0x3A, 0x00, 0xD2, 0xFF, 0x75}},
+    {"SUPER-CHIP forms", ": main hires lores scroll-down 3 scroll-left scroll-right i := bighex v2 exit loadflags v7",
+     {0x00, 0xFF, 0x00, 0xFE, 0x00, 0xC3, 0x00, 0xFC, 0x00, 0xFB, 0xF2, 0x30, 0x00, 0xFD, 0xF7, 0x85}},
+    {"out-of-band directives write nothing", ": main :breakpoint here :monitor main 4 :proto later :assert \"fine\" { 1 } clear",
+     {0x00, 0xE0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssemblerBytes, ::testing::ValuesIn(bytesCases));
+
+struct FaultCase {
+    const char* source;
+    int line;
+    int column;
+    const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.message; }
+
+class AssemblerFaults : public ::testing::TestWithParam<FaultCase> {};
+
+// Each fault names the line and column where it is, in the user's words.
+TEST_P(AssemblerFaults, SaysWhereAndWhat)
+{
+    const Assembler::Result result = Assembler::assemble(GetParam().source, "game.8o");
+    ASSERT_FALSE(result) << "assembled a faulty source";
+    EXPECT_EQ(result.fault().file, "game.8o");
+    EXPECT_EQ(result.fault().message, GetParam().message);
+    EXPECT_EQ(result.fault().line, GetParam().line);
+    EXPECT_EQ(result.fault().column, GetParam().column);
+}
+
+const FaultCase faultCases[] = {
+    {": main\n  show-rule\n  show-rule", 2, 3, "undefined name 'show-rule'"},
+    {": main\n  i := long far", 2, 13, "undefined name 'far'"},
+    {": main v0 := 300", 1, 14, "300 does not fit in a byte"},
+    {": crash_entry\n: main\n: crash_entry", 3, 3, "'crash_entry' is already defined (line 1)"},
+    {":const x 1\n:const x 2", 2, 8, "'x' is already defined (line 1)"},
+    {":macro draw {\n  v0 := 1", 1, 1, "the macro 'draw' is not closed"},
+    {": main\nloop\n  clear", 2, 1, "the 'loop' is not closed by 'again'"},
+    {": main if v0 == 1 begin clear", 1, 8, "the 'begin' is not closed by 'end'"},
+    {": main again", 1, 8, "'again' needs 'loop' before it"},
+    {": main end", 1, 8, "'end' needs 'if ... begin' before it"},
+    {": main loop if v0 == 1 begin again", 1, 30, "'again' cannot close the 'begin' of line 1"},
+    {": main while v0 == 1", 1, 8, "'while' is only allowed inside 'loop ... again'"},
+    {": main if v0 then clear", 1, 14, "expected a comparison (== != < > <= >= key -key) after 'v0', not 'then'"},
+    {": main if v0 == 1 clear", 1, 19, "expected 'then' or 'begin' after the condition, not 'clear'"},
+    {": main sprite v0 v1 16", 1, 21, "16 does not fit in 4 bits"},
+    {": main jump 0x1000", 1, 13, "0x1000 does not fit in 12 bits"},
+    {": main plane 4", 1, 14, "4 is too large for 'plane {X}'"},
+    {": main sprite v0 5 5", 1, 18, "expected a register after 'v0', not '5'"},
+    {": main v0 := random", 1, 20, "expected a number or name after 'random', not the end of the source"},
+    {"v0 := 1", 1, 8, "the program has no label 'main' to start at"},
+    {":calc x { y }", 1, 11, "undefined name 'y'"},
+    {": main :byte { 1 + }", 1, 20, "expected a value, not '}'"},
+    {": main :byte { 1 / 0 }", 1, 14, "the value inf is not a number"},
+    {": main :byte { @ 70000 }", 1, 16, "'@' reads 70000, outside memory"},
+    {": main \"abc", 1, 8, "the string is not closed"},
+    {":macro a { a clear }\n: main a", 1, 12, "macros expand inside one another more than 256 deep; does 'a' expand itself?"},
+    {":macro a X { a X }\n: main a 1", 1, 14,
+     "macros expand to more than 4000000 tokens; does a macro expand itself without end?"},
+    {":macro two A B { A B }\n: main two 1", 2, 8, "the macro 'two' needs 2 arguments; the source ends after 1"},
+    {": main :assert \"too big\" { 1 > 2 }", 1, 8, "too big"},
+    {": main :org 0x10000", 1, 13, "0x10000 is outside memory (0x0000 to 0xFFFF)"},
+    {": main\n:org 0xFFFF 1 2", 2, 1, "the program passes the end of memory (0xFFFF)"},
+    {": main 1\n:org 0x200 2", 2, 1, "this writes over 0x200, already written by line 1"},
+    {": v3", 1, 3, "'v3' is a register, not a name"},
+    {": loop", 1, 3, "'loop' is a reserved word, not a name"},
+    {":stringmode s \"ab\" { :byte VALUE }\n: main s \"abc\"", 2, 10, "the string mode 's' has no character 'c'"},
+    {": main :unpack 16 far : far", 1, 16, "16 does not fit in 4 bits"},
+    {": main :byte \"x\\q\"", 1, 14, "expected a number or a name, not \"x\\q\""},
+    {":stringmode s \"x\\q\" { }", 1, 17, "unknown escape in the string"},
+    {": main }", 1, 8, "'}' cannot begin a statement"},
+    {": main := 1", 1, 8, "':=' cannot begin a statement"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssemblerFaults, ::testing::ValuesIn(faultCases));
+
+TEST(AssemblerFault, TextIsFileLineColumnMessage)
+{
+    const Assembler::Fault fault{"game.8o", 12, 5, "undefined name 'x'"};
+    EXPECT_EQ(fault.text(), "game.8o:12:5: undefined name 'x'");
+}
+
+// Hostile nesting ends in a fault, not in a blown stack.
+TEST(AssemblerLimits, DeepExpressionsAreRefused)
+{
+    std::string open, close;
+    for (int k = 0; k < 100000; ++k) {
+        open += "( - ";
+        close += ") ";
+    }
+    const Assembler::Result result = Assembler::assemble(": main :byte { " + open + "1 " + close + "}", "deep.8o");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.fault().message, "the expression is nested too deeply");
+}
+
+// XO-CHIP programs may fill memory up to 0xFFFF: 65,024 bytes from 0x200.
+TEST(AssemblerLimits, OutputReachesTheEndOfMemory)
+{
+    const Bytes bytes = assembled(": main :org 0xFFFE 1 2");
+    ASSERT_EQ(bytes.size(), 65024u);
+    EXPECT_EQ(bytes[bytes.size() - 2], 1);
+    EXPECT_EQ(bytes.back(), 2);
+}
+
+// Names, breakpoints, monitors and lines a debugger reads back.
+TEST(AssemblerDebugInfo, NamesTheSource)
+{
+    const Assembler::Result result = Assembler::assemble(":alias x v3\n"
+                                                         ":const speed 4\n"
+                                                         ": sub ;\n"
+                                                         ":macro twice { clear\n clear }\n"
+                                                         ": main\n"
+                                                         "  :breakpoint start x := speed\n"
+                                                         "  :monitor buffer \"x:%2i\"\n"
+                                                         "  :monitor v3 4\n"
+                                                         "  twice\n"
+                                                         "  :org 0x220\n"
+                                                         ": buffer 1 2\n",
+                                                         "info.8o");
+    ASSERT_TRUE(result) << result.fault().text();
+    const Assembler::DebugInfo& debug = result.program().debug;
+    EXPECT_EQ(debug.labels, (std::map<std::string, std::uint16_t>{{"sub", 0x202}, {"main", 0x204}, {"buffer", 0x220}}));
+    EXPECT_EQ(debug.aliases, (std::map<std::string, std::uint8_t>{{"x", 3}}));
+    EXPECT_EQ(debug.constants, (std::map<std::string, double>{{"speed", 4}}));
+    EXPECT_EQ(debug.breakpoints, (std::map<std::uint16_t, std::string>{{0x204, "start"}}));
+    ASSERT_EQ(debug.monitors.size(), 2u);
+    EXPECT_EQ(debug.monitors[0].name, "buffer");
+    EXPECT_FALSE(debug.monitors[0].isRegister);
+    EXPECT_EQ(debug.monitors[0].address, 0x220);
+    EXPECT_EQ(debug.monitors[0].format, "x:%2i");
+    EXPECT_EQ(debug.monitors[0].line, 8);
+    EXPECT_TRUE(debug.monitors[1].isRegister);
+    EXPECT_EQ(debug.monitors[1].address, 3);
+    EXPECT_EQ(debug.monitors[1].length, 4);
+    // jump to main (the line of `: main`), `;`, `x := speed`, the macro's two lines, a gap, `1 2`.
+    std::vector<int> lines = {6, 6, 3, 3, 7, 7, 4, 4, 5, 5};
+    lines.resize(0x20, 0);
+    lines.insert(lines.end(), {12, 12});
+    EXPECT_EQ(debug.lines, lines);
+    EXPECT_EQ(debug.lines.size(), result.program().bytes.size());
+}
+
+} // namespace
