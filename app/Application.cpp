@@ -58,12 +58,20 @@ Application::Application(SettingsLoad settings)
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
     mainWindow.machineActions.setMuted = [this](bool muted) { setMuted(muted); };
+    mainWindow.machineActions.setVolume = [this](unsigned volume) { setVolume(volume); };
+    mainWindow.machineActions.setPauseInBackground = [this](bool pause) {
+        settingsLoad.settings.pauseInBackground = pause;
+        mainWindow.pauseInBackground = pause;
+        saveSettings();
+    };
     mainWindow.setKeyMap(settingsLoad.settings.keys);
     mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
         settingsLoad.settings.keys = keys;
         saveSettings();
     };
     mainWindow.muted = settingsLoad.settings.muted;
+    mainWindow.volume = settingsLoad.settings.volume;
+    mainWindow.pauseInBackground = settingsLoad.settings.pauseInBackground;
     sound.output.setMuted(settingsLoad.settings.muted);
     sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
 
@@ -97,8 +105,9 @@ bool Application::runPass()
     if (beforePass && beforePass())
         return true;
     loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
-    mainWindow.suspended = !loopClock.running;
-    if (loopClock.running) {
+    const bool inBackground = mainWindow.pauseInBackground && !mainWindow.keyboardFocus;
+    mainWindow.suspended = !loopClock.running || inBackground;
+    if (!mainWindow.suspended) {
         const auto elapsed = static_cast<std::uint64_t>(clock.restart().asMicroseconds());
         for (unsigned frames = loopClock.addElapsed(elapsed); frames > 0; --frames)
             mainWindow.runFrame();
@@ -110,7 +119,8 @@ bool Application::runPass()
         sound.output.setWaveform(waveform);
         sound.waveform = waveform;
     }
-    sound.output.setTone(session.machine.soundTimer > 0);
+    // A machine waiting in the background is silent: the user went to another window.
+    sound.output.setTone(session.machine.soundTimer > 0 && !inBackground);
     mainWindow.tonePlaying = sound.output.isTonePlaying();
     dropTarget.poll([this](const std::string& path) { return mainWindow.openProgramFile(path); });
     return mainWindow.update();
@@ -121,6 +131,14 @@ void Application::setMuted(bool muted)
     settingsLoad.settings.muted = muted;
     mainWindow.muted = muted;
     sound.output.setMuted(muted);
+    saveSettings();
+}
+
+void Application::setVolume(unsigned volume)
+{
+    settingsLoad.settings.volume = volume;
+    mainWindow.volume = volume;
+    sound.output.setVolume(static_cast<int>(volume));
     saveSettings();
 }
 

@@ -33,6 +33,8 @@ public:
     bool runPass();
     // Turns the sound on or off, as the window's switch asks, and remembers it.
     void setMuted(bool muted);
+    // Sets the sound's volume (0 to 100), as the window's buttons ask, and remembers it.
+    void setVolume(unsigned volume);
     // Writes the settings, unless their file must stay as it is; a failure is shown in the
     // window and changes nothing else.
     void saveSettings();

@@ -27,6 +27,7 @@ using nlohmann::json;
 namespace {
 
 const char* const recentKey = "recentProgramFiles";
+const char* const pauseInBackgroundKey = "pauseInBackground";
 
 // Unknown keys are kept as JSON text, so that settings of a newer version
 // survive a save by this one.
@@ -183,8 +184,10 @@ SettingsText parseSettingsText(const std::string& text)
         return result;
     }
     Settings& settings = result.settings;
-    if (document.contains("muted") && check(document.at("muted").is_boolean(), problems, "muted must be true or false"))
-        settings.muted = document.at("muted").get<bool>();
+    for (auto [key, value] : {std::pair<const char*, bool*>{"muted", &settings.muted},
+                              std::pair<const char*, bool*>{pauseInBackgroundKey, &settings.pauseInBackground}})
+        if (document.contains(key) && check(document.at(key).is_boolean(), problems, std::string(key) + " must be true or false"))
+            *value = document.at(key).get<bool>();
     if (document.contains("volume"))
         settings.volume = numberInRange(document.at("volume"), "volume", 0, 100, problems).value_or(settings.volume);
     if (document.contains("palette"))
@@ -209,7 +212,7 @@ SettingsText parseSettingsText(const std::string& text)
     }
     if (document.contains("keys"))
         settings.keys = keyMap(document.at("keys"), problems);
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", "palette", "programs", recentKey, "keys"});
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, "palette", "programs", recentKey, "keys"});
     return result;
 }
 
@@ -257,7 +260,7 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 
 bool Settings::operator==(const Settings& other) const
 {
-    return muted == other.muted && volume == other.volume && palette == other.palette && programs == other.programs &&
+    return muted == other.muted && volume == other.volume && pauseInBackground == other.pauseInBackground && palette == other.palette && programs == other.programs &&
            recentPrograms == other.recentPrograms && keys == other.keys && unknownEntries == other.unknownEntries;
 }
 
@@ -345,7 +348,10 @@ SettingsLoad loadSettings(const std::string& path)
 
 std::string settingsText(const Settings& settings)
 {
-    json document = {{"muted", settings.muted}, {"volume", settings.volume}, {"programs", json::object()}};
+    json document = {{"muted", settings.muted},
+                     {"volume", settings.volume},
+                     {pauseInBackgroundKey, settings.pauseInBackground},
+                     {"programs", json::object()}};
     if (settings.palette) {
         json& colours = document["palette"] = json::array();
         for (std::uint32_t rgb : *settings.palette)

@@ -1,5 +1,6 @@
 #include "mainwindow/MachinePanels.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -10,7 +11,8 @@ const sf::Color choiceOffColor(95, 95, 95, 255);
 bool MachineView::operator==(const MachineView& other) const
 {
     return profile == other.profile && quirks == other.quirks && instructionsPerSecond == other.instructionsPerSecond &&
-           instructionsPerFrame == other.instructionsPerFrame && origin == other.origin && muted == other.muted;
+           instructionsPerFrame == other.instructionsPerFrame && origin == other.origin && muted == other.muted &&
+           volume == other.volume && pauseInBackground == other.pauseInBackground;
 }
 
 std::function<void()> MachineActions::onPage(const UI::Entity& page, std::function<void()> action) const
@@ -41,6 +43,16 @@ std::shared_ptr<UI::Button> choiceButton(const std::string& caption, std::functi
     setMargins(*button, 3, 3, 1, 1);
     button->setCallback(std::move(action));
     return button;
+}
+
+// The small text that ends a row and takes what is left of its width.
+std::shared_ptr<UI::Label> rowEnd(const char* text, float leftMargin)
+{
+    auto label = std::make_shared<UI::Label>(text);
+    label->characterSize = 11;
+    label->horizontalStretch = 1;
+    setMargins(*label, leftMargin, 5, 5, 0);
+    return label;
 }
 
 void showChoice(UI::Button& button, bool on)
@@ -77,10 +89,7 @@ SpeedPanel::SpeedPanel(MachineActions& actions_) : actions(actions_)
     };
     setMargins(*speed, 0, 5, 2, 2);
     fieldRow->add(speed);
-    unit = std::make_shared<UI::Label>("instructions a frame");
-    unit->characterSize = 11;
-    unit->horizontalStretch = 1;
-    setMargins(*unit, 0, 5, 5, 0);
+    unit = rowEnd("instructions a frame", 0);
     fieldRow->add(unit);
     root->add(fieldRow);
 
@@ -98,6 +107,32 @@ SpeedPanel::SpeedPanel(MachineActions& actions_) : actions(actions_)
     mute = choiceButton("Sound on", actions.onPage(*root, [this] { actions.setMuted(!shown->muted); }));
     setMargins(*mute, 5, 150, 4, 2);
     root->add(mute);
+
+    auto volumeRow = panels.group(true);
+    auto volumeCaption = std::make_shared<UI::Label>("Volume");
+    setMargins(*volumeCaption, 5, 5, 5, 0);
+    volumeRow->add(volumeCaption);
+    const auto stepButton = [&](const char* text, int direction) {
+        auto button = choiceButton(text, actions.onPage(*root, [this, direction] {
+            const unsigned now = shown->volume;
+            actions.setVolume(direction < 0 ? now - std::min(now, volumeStep) : std::min(100u, now + volumeStep));
+        }));
+        button->horizontalStretch = 0;
+        setMargins(*button, 1, 1, 2, 2);
+        volumeRow->add(button);
+        return button;
+    };
+    quieter = stepButton("-10", -1);
+    louder = stepButton("+10", 1);
+    volume = rowEnd("100%", 5);
+    volumeRow->add(volume);
+    root->add(volumeRow);
+
+    pauseInBackground = choiceButton("Pause in the background", actions.onPage(*root, [this] {
+        actions.setPauseInBackground(!shown->pauseInBackground);
+    }));
+    setMargins(*pauseInBackground, 5, 100, 2, 2);
+    root->add(pauseInBackground);
 }
 
 bool SpeedPanel::show(const MachineView& view)
@@ -120,6 +155,9 @@ bool SpeedPanel::show(const MachineView& view)
     unit->rebuildLines();
     mute->caption.setString(view.muted ? "Sound off" : "Sound on");
     showChoice(*mute, !view.muted);
+    volume->text = std::to_string(view.volume) + "%";
+    volume->rebuildLines();
+    showChoice(*pauseInBackground, view.pauseInBackground);
     return true;
 }
 

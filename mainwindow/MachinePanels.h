@@ -24,6 +24,8 @@ struct MachineActions {
     std::function<bool(std::uint32_t)> setSpeed;              // instructions a frame; false refuses
     std::function<void()> restoreDefaults;                    // the program database's values back
     std::function<void(bool)> setMuted;                       // sound off or on
+    std::function<void(unsigned)> setVolume;                  // 0 to 100
+    std::function<void(bool)> setPauseInBackground;           // the machine waits while the window lacks the keyboard
 
     // `action`, run only while `page` is on show.
     std::function<void()> onPage(const UI::Entity& page, std::function<void()> action) const;
@@ -37,16 +39,21 @@ struct MachineView {
     std::uint32_t instructionsPerFrame = 0;      // outside native
     std::string origin;                          // where the profile came from, for the user
     bool muted = false;
+    unsigned volume = 100;          // 0 to 100
+    bool pauseInBackground = false; // the machine waits while the window lacks the keyboard
 
     bool operator==(const MachineView& other) const;
 };
 
-// The speed control and the sound switch, under the keypad on the "Controls" tab: a field
+// The speed control, the sound switch and volume, and the switch that pauses the machine
+// while the window is in the background, under the keypad on the "Controls" tab: a field
 // for any speed in instructions a frame and buttons for the usual ones.
 class SpeedPanel {
 public:
     // Speeds offered as buttons, in instructions a frame.
     static constexpr std::array<std::uint32_t, 7> presets = {7, 15, 30, 100, 200, 1000, 10000};
+    // What one press of the volume's "-10" or "+10" changes, in per cent.
+    static constexpr unsigned volumeStep = 10;
 
     explicit SpeedPanel(MachineActions& actions);
 
@@ -57,6 +64,10 @@ public:
     std::shared_ptr<UI::TextField> speed;   // instructions a frame, typed
     std::shared_ptr<UI::Label> unit;        // what the number counts
     std::shared_ptr<UI::Button> mute;       // sound on or off
+    std::shared_ptr<UI::Button> quieter;    // volume down a step
+    std::shared_ptr<UI::Label> volume;      // "80%"
+    std::shared_ptr<UI::Button> louder;     // volume up a step
+    std::shared_ptr<UI::Button> pauseInBackground; // the machine waits while the window lacks the keyboard
 
 private:
     MachineActions& actions;

@@ -55,6 +55,7 @@ protected:
     static constexpr int keypadFive[2] = {1093, 250};       // the on-screen keypad's key 5
     static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
     static constexpr int speedField[2] = {1067, 427};
+    static constexpr int pauseInBackgroundButton[2] = {1080, 535}; // on the Controls tab
     static constexpr int slotSaveButtons[5][2] = {{471, 84}, {582, 84}, {693, 84}, {804, 84}, {915, 84}};
 
     VirtualDisplay display;

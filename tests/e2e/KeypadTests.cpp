@@ -205,4 +205,57 @@ TEST_F(Keypad, KeyChangedOnTheControlsTabPlaysTheKeypadAndIsKept)
     EXPECT_NE(settings.find(R"("5": "Y")"), std::string::npos) << settings;
 }
 
+// One more lit pixel each frame, left to right and row by row: the count of lit pixels
+// grows while the machine runs.
+const std::vector<std::uint8_t> pixelAFrame = {
+    0xA2, 0x1A, // 200: I = the one-pixel sprite
+    0xD0, 0x11, // 202: draw it at (V0, V1)
+    0x70, 0x01, // 204: V0 += 1
+    0x30, 0x40, // 206: skip the next word when V0 is 64
+    0x12, 0x0E, // 208: jump 20E
+    0x60, 0x00, // 20A: V0 = 0
+    0x71, 0x01, // 20C: V1 += 1
+    0x62, 0x01, // 20E: V2 = 1
+    0xF2, 0x15, // 210: delay timer = V2
+    0xF2, 0x07, // 212: V2 = delay timer
+    0x32, 0x00, // 214: skip the next word when V2 is 0
+    0x12, 0x12, // 216: jump 212
+    0x12, 0x02, // 218: jump 202
+    0x80,       // 21A: the sprite
+};
+
+// "Pause in the background" makes the machine wait while another window has the keyboard,
+// and the choice is kept in the settings; off, as by default, the machine runs on.
+TEST_F(Keypad, MachineWaitsInTheBackgroundOnlyWhenAsked)
+{
+    start({writeProgram("count.ch8", pixelAFrame)});
+    // True when the machine draws nothing for a while: two pictures 300 ms (18 frames) apart agree.
+    const auto waiting = [this] {
+        const MachinePicture before = waitForPicture(anyLit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return before.text() == waitForPicture(anyLit).text();
+    };
+    {
+        OtherWindow other;
+        ASSERT_TRUE(other.hasFocus());
+        EXPECT_FALSE(waiting()) << "the machine waited in the background by default";
+    }
+
+    app->click(pauseInBackgroundButton[0], pauseInBackgroundButton[1]);
+    const std::filesystem::path settings = folder.path / "config" / "chip8vm" / "settings.json";
+    EXPECT_TRUE(waitUntil(5, [&] { return readFile(settings).find(R"("pauseInBackground": true)") != std::string::npos; }))
+        << readFile(settings);
+    unsigned pausedAt = 0;
+    {
+        OtherWindow other;
+        ASSERT_TRUE(other.hasFocus());
+        EXPECT_TRUE(waitUntil(10, waiting)) << "the machine ran on in the background";
+        pausedAt = waitForPicture(anyLit).litCount();
+    }
+    app->pressKeys("shift"); // gives the window the keyboard again
+    const unsigned later = waitForPicture([pausedAt](const MachinePicture& shown) { return shown.litCount() > pausedAt; })
+                               .litCount();
+    EXPECT_GT(later, pausedAt) << "the machine did not go on with the keyboard back";
+}
+
 } // namespace

@@ -117,6 +117,40 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
     EXPECT_EQ(window->speedPanel->unit->text, "a frame (420 a second)");
 }
 
+// The volume moves in steps of 10 and stops at 0 and 100; the switch for pausing in the
+// background turns on and off. Both ask the application, which remembers them.
+TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
+{
+    window->machineActions.setVolume = [this](unsigned volume) { window->volume = volume; };
+    window->machineActions.setPauseInBackground = [this](bool pause) { window->pauseInBackground = pause; };
+    SpeedPanel& panel = *window->speedPanel;
+    const struct {
+        unsigned before;
+        const UI::Button& button;
+        unsigned after;
+    } cases[] = {
+        {100, *panel.quieter, 90}, {5, *panel.quieter, 0}, {0, *panel.quieter, 0},
+        {95, *panel.louder, 100},  {100, *panel.louder, 100}, {0, *panel.louder, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (&c.button == panel.louder.get() ? " louder" : " quieter"));
+        window->volume = c.before;
+        window->update();
+        clickOn(c.button);
+        EXPECT_EQ(window->volume, c.after);
+        window->update();
+        EXPECT_EQ(panel.volume->text, std::to_string(c.after) + "%");
+    }
+
+    EXPECT_EQ(panel.pauseInBackground->normalColor, choiceOffColor);
+    clickOn(*panel.pauseInBackground);
+    EXPECT_TRUE(window->pauseInBackground);
+    window->update();
+    EXPECT_EQ(panel.pauseInBackground->normalColor, choiceOnColor);
+    clickOn(*panel.pauseInBackground);
+    EXPECT_FALSE(window->pauseInBackground);
+}
+
 TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
 {
     session->loadProgram(known);
