@@ -3,6 +3,8 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 
+#include <cmath>
+
 namespace {
 
 // The picture drawn the plain way, a texel a cell at the top left: a backdrop and one 1 x 1
