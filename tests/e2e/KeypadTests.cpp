@@ -245,17 +245,17 @@ TEST_F(Keypad, MachineWaitsInTheBackgroundOnlyWhenAsked)
     const std::filesystem::path settings = folder.path / "config" / "chip8vm" / "settings.json";
     EXPECT_TRUE(waitUntil(5, [&] { return readFile(settings).find(R"("pauseInBackground": true)") != std::string::npos; }))
         << readFile(settings);
-    unsigned pausedAt = 0;
+    std::string paused;
     {
         OtherWindow other;
         ASSERT_TRUE(other.hasFocus());
         EXPECT_TRUE(waitUntil(10, waiting)) << "the machine ran on in the background";
-        pausedAt = waitForPicture(anyLit).litCount();
+        paused = waitForPicture(anyLit).text();
     }
     app->pressKeys("shift"); // gives the window the keyboard again
-    const unsigned later = waitForPicture([pausedAt](const MachinePicture& shown) { return shown.litCount() > pausedAt; })
-                               .litCount();
-    EXPECT_GT(later, pausedAt) << "the machine did not go on with the keyboard back";
+    // Any other picture shows it going on (a count compared with the paused one failed by chance).
+    EXPECT_TRUE(waitForPicture([&paused](const MachinePicture& shown) { return shown.text() != paused; }).found)
+        << "the machine did not go on with the keyboard back";
 }
 
 } // namespace
