@@ -82,6 +82,7 @@ std::string assembleFile(const std::string& path, FileProgram& program)
     if (!assembled)
         return assembled.fault().text();
     program.bytes = std::move(assembled.program().bytes);
+    program.debug = std::move(assembled.program().debug);
     program.cartridge.reset();
     if (isCartridgePath(path))
         program.cartridge = std::move(cartridge.options);
@@ -98,11 +99,12 @@ std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProg
         return error;
     program.bytes.assign(bytes.begin(), bytes.end());
     program.cartridge.reset();
+    program.debug.reset();
     return "";
 }
 
 std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit, std::optional<ProgramFacts>* cartridge)
+                            const ProgramSizeLimit& limit, FileProgram* loaded)
 {
     FileProgram program;
     const std::string error = readProgram(path, limit ? largestProgramSize : maxProgramSize, program);
@@ -122,7 +124,9 @@ std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& 
     // itself stays; only its contents change.
     image.assign(program.bytes.begin(), program.bytes.end());
     machine.loadProgram(image);
-    if (cartridge)
-        *cartridge = std::move(program.cartridge);
+    if (loaded) {
+        program.bytes.clear();
+        *loaded = std::move(program);
+    }
     return "";
 }

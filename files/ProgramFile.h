@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assembler/Assembler.h"
 #include "files/ProgramDatabase.h"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
 struct FileProgram {
     std::vector<std::uint8_t> bytes;       // the program from 0x200
     std::optional<ProgramFacts> cartridge; // a cartridge's options; none for any other file
+    std::optional<Assembler::DebugInfo> debug; // what the source says of the bytes; none for a binary
 };
 
 // Reads the source at `path` and assembles it into `program`: a cartridge's (see
@@ -60,8 +62,8 @@ std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProg
 // Reads the program of the file at `path` (see readProgram) into `image` and has the machine
 // load it (reset, image at 0x200, status Initialized). An empty program, and one larger than
 // `limit` says (maxProgramSize without one), are refused. Returns "" on success, else the message for
-// the user; the machine, `image` and `cartridge` are then left as they were. On success
-// `cartridge`, when given, holds the cartridge's options (none for any other file).
+// the user; the machine, `image` and `loaded` are then left as they were. On success
+// `loaded`, when given, holds the cartridge's options and the source's debug information
+// (none for a binary); its bytes are left empty, as `image` holds them.
 std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit = nullptr,
-                            std::optional<ProgramFacts>* cartridge = nullptr);
+                            const ProgramSizeLimit& limit = nullptr, FileProgram* loaded = nullptr);

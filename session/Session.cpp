@@ -24,7 +24,8 @@ Session::Session()
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
 {
     builtIn = false;
-    cartridge.reset();
+    filePath.clear();
+    file = FileProgram();
     image = newImage;
     machine.loadProgram(image);
     setUp();
@@ -33,7 +34,8 @@ void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
 void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 {
     builtIn = true;
-    cartridge.reset();
+    filePath.clear();
+    file = FileProgram();
     image = newImage;
     machine.loadProgram(image);
     setUp();
@@ -57,7 +59,7 @@ bool Session::openProgramFile(const std::string& path)
                                                           : nullptr;
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
         },
-        &cartridge);
+        &file);
     if (!problem.empty()) {
         // A recent program that is gone would only fail again.
         const bool forgotten = settings && !std::filesystem::exists(fullPath, error) &&
@@ -68,6 +70,7 @@ bool Session::openProgramFile(const std::string& path)
         return false;
     }
     builtIn = false;
+    filePath = fullPath;
     report(MessageKind::Clear, "");
     setUp();
     if (settings) {
@@ -381,7 +384,7 @@ Palette Session::palette() const
         return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
     // A cartridge's colours are the program's own, on any machine; the database's are for XO-CHIP.
     const bool xoChip = Chip8::runsXoChip(*machine.profile);
-    if (!xoChip && !cartridge)
+    if (!xoChip && !file.cartridge)
         return classicPalette;
     const Palette& fallback = xoChip ? xoChipPalette : classicPalette;
     const ProgramFacts* known = facts();

@@ -3,6 +3,7 @@
 #include "debugger/Debugger.h"
 #include "files/DisplayPicture.h"
 #include "files/ProgramDatabase.h"
+#include "files/ProgramFile.h"
 #include "files/Settings.h"
 #include "session/History.h"
 #include "session/MachineSetup.h"
@@ -63,6 +64,12 @@ public:
     bool openStateFile(const std::string& path);
     // The image the machine reloads on Stop.
     const std::vector<std::uint8_t>& program() const { return image; }
+    // The full path of the file the program was opened from; "" for the built-in program and
+    // for bytes given by loadProgram.
+    const std::string& programPath() const { return filePath; }
+    // What the source (.8o or cartridge) says of the program's bytes: labels, aliases,
+    // breakpoints, monitors, lines; null for a program loaded from bytes.
+    const Assembler::DebugInfo* debugInfo() const { return file.debug ? &*file.debug : nullptr; }
 
     // Run control. A breakpoint or watchpoint that stops the machine pauses it and says why.
     void stop();     // reset, reload the program, status Stopped; clears the message
@@ -113,7 +120,7 @@ public:
     // A cartridge's options are the facts about its program.
     const ProgramFacts* facts() const
     {
-        return cartridge ? &*cartridge : database && !builtIn ? database->find(sha1) : nullptr;
+        return file.cartridge ? &*file.cartridge : database && !builtIn ? database->find(sha1) : nullptr;
     }
     // The colours the display shows in: the user's palette from `settings`, else on XO-CHIP
     // the database's colours for the program over XO-CHIP's default, else the classic look.
@@ -184,7 +191,8 @@ private:
     std::vector<std::uint8_t> image; // the program; machine.program points here
     std::string sha1;                // of `image`
     bool builtIn = false;            // `image` is the built-in program
-    std::optional<ProgramFacts> cartridge; // the options of the cartridge `image` came from; none for other files
+    std::string filePath;            // of the file `image` came from; "" when it came from no file
+    FileProgram file;                // the cartridge options and debug information of that file (bytes unused)
     ProgramChoices choices;          // the choices the program runs with: the remembered ones and this run's
     ProgramChoices kept;             // the remembered ones alone, as `settings` holds them
     MachineSetup current;            // how the program runs now
