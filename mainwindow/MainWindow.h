@@ -123,8 +123,9 @@ public:
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
-    std::string programFileName;              // file name of the program loaded from a file; empty for the built-in one
     std::string stateFolder = Platform::saveStateFolder(); // slot files; made on the first save
+    // File name of the session's program file; empty for the built-in program.
+    std::string programFileName() const;
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
         return Platform::chooseProgramFile(window.getSystemHandle(), dialogFolder(), path);

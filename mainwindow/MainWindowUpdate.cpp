@@ -177,7 +177,7 @@ bool MainWindow::refreshMachineControls()
         programLabel->rebuildLines();
         changed = true;
     }
-    const std::string title = titleText(session.setup(), programFileName);
+    const std::string title = titleText(session.setup(), programFileName());
     if (title != shownTitle) {
         window.setTitle(title);
         shownTitle = title;

@@ -156,10 +156,10 @@ TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
     session->loadProgram(known);
     window->update();
     EXPECT_EQ(programText(session->facts(), window->keyMap), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
-    EXPECT_EQ(titleText(session->setup(), window->programFileName), "Space Game - Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Space Game - Chip8 Virtual Machine and debugger");
     session->loadProgram({0x12, 0x00});
     EXPECT_EQ(programText(session->facts(), window->keyMap), "Program not in the program database.");
-    EXPECT_EQ(titleText(session->setup(), window->programFileName), "Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Chip8 Virtual Machine and debugger");
 }
 
 } // namespace
