@@ -221,6 +221,17 @@ std::string Session::programTitle() const
     return current.title.empty() ? std::filesystem::path(filePath).filename().string() : current.title;
 }
 
+std::string Session::titleOfFile(const std::string& path) const
+{
+    FileProgram program;
+    if (!readProgram(path, largestProgramSize, program).empty())
+        return "";
+    if (program.cartridge)
+        return program.cartridge->title;
+    const ProgramFacts* known = database ? database->find(sha1Hex(program.bytes.data(), program.bytes.size())) : nullptr;
+    return known ? known->title : "";
+}
+
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
 {
     const std::string problem = saveSlotFiles(folder, slot, machine, picture);
