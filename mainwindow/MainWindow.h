@@ -70,8 +70,12 @@ public:
     void onResize(unsigned width, unsigned height);
     // The smallest client size at which every control lies wholly inside the window.
     sf::Vector2u minimumSize() const;
-    // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.
+    // Draws `width` x `height` display cells into screenTexture, a texel each at its top left,
+    // and places the screen widget's sprite: every cell the same whole number of window pixels
+    // wide and high, as large as the widget allows, centred in it with a black border.
     void drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height);
+    // Where the machine picture lies in the window, as drawScreen last placed it.
+    sf::FloatRect pictureBounds() const { return screenWidget->sprite.getGlobalBounds(); }
 
     // Run control, the tool-bar buttons: the session's.
     void stop();  // reset, reload the program, status Stopped
@@ -208,6 +212,7 @@ private:
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
     bool windowPictureKept = false; // the window holds the whole last picture presented
     bool shownTone = false;      // the indicator as last drawn
+    sf::FloatRect shownPicture;  // where the machine picture was last presented
     int shownTab = -1;           // the tab whose page was last brought up to date
     sf::Time pageShownAt;        // when the shown page was last brought up to date (redrawGate's clock)
 };

@@ -232,6 +232,11 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     const Chip8::DisplayView& display = session.machine.getDisplay();
     drawScreen(display.pixels, display.width, display.height);
+    if (pictureBounds() != shownPicture) {
+        // A picture that moved or changed size leaves the old one's edges in the border.
+        widgetsChanged = true;
+        shownPicture = pictureBounds();
+    }
     if (!widgetsChanged && windowPictureKept) {
         // Everything else is in the window already, as last presented.
         RedrawGate::Area area = redrawGate.changedArea();
@@ -268,7 +273,8 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
             widgetPicture.display();
             widgetPictureCurrent = true;
         }
-        drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
+        const sf::FloatRect picture = pictureBounds();
+        drawAround(widgetPicture.getTexture(), {picture.left, picture.top}, {picture.width, picture.height});
         screenWidget->draw(window);
     }
     windowPictureKept = backBufferKept;
@@ -312,12 +318,18 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
         return;
 
     screenView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
-    // The picture keeps a 2 : 1 ratio, as large as the widget allows, at its top left.
-    if (h > w / 2)
-        screenView.setViewport(sf::FloatRect(0, 0, 1, (w / 2) / h));
-    else
-        screenView.setViewport(sf::FloatRect(0, 0, 2 * h / w, 1));
+    const sf::Vector2f textureSize(screenTexture.getSize());
+    screenView.setViewport(sf::FloatRect(0, 0, static_cast<float>(width) / textureSize.x,
+                                         static_cast<float>(height) / textureSize.y));
     screenTexture.setView(screenView);
+    // A whole number of window pixels per cell: scaling by a fraction would make some rows
+    // and columns of cells a pixel thicker than others. The texture is not smoothed.
+    const float scale = std::max(1.0f, std::floor(std::min(w / static_cast<float>(width), h / static_cast<float>(height))));
+    sf::Sprite& sprite = screenWidget->sprite;
+    sprite.setTextureRect(sf::IntRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+    sprite.setScale(scale, scale);
+    sprite.setPosition(std::floor(screenWidget->position.x + (w - scale * static_cast<float>(width)) / 2),
+                       std::floor(screenWidget->position.y + (h - scale * static_cast<float>(height)) / 2));
     screenTexture.clear(sf::Color::Black);
 
     // One batch: the backdrop, then one rectangle per run of equal lit cells in a row,
@@ -425,13 +437,12 @@ void MainWindow::drawSoundIndicator()
 {
     // A small lamp by the picture's bottom-right corner, outside the picture (below it, or
     // beside it when the picture fills the height): lit while the tone sounds, muted or not.
-    const sf::Vector2f corner = screenWidget->sprite.getPosition();
-    const float pictureWidth = std::min(screenWidget->size.x, 2 * screenWidget->size.y);
-    const float pictureHeight = pictureWidth / 2;
-    const bool roomBelow = screenWidget->size.y - pictureHeight >= 14;
+    const sf::FloatRect picture = pictureBounds();
+    const float right = picture.left + picture.width;
+    const float bottom = picture.top + picture.height;
+    const bool roomBelow = screenWidget->position.y + screenWidget->size.y - bottom >= 14;
     sf::RectangleShape lamp({8, 8});
-    lamp.setPosition(roomBelow ? sf::Vector2f(corner.x + pictureWidth - 8, corner.y + pictureHeight + 4)
-                               : sf::Vector2f(corner.x + pictureWidth + 2, corner.y + pictureHeight - 8));
+    lamp.setPosition(roomBelow ? sf::Vector2f(right - 8, bottom + 4) : sf::Vector2f(right + 2, bottom - 8));
     lamp.setFillColor(shownTone ? sf::Color(250, 210, 40) : sf::Color(50, 50, 50));
     window.draw(lamp);
 }
