@@ -62,9 +62,14 @@ public:
     // One pass of event handling, then drawing when the picture may have changed
     // (see RedrawGate); true when the program is to end.
     bool update();
-    // Control+O opens a program, the debugger's keys step (see DebuggerPanel); true for Escape,
-    // which ends the program.
+    // Control+O opens a program, Alt+Enter enters or leaves full screen, the debugger's keys
+    // step (see DebuggerPanel); true for Escape, which ends the program, except in full screen,
+    // which it leaves.
     bool handleShortcut(const sf::Event::KeyEvent& key);
+    // Full screen: the machine picture alone, over the whole screen; off, the window comes back
+    // with its panels, where and as large as it was.
+    void setFullScreen(bool on);
+    bool isFullScreen() const { return fullScreen; }
     // Lays out and redraws at once for a new client size (also during a drag). A size below
     // minimumSize() is raised to it, window included, for desktops that do not enforce the hint.
     void onResize(unsigned width, unsigned height);
@@ -145,6 +150,7 @@ public:
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing, debuggerPanel's
     std::shared_ptr<UI::Label> messageLabel;                // toolbarPanel's message line
     std::shared_ptr<UI::Label> programLabel;                // "Controls": the program's title and key hints
+    std::shared_ptr<UI::Button> fullScreenButton;           // "Controls": enters full screen
 
     MachineActions machineActions;                          // what the machine panels ask of the session
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
@@ -207,6 +213,10 @@ private:
     void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
+    bool fullScreen = false;     // the picture alone covers the screen
+    bool messageRowShown = false;   // the message row's visibility before full screen
+    sf::Vector2i windowedPosition;  // the window's place before full screen
+    sf::Vector2u windowedSize;      // its client size before full screen
     std::string shownTitle;      // the window title last set
     sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are

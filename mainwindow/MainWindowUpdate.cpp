@@ -1,12 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
 #include "files/DisplayPicture.h"
+#include "platform/WindowPlacement.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
+#include <SFML/Window/VideoMode.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,22 @@ void appendRectangle(sf::VertexArray& vertices, float left, float top, float rig
     vertices.append(topLeft);
     vertices.append(bottomRight);
     vertices.append(bottomLeft);
+}
+
+bool isInput(const sf::Event& event)
+{
+    switch (event.type) {
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+    case sf::Event::MouseMoved:
+    case sf::Event::MouseWheelScrolled:
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+    case sf::Event::TextEntered:
+        return true;
+    default:
+        return false;
+    }
 }
 
 sf::Event lostFocus()
@@ -51,7 +69,9 @@ bool MainWindow::update()
         }
         // A key the field takes is text: Escape there ends the edit, not the program.
         const bool wasTyping = typing();
-        root->handleEvent(event);
+        // In full screen the hidden widgets, still at their last places, take no clicks or keys.
+        if (!fullScreen || !isInput(event))
+            root->handleEvent(event);
         if (event.type == sf::Event::Closed) {
             window.close();
             return true;
@@ -191,20 +211,57 @@ bool MainWindow::refreshMachineControls()
 
 bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
 {
-    if (key.code == sf::Keyboard::Escape)
-        return true;
-    if (key.code == sf::Keyboard::O && key.control)
+    if (key.code == sf::Keyboard::Escape) {
+        if (!fullScreen)
+            return true;
+        setFullScreen(false);
+        return false;
+    }
+    if (key.code == sf::Keyboard::Enter && key.alt)
+        setFullScreen(!fullScreen);
+    else if (key.code == sf::Keyboard::O && key.control)
         openProgram();
     else
         debuggerPanel->handleKey(key);
     return false;
 }
 
+void MainWindow::setFullScreen(bool on)
+{
+    if (on == fullScreen)
+        return;
+    fullScreen = on;
+    if (on) {
+        windowedPosition = window.getPosition();
+        windowedSize = window.getSize();
+        messageRowShown = messageRow->visible;
+        // Nothing hidden may keep the keyboard.
+        speedPanel->speed->handleEvent(lostFocus());
+        registersPanel->cancelEdit();
+        keypadPanel->cancelChoice();
+    }
+    toolbar->visible = !on;
+    messageRow->visible = !on && messageRowShown;
+    mainRow->children.back()->visible = !on; // the side panel
+    // The window manager's full screen where there is one; the window's own size where there is none.
+    Platform::requestFullScreen(window.getSystemHandle(), on);
+    if (on) {
+        const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+        window.setPosition({0, 0});
+        window.setSize({screen.width, screen.height});
+    } else {
+        window.setSize(windowedSize);
+        window.setPosition(windowedPosition);
+    }
+    const sf::Vector2u size = window.getSize();
+    onResize(size.x, size.y); // lays the rows out again, whether or not the size changed
+}
+
 void MainWindow::onResize(unsigned width, unsigned height)
 {
     // Without a window manager nothing enforces the minimum-size hint: the window keeps to
-    // it itself. A minimised window (0 x 0) is left as it is.
-    if (width > 0 && height > 0) {
+    // it itself. A minimised window (0 x 0) is left as it is, and so is a full screen.
+    if (width > 0 && height > 0 && !fullScreen) {
         const sf::Vector2u minimum = minimumSize();
         if (width < minimum.x || height < minimum.y) {
             width = std::max(width, minimum.x);

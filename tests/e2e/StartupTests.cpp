@@ -165,4 +165,54 @@ TEST_F(Startup, EveryMachinePixelIsTheSameSizeAtEveryWindowSize)
     }
 }
 
+// Alt+Enter shows the picture alone over the whole screen (1600 x 1000 here), still in whole
+// pixels a cell and centred; Escape then brings the window back as it was instead of ending
+// the program, and only a second Escape ends it. The Controls tab's button enters it too.
+TEST_F(Startup, FullScreenShowsThePictureAloneAndEscapeLeavesIt)
+{
+    start();
+    ASSERT_TRUE(waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; }).found);
+    const auto picture = [](const sf::Image& shot) { // the backdrop's bounds over the whole shot
+        sf::IntRect bounds;
+        int right = -1, bottom = -1;
+        bounds.left = bounds.top = 1 << 20;
+        for (unsigned y = 0; y < shot.getSize().y; y += 1)
+            for (unsigned x = 0; x < shot.getSize().x; x += 1)
+                if (shot.getPixel(x, y) == MachinePicture::backdrop) {
+                    bounds.left = std::min(bounds.left, static_cast<int>(x));
+                    bounds.top = std::min(bounds.top, static_cast<int>(y));
+                    right = std::max(right, static_cast<int>(x));
+                    bottom = std::max(bottom, static_cast<int>(y));
+                }
+        bounds.width = right - bounds.left + 1;
+        bounds.height = bottom - bounds.top + 1;
+        return bounds;
+    };
+    // The screen widget covers the screen less its 5-pixel margins, 1590 x 990: 12 pixels a
+    // cell (128 x 12 = 1536, 64 x 12 = 768), centred.
+    const sf::IntRect whole(32, 116, 1536, 768);
+    for (const char* way : {"key", "button"}) {
+        SCOPED_TRACE(way);
+        if (std::string(way) == "key")
+            app->pressKeys("alt+Return");
+        else
+            app->click(1070, 568); // the Controls tab's "Full screen (Alt+Enter)"
+        sf::IntRect shown;
+        EXPECT_TRUE(waitUntil(10, [&] {
+            const sf::Image shot = app->screenshot();
+            shown = shot.getSize() == sf::Vector2u(1600, 1000) ? picture(shot) : sf::IntRect();
+            return shown == whole;
+        })) << shown.left << "," << shown.top << " " << shown.width << " x " << shown.height;
+
+        app->pressKeys("Escape");
+        EXPECT_TRUE(waitUntil(10, [&] { return app->screenshot().getSize() == sf::Vector2u(1280, 720); }));
+        EXPECT_TRUE(waitForPicture([](const MachinePicture& windowed) {
+                        return windowed.area == sf::IntRect(42, 186, 896, 448);
+                    }).found);
+        ASSERT_TRUE(app->process.running()) << "Escape in full screen ended the program";
+    }
+    app->pressKeys("Escape");
+    EXPECT_TRUE(app->process.waitForExit(10));
+}
+
 } // namespace
