@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -22,6 +23,8 @@ protected:
     {
         err.str("");
         const CommandLine commandLine = parseCommandLine(arguments);
+        if (commandLine.action == CommandLine::Action::Disassemble)
+            return runDisassemble(commandLine, err);
         EXPECT_EQ(commandLine.action, CommandLine::Action::Assemble) << commandLine.error;
         return runAssemble(commandLine, err);
     }
@@ -79,6 +82,76 @@ TEST_F(AssembleRun, AFaultWritesNothingAndKeepsTheOldOutput)
         EXPECT_EQ(TemporaryFolder::read(good), goodSource);
         EXPECT_EQ(folder.entries(), (std::set<std::string>{"faulty.8o", "faulty.ch8", "good.8o"}));
     }
+}
+
+// --disassemble then --assemble gives back each program of the shared folders byte for byte.
+TEST_F(AssembleRun, DisassemblyAssemblesBackToEveryProgramOfTheSharedFolders)
+{
+    namespace fs = std::filesystem;
+    int programs = 0;
+    for (const fs::path& shared : {fs::path(CHIP8VM_ROMS_DIR), fs::path(CHIP8VM_OCTO_DIR) / "examples"}) {
+        if (!fs::is_directory(shared))
+            continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+            if (entry.path().extension() != ".ch8")
+                continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            const std::string source = folder.path + "/out.8o", again = folder.path + "/again.ch8";
+            ASSERT_EQ(run({"--disassemble", entry.path().string(), "--output", source}), 0) << err.str();
+            ASSERT_EQ(run({"--assemble", source, "--output", again}), 0) << err.str();
+            EXPECT_EQ(TemporaryFolder::read(again), TemporaryFolder::read(entry.path().string()));
+            ++programs;
+        }
+    }
+    if (programs == 0)
+        GTEST_SKIP() << "no programs in " << CHIP8VM_ROMS_DIR << " or " << CHIP8VM_OCTO_DIR;
+}
+
+// The program is read as the machine of --profile reads it; auto guesses it for an unknown program.
+TEST_F(AssembleRun, DisassemblyReadsTheProgramAsTheProfilesMachineDoes)
+{
+    const std::string program = file("hires.ch8", std::string("\x00\xFF\x12\x02", 4));
+    EXPECT_EQ(run({"--disassemble", program}), 0) << err.str();
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/hires.8o"),
+              "# Octo source written by chip8vm --disassemble for the profile modernSuperchip\n"
+              ": main\n\thires\n: label-202\n\tjump label-202\n");
+    EXPECT_EQ(run({"--disassemble", program, "--profile", "modernChip8"}), 0) << err.str();
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/hires.8o"),
+              "# Octo source written by chip8vm --disassemble for the profile modernChip8\n"
+              ": main\n\t0x00 0xFF 0x12 0x02\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+// As for --assemble: whatever goes wrong, no output is written and an old one stays as it was.
+TEST_F(AssembleRun, AFailedDisassemblyWritesNothingAndKeepsTheOldOutput)
+{
+    const std::string program = file("game.ch8", goodProgram);
+    const std::string old = file("old.8o", "an older source");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string errStart;
+        std::string errPart;
+    } cases[] = {
+        {"missing program", {"--disassemble", folder.path + "/gone.ch8", "--output", old}, 1, "Cannot load",
+         "gone.ch8"},
+        {"faulty source", {"--disassemble", file("faulty.8o", faultySource), "--output", old}, 1,
+         folder.path + "/faulty.8o:2:", "nowhere"},
+        {"output in a missing folder", {"--disassemble", program, "--output", folder.path + "/no/such.8o"}, 1,
+         "Cannot write", "no/such.8o"},
+        {"output is the program", {"--disassemble", program, "--output", program}, 2, "chip8vm: ",
+         "is the program itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.arguments), c.status);
+        EXPECT_EQ(err.str().rfind(c.errStart, 0), 0u) << err.str();
+        EXPECT_NE(err.str().find(c.errPart), std::string::npos) << err.str();
+        EXPECT_EQ(TemporaryFolder::read(old), "an older source");
+        EXPECT_EQ(TemporaryFolder::read(program), goodProgram);
+    }
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"faulty.8o", "game.ch8", "old.8o"}));
 }
 
 } // namespace
