@@ -53,7 +53,8 @@ TEST_F(AssembleRun, WritesTheProgramBesideTheSourceOrWhereOutputSays)
     EXPECT_EQ(folder.entries(), (std::set<std::string>{"my game.8o", "my game.ch8", "old.xo8"}));
 }
 
-// Whatever goes wrong, no output file is written and an old one stays as it was.
+// Whatever goes wrong, no output file is written and an old one stays as it was, for
+// --assemble and --disassemble alike.
 TEST_F(AssembleRun, AFaultWritesNothingAndKeepsTheOldOutput)
 {
     const std::string faulty = file("faulty.8o", faultySource);
@@ -72,6 +73,13 @@ TEST_F(AssembleRun, AFaultWritesNothingAndKeepsTheOldOutput)
          "Cannot write", "no/such.ch8"},
         {"output is the source", {"--assemble", good, "--output", folder.path + "/./good.8o"}, 2, "chip8vm: ",
          "is the source itself"},
+        {"missing program", {"--disassemble", folder.path + "/gone.ch8", "--output", old}, 1, "Cannot load",
+         "gone.ch8"},
+        {"fault in the disassembled source", {"--disassemble", faulty, "--output", old}, 1, faulty + ":2:",
+         "nowhere"},
+        {"disassembly in a missing folder", {"--disassemble", good, "--output", folder.path + "/no/such.8o"}, 1,
+         "Cannot write", "no/such.8o"},
+        {"disassembly is the program", {"--disassemble", good}, 2, "chip8vm: ", "is the program itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,38 +128,6 @@ TEST_F(AssembleRun, DisassemblyReadsTheProgramAsTheProfilesMachineDoes)
               "# Octo source written by chip8vm --disassemble for the profile modernChip8\n"
               ": main\n\t0x00 0xFF 0x12 0x02\n");
     EXPECT_EQ(err.str(), "");
-}
-
-// As for --assemble: whatever goes wrong, no output is written and an old one stays as it was.
-TEST_F(AssembleRun, AFailedDisassemblyWritesNothingAndKeepsTheOldOutput)
-{
-    const std::string program = file("game.ch8", goodProgram);
-    const std::string old = file("old.8o", "an older source");
-    const struct {
-        const char* name;
-        std::vector<std::string> arguments;
-        int status;
-        std::string errStart;
-        std::string errPart;
-    } cases[] = {
-        {"missing program", {"--disassemble", folder.path + "/gone.ch8", "--output", old}, 1, "Cannot load",
-         "gone.ch8"},
-        {"faulty source", {"--disassemble", file("faulty.8o", faultySource), "--output", old}, 1,
-         folder.path + "/faulty.8o:2:", "nowhere"},
-        {"output in a missing folder", {"--disassemble", program, "--output", folder.path + "/no/such.8o"}, 1,
-         "Cannot write", "no/such.8o"},
-        {"output is the program", {"--disassemble", program, "--output", program}, 2, "chip8vm: ",
-         "is the program itself"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(c.arguments), c.status);
-        EXPECT_EQ(err.str().rfind(c.errStart, 0), 0u) << err.str();
-        EXPECT_NE(err.str().find(c.errPart), std::string::npos) << err.str();
-        EXPECT_EQ(TemporaryFolder::read(old), "an older source");
-        EXPECT_EQ(TemporaryFolder::read(program), goodProgram);
-    }
-    EXPECT_EQ(folder.entries(), (std::set<std::string>{"faulty.8o", "game.ch8", "old.8o"}));
 }
 
 } // namespace
