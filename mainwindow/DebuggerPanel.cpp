@@ -68,8 +68,25 @@ sf::Event lostFocus()
 
 ListingRows::ListingRows(Session& shown) : session(shown) {}
 
+const SourceListing* ListingRows::sourceListing() const
+{
+    const Assembler::DebugInfo* debug = session.debugInfo();
+    const std::size_t memory = session.machine.memorySize();
+    const unsigned parity = session.machine.pc % 2;
+    if (!debug)
+        source.reset();
+    else if (!source || debug != sourceDebug || memory != sourceMemory || parity != sourceParity)
+        source.emplace(*debug, memory, parity);
+    sourceDebug = debug;
+    sourceMemory = memory;
+    sourceParity = parity;
+    return source ? &*source : nullptr;
+}
+
 std::int32_t ListingRows::getItemCount()
 {
+    if (const SourceListing* listing = sourceListing())
+        return static_cast<std::int32_t>(listing->rows().size());
     const auto size = static_cast<std::int32_t>(session.machine.memorySize());
     return (size - static_cast<std::int32_t>(session.machine.pc % 2)) / 2;
 }
@@ -81,11 +98,16 @@ sf::Vector2f ListingRows::getItemSize(std::uint32_t)
 
 std::uint32_t ListingRows::addressOf(std::int32_t row) const
 {
+    const SourceListing* listing = sourceListing();
+    if (listing && row >= 0 && static_cast<std::size_t>(row) < listing->rows().size())
+        return listing->rows()[static_cast<std::size_t>(row)].address;
     return static_cast<std::uint32_t>(row) * 2 + session.machine.pc % 2;
 }
 
 std::int32_t ListingRows::rowOf(std::uint32_t address) const
 {
+    if (const SourceListing* listing = sourceListing())
+        return listing->rowOf(address);
     return static_cast<std::int32_t>(address / 2);
 }
 
@@ -121,6 +143,15 @@ void ListingRows::drawItem(std::uint32_t index, const sf::Vector2f& position, co
         fill.r = 255;
     else if (static_cast<std::int32_t>(index) == selected)
         fill = selectedColor;
+    const SourceListing* listing = sourceListing();
+    if (listing && index < listing->rows().size()) {
+        const SourceListing::Row& row = listing->rows()[index];
+        if (row.label)
+            fill = stripe(index);
+        drawRow(listing->text(row, session.debugger.rowText(address), memoryWord(session.machine, address)), fill,
+                markerWidth, position, space, target);
+        return;
+    }
     drawRow(session.debugger.rowText(address), fill, markerWidth, position, space, target);
 }
 
@@ -224,7 +255,8 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     breakpointField->horizontalStretch = 1;
     setMargins(*breakpointField, 5, 5, 0, 2);
     breakpointField->commit = [this](const std::string& text) {
-        const Breakpoints::Added added = addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize());
+        const Breakpoints::Added added =
+            addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize(), session.sourceNames());
         if (!added.id) {
             session.tell("Not added: " + added.error);
             return false;

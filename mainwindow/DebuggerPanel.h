@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/SourceListing.h"
 #include "mainwindow/MemoryPanel.h"
 #include "mainwindow/PanelFactory.h"
 #include "session/Session.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The listing over the whole memory: one row per instruction word, on pc's side of even and
@@ -23,7 +25,8 @@ public:
 
     explicit ListingRows(Session& session);
 
-    // Rows of the listing: one per word of memory, starting at 0 or 1 as pc does.
+    // Rows of the listing: one per word of memory, starting at 0 or 1 as pc does, and for a
+    // program with a source a label row above each labelled address.
     std::int32_t getItemCount() override;
     // As wide as the list, one line of the listing's font high.
     sf::Vector2f getItemSize(std::uint32_t index) override;
@@ -41,7 +44,15 @@ public:
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
+    // The rows of the loaded source's listing, made again when the program, the memory or pc's
+    // parity changes; null for a program without a source.
+    const SourceListing* sourceListing() const;
+
     Session& session;
+    mutable std::optional<SourceListing> source;
+    mutable const Assembler::DebugInfo* sourceDebug = nullptr; // what `source` was made for
+    mutable std::size_t sourceMemory = 0;
+    mutable unsigned sourceParity = 0;
 };
 
 // The Breakpoints page's rows: each breakpoint or watchpoint with its instruction and hits,
@@ -63,7 +74,15 @@ public:
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
+    // The rows of the loaded source's listing, made again when the program, the memory or pc's
+    // parity changes; null for a program without a source.
+    const SourceListing* sourceListing() const;
+
     Session& session;
+    mutable std::optional<SourceListing> source;
+    mutable const Assembler::DebugInfo* sourceDebug = nullptr; // what `source` was made for
+    mutable std::size_t sourceMemory = 0;
+    mutable unsigned sourceParity = 0;
 };
 
 // The "Debug" tab: three pages above the stepping buttons: the listing ("Disassembly"), the
