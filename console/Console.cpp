@@ -451,7 +451,7 @@ void Console::printInstruction(std::uint32_t address, bool current)
     line += "  ";
     appendWord(line, word);
     line += "  ";
-    appendDisassembly(line, machine, word, memoryWord(machine, address + 2LL));
+    appendDisassembly(line, machine, word, memoryWord(machine, address + 2LL), session.debugger.octoSyntax);
     out << line << '\n';
 }
 

@@ -15,6 +15,13 @@ void appendHex(std::string& out, std::uint32_t value)
     out.append(first, digits + sizeof digits);
 }
 
+void appendWord(std::string& out, std::uint16_t word)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(word >> shift) & 15];
+}
+
 std::string hexText(std::uint32_t value)
 {
     std::string text;

@@ -13,6 +13,9 @@
 /// Appends `value` in hex to `out`; allocates nothing beyond `out` growing.
 void appendHex(std::string& out, std::uint32_t value);
 
+/// Appends `word` as four upper-case hex digits, as the trace, the console and Octo's listing show words.
+void appendWord(std::string& out, std::uint16_t word);
+
 /// Returns `value` in hex as a new string.
 std::string hexText(std::uint32_t value);
 

@@ -38,7 +38,12 @@ std::string SourceListing::text(const Row& row, const std::string& listed, std::
     const unsigned top = word >> 12;
     if (top == 1 || top == 2) {
         const std::uint16_t target = word & 0xFFF;
-        const std::string digits = hexText(target);
+        // The listing writes the target as "204", Octo's syntax as "0x204".
+        const std::string octoDigits = "0x" + hexText(target);
+        const std::string digits = out.size() >= octoDigits.size() &&
+                                           out.compare(out.size() - octoDigits.size(), octoDigits.size(), octoDigits) == 0
+                                       ? octoDigits
+                                       : hexText(target);
         for (const auto& [name, address] : debug.labels) {
             if (address != target || out.size() < digits.size() ||
                 out.compare(out.size() - digits.size(), digits.size(), digits) != 0)

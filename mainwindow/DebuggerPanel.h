@@ -119,10 +119,16 @@ public:
     bool rewinding() const { return rewindActive; }
 
     std::function<bool()> rewindKeyHeld; // the rewind key is down (the window's answer, or a test's)
+    std::function<void(bool)> onOctoSyntax; // the "Octo syntax" switch was turned (on: true), to be remembered
+
+    // Shows the listing's row of `address` in the middle of the page, selected for "Run to".
+    void goTo(std::uint32_t address);
 
     std::shared_ptr<UI::Panel> root;                 // the tab's page
     std::shared_ptr<UI::TabbedInterface> pages;      // "Disassembly", "Breakpoints", "Memory"
     std::shared_ptr<UI::ListView> listing;           // the listing over the whole memory
+    std::shared_ptr<UI::TextField> goToField;        // "Go to": an address or a label typed shows its row
+    std::shared_ptr<UI::Button> octoButton;          // "Octo syntax": the listing and disasm in Octo's language
     std::shared_ptr<UI::ListView> breakpointList;    // the breakpoints and watchpoints
     std::shared_ptr<UI::TextField> breakpointField;  // a breakpoint or watchpoint typed
     std::shared_ptr<UI::Button> removeButton;        // removes the selected breakpoint
