@@ -64,6 +64,11 @@ Application::Application(SettingsLoad settings)
         mainWindow.pauseInBackground = pause;
         saveSettings();
     };
+    session.debugger.octoSyntax = settingsLoad.settings.octoSyntax;
+    mainWindow.debuggerPanel->onOctoSyntax = [this](bool on) {
+        settingsLoad.settings.octoSyntax = on;
+        saveSettings();
+    };
     mainWindow.setKeyMap(settingsLoad.settings.keys);
     mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
         settingsLoad.settings.keys = keys;

@@ -3,6 +3,7 @@
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
 #include "debugger/MachineDisassembly.h"
+#include "debugger/MonitorText.h"
 #include "files/DisplayPicture.h"
 #include "files/PictureFile.h"
 #include "files/Sha1.h"
@@ -38,7 +39,7 @@ struct Word {
 // Reads a line word by word; the first fault is kept with its column.
 class LineParser {
 public:
-    explicit LineParser(std::string_view lineText) : line(lineText)
+    LineParser(std::string_view lineText, const SourceNames& sourceNames) : names(sourceNames), line(lineText)
     {
         std::size_t i = 0;
         while (true) {
@@ -75,37 +76,40 @@ public:
         }
         return false;
     }
-    // A number, decimal or 0x hex, at most `limit`.
-    bool number(const char* what, std::uint64_t limit, std::uint64_t& value)
+    // A number, decimal or 0x hex, at most `limit`; with `labels`, a label of the source too.
+    bool number(const char* what, std::uint64_t limit, std::uint64_t& value, bool labels = false)
     {
         const std::size_t at = column();
         if (!more())
             return fail(at, std::string("expected ") + what);
         const std::string_view text = take();
-        const TypedNumber typed = readNumber(text, limit);
-        if (typed.result == TypedNumber::Result::tooLarge)
+        const TypedAddress typed = readAddress(text, limit, labels ? names : SourceNames());
+        if (typed.result == TypedAddress::Result::unknownName && labels && names.any())
+            return fail(at, unknownLabelMessage(typed.name, names));
+        if (typed.result == TypedAddress::Result::tooLarge)
             return fail(at, std::string(what) + " too large (at most " + std::to_string(limit) + ")");
-        if (typed.result == TypedNumber::Result::none || typed.length != text.size())
+        if (typed.result != TypedAddress::Result::read || typed.length != text.size())
             return fail(at, std::string("expected ") + what + ", not \"" + std::string(text) + "\"");
         value = typed.value;
         return true;
     }
     // An optional number: none when the line ends here.
-    bool optionalNumber(const char* what, std::uint64_t limit, std::uint64_t fallback, ConsoleCommand& command)
+    bool optionalNumber(const char* what, std::uint64_t limit, std::uint64_t fallback, ConsoleCommand& command,
+                        bool labels = false)
     {
         std::uint64_t value = fallback;
         if (more()) {
-            if (!number(what, limit, value))
+            if (!number(what, limit, value, labels))
                 return false;
             command.given = true;
         }
         command.numbers.push_back(value);
         return true;
     }
-    bool required(const char* what, std::uint64_t limit, ConsoleCommand& command)
+    bool required(const char* what, std::uint64_t limit, ConsoleCommand& command, bool labels = false)
     {
         std::uint64_t value = 0;
-        if (!number(what, limit, value))
+        if (!number(what, limit, value, labels))
             return false;
         command.numbers.push_back(value);
         return true;
@@ -116,15 +120,15 @@ public:
         const std::size_t at = column();
         const std::string_view word = take();
         int index = 0;
-        std::string names;
+        std::string listed;
         for (std::string_view choice : choices) {
             if (word == choice) {
                 chosen = index;
                 return true;
             }
-            names += (index++ ? " or " : "") + std::string(choice);
+            listed += (index++ ? " or " : "") + std::string(choice);
         }
-        return fail(at, "expected " + names + (word.empty() ? "" : ", not \"" + std::string(word) + "\""));
+        return fail(at, "expected " + listed + (word.empty() ? "" : ", not \"" + std::string(word) + "\""));
     }
     // A file name: the rest of the line, which must not be empty.
     bool file(std::string& name)
@@ -140,7 +144,7 @@ public:
         const std::string_view text = rest();
         if (text.empty())
             return fail(at, "expected a condition");
-        ParsedCondition parsed = Condition::parse(text);
+        ParsedCondition parsed = Condition::parse(text, names);
         if (!parsed.condition)
             return fail(at + parsed.column - 1, parsed.reason);
         command.condition = std::move(parsed.condition);
@@ -150,7 +154,7 @@ public:
     bool breakpoint(BreakpointSyntax syntax, ConsoleCommand& command)
     {
         const std::size_t at = column();
-        ParsedBreakpoint parsed = parseBreakpointText(rest(), syntax);
+        ParsedBreakpoint parsed = parseBreakpointText(rest(), syntax, names);
         if (!parsed.entry)
             return fail(at + parsed.column - 1, parsed.error);
         command.breakpoint = std::move(*parsed.entry);
@@ -163,6 +167,7 @@ public:
 
     std::string error;
     std::size_t errorColumn = 0;
+    const SourceNames& names;
 
 private:
     std::string_view line;
@@ -177,7 +182,7 @@ struct Name {
     std::string_view shortName;
     Verb verb;
 };
-const Name names[] = {
+const Name commandNames[] = {
     {"run", "r", Verb::Run},           {"continue", "c", Verb::Continue}, {"step", "s", Verb::Step},
     {"next", "n", Verb::Next},         {"finish", "f", Verb::Finish},     {"back", "", Verb::Back},
     {"back-frames", "", Verb::BackFrames}, {"reset", "", Verb::Reset},    {"break", "b", Verb::Break},
@@ -188,7 +193,7 @@ const Name names[] = {
     {"poke", "", Verb::Poke},          {"profile", "", Verb::Profile},    {"quirk", "", Verb::Quirk},
     {"speed", "", Verb::Speed},        {"load", "", Verb::Load},          {"state", "", Verb::StateSave},
     {"screenshot", "", Verb::Screenshot}, {"expect", "e", Verb::Expect},  {"trace", "", Verb::TraceOn},
-    {"echo", "", Verb::Echo},          {"quit", "q", Verb::Quit},
+    {"echo", "", Verb::Echo},          {"quit", "q", Verb::Quit},         {"monitors", "", Verb::Monitors},
 };
 
 constexpr std::uint64_t address16 = 0xFFFF;
@@ -205,14 +210,23 @@ bool keypadKey(LineParser& p, ConsoleCommand& command)
     return true;
 }
 
-// A register that `set` names.
+// A register that `set` names, or an alias of one: kept as the register's own name.
 bool registerName(LineParser& p, ConsoleCommand& command)
 {
     const std::size_t at = p.column();
     const std::string_view word = p.take();
-    if (!findRegister(word))
-        return p.fail(at, word.empty() ? "expected a register" : "no register is called \"" + std::string(word) + "\"");
-    command.text = std::string(word);
+    const std::map<std::string, std::uint8_t>* aliases = p.names.aliases;
+    const auto alias = aliases ? aliases->find(std::string(word)) : decltype(aliases->end())();
+    if (findRegister(word))
+        command.text = std::string(word);
+    else if (aliases && alias != aliases->end())
+        command.text = registerName(static_cast<Register>(alias->second & 0xF));
+    else if (p.names.anyName && !word.empty())
+        command.text = "V0"; // read again once the program is known
+    else
+        return p.fail(at, word.empty()        ? "expected a register"
+                          : p.names.any() ? "no register or alias is called \"" + std::string(word) + "\""
+                                          : "no register is called \"" + std::string(word) + "\"");
     return true;
 }
 
@@ -268,11 +282,11 @@ bool arguments(LineParser& p, ConsoleCommand& command)
     case Verb::Press:
         return keypadKey(p, command) && p.optionalNumber("a number of frames", manyCount, 0, command);
     case Verb::Mem:
-        return p.required("an address", address16, command) &&
+        return p.required("an address", address16, command, true) &&
                p.optionalNumber("a length", address16 + 1, 16, command);
     case Verb::Disasm:
     {
-        if (!p.optionalNumber("an address", address16, 0, command))
+        if (!p.optionalNumber("an address", address16, 0, command, true))
             return false;
         std::uint64_t lines = 10;
         if (p.more() && !p.number("a number of lines", address16, lines))
@@ -281,9 +295,9 @@ bool arguments(LineParser& p, ConsoleCommand& command)
         return true;
     }
     case Verb::Set:
-        return registerName(p, command) && p.required("a value", address16, command);
+        return registerName(p, command) && p.required("a value", address16, command, true);
     case Verb::Poke:
-        if (!p.required("an address", address16, command) || !p.required("a byte value", 0xFF, command))
+        if (!p.required("an address", address16, command, true) || !p.required("a byte value", 0xFF, command))
             return false;
         while (p.more())
             if (!p.required("a byte value", 0xFF, command))
@@ -345,9 +359,9 @@ bool inMemory(const Chip8::VirtualMachine& machine, std::uint64_t address)
 
 } // namespace
 
-ParsedConsoleLine Console::parse(std::string_view line)
+ParsedConsoleLine Console::parse(std::string_view line, const SourceNames& names)
 {
-    LineParser p(line);
+    LineParser p(line, names);
     ParsedConsoleLine parsed;
     ConsoleCommand command;
     if (p.empty()) {
@@ -357,7 +371,7 @@ ParsedConsoleLine Console::parse(std::string_view line)
     const std::size_t at = p.column();
     const std::string_view name = p.take();
     const Name* found = nullptr;
-    for (const Name& entry : names)
+    for (const Name& entry : commandNames)
         if (name == entry.name || (!entry.shortName.empty() && name == entry.shortName))
             found = &entry;
     if (!found) {
@@ -371,6 +385,9 @@ ParsedConsoleLine Console::parse(std::string_view line)
         parsed.error = std::string(found->name) + ": " + p.error;
         return parsed;
     }
+    static const Verb namingVerbs[] = {Verb::Break, Verb::Watch, Verb::Mem, Verb::Disasm, Verb::Set, Verb::Poke, Verb::Expect};
+    if (names.anyName && std::find(std::begin(namingVerbs), std::end(namingVerbs), command.verb) != std::end(namingVerbs))
+        command.line = std::string(line);
     parsed.command = std::move(command);
     return parsed;
 }
@@ -434,7 +451,7 @@ void Console::printInstruction(std::uint32_t address, bool current)
     line += "  ";
     appendWord(line, word);
     line += "  ";
-    appendDisassembly(line, machine, word, memoryWord(machine, address + 2LL));
+    appendDisassembly(line, machine, word, memoryWord(machine, address + 2LL), session.debugger.octoSyntax);
     out << line << '\n';
 }
 
@@ -558,7 +575,7 @@ Console::Outcome Console::run(std::string_view line)
 {
     notices.clear(); // what the session said between commands was shown where it runs
     machineError.clear();
-    const ParsedConsoleLine parsed = parse(line);
+    const ParsedConsoleLine parsed = parse(line, session.sourceNames());
     if (!parsed.command)
         return {Outcome::Kind::Error, "column " + std::to_string(parsed.column) + ": " + parsed.error, 0};
     return execute(*parsed.command);
@@ -570,6 +587,13 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
     Breakpoints& breakpoints = session.debugger.breakpoints;
     const std::vector<std::uint64_t>& n = command.numbers;
     const auto error = [](std::string message) { return Outcome{Outcome::Kind::Error, std::move(message), 0}; };
+    if (!command.line.empty()) {
+        // Read before the program was known: its labels and aliases are known now.
+        const ParsedConsoleLine parsed = parse(command.line, session.sourceNames());
+        if (!parsed.command)
+            return finish(error("column " + std::to_string(parsed.column) + ": " + parsed.error));
+        return execute(*parsed.command);
+    }
     switch (command.verb) {
     case Verb::Nothing:
         return {};
@@ -772,6 +796,11 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
         return finish({});
     case Verb::Quit:
         return finish({Outcome::Kind::Quit, "", static_cast<int>(n[0])});
+    case Verb::Monitors:
+        if (const Assembler::DebugInfo* debug = session.debugInfo())
+            for (const Assembler::Monitor& monitor : debug->monitors)
+                out << monitor.name << ": " << monitorText(monitor, machine) << '\n';
+        return finish({});
     }
     return {};
 }

@@ -23,7 +23,7 @@ struct ConsoleCommand {
         Set, Poke, Profile, Quirk, Speed,
         Load, StateSave, StateLoad, Screenshot,
         Expect, ExpectScreen, ExpectHash,
-        TraceOn, TraceOff, Echo, Quit
+        TraceOn, TraceOff, Echo, Quit, Monitors
     };
     Verb verb = Verb::Nothing;
     std::vector<std::uint64_t> numbers;  // addresses, counts, values, in the order written
@@ -32,6 +32,7 @@ struct ConsoleCommand {
     std::optional<Condition> condition;  // expect COND
     Breakpoint breakpoint;               // break and watch: what to add
     bool on = false;                     // quirk on
+    std::string line;                    // read before the program was known: the line, read again with its names to run
 };
 
 // What parsing one line gives: a command, or where and why it does not parse.
@@ -68,8 +69,9 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Reads one line; never throws, whatever the text.
-    static ParsedConsoleLine parse(std::string_view line);
+    // Reads one line with the source's labels and aliases in `names`; never throws, whatever the
+    // text. With names.anyName, a line that may name them keeps its text, to be read again as it runs.
+    static ParsedConsoleLine parse(std::string_view line, const SourceNames& names = {});
     // Carries out a parsed command.
     Outcome execute(const ConsoleCommand& command);
     // Parses and carries out one line; a line that does not parse is an Error naming the column.

@@ -30,7 +30,8 @@ Script parseScript(std::istream& in)
         }
         if (!text.empty() && text.back() == '\r')
             text.pop_back(); // a script written on Windows
-        ParsedConsoleLine parsed = Console::parse(text);
+        // The program's names are known only once it loads: lines are read again as they run.
+        ParsedConsoleLine parsed = Console::parse(text, SourceNames{nullptr, nullptr, true});
         if (!parsed.command) {
             script.errorLine = number;
             script.errorColumn = parsed.column;

@@ -26,13 +26,6 @@ void appendChange(std::string& out, bool& first, const char* name, std::uint32_t
 
 } // namespace
 
-void appendWord(std::string& out, std::uint16_t word)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += digits[(word >> shift) & 15];
-}
-
 Tracer::Tracer(Session& owner) : session(owner) {}
 
 Tracer::~Tracer()

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// Appends `word` as four upper-case hex digits, as the trace and the console show words.
-void appendWord(std::string& out, std::uint16_t word);
-
 // Writes one line per instruction the session's machine runs live to a file:
 //
 //   FRAME <tab> PC <tab> WORD <tab> MNEMONIC <tab> CHANGES

@@ -71,23 +71,28 @@ public:
             ++end;
         return text.substr(at, end - at);
     }
-    enum class Number { Read, None, TooLarge };
-    // A decimal or 0x hex number up to largestAddress; the position moves past it only when Read.
-    Number number(std::uint32_t& value)
+    enum class Number { Read, None, TooLarge, Unknown };
+    // A decimal or 0x hex number, or a label of `names`, up to largestAddress; the position
+    // moves past it only when Read. `name` is the label read, or the unknown name.
+    Number number(std::uint32_t& value, const SourceNames& names, std::string& name)
     {
         skipSpaces();
         const std::string_view rest = text.substr(at);
-        const TypedNumber typed = readNumber(rest, largestAddress);
+        const TypedAddress typed = readAddress(rest, largestAddress, names);
+        name = typed.name;
+        if (typed.result == TypedAddress::Result::unknownName)
+            return Number::Unknown;
         // A number runs up to a space, a dash or the end: "0x2G" is no number.
-        if (typed.result == TypedNumber::Result::none ||
+        if (typed.result == TypedAddress::Result::none ||
             (typed.length < rest.size() && isWordCharacter(rest[typed.length])))
             return Number::None;
-        if (typed.result == TypedNumber::Result::tooLarge)
+        if (typed.result == TypedAddress::Result::tooLarge)
             return Number::TooLarge;
         value = static_cast<std::uint32_t>(typed.value);
         at += typed.length;
         return Number::Read;
     }
+    void skip(std::size_t characters) { at += characters; }
     bool take(char c)
     {
         if (peek() != c)
@@ -95,7 +100,13 @@ public:
         ++at;
         return true;
     }
-    std::string_view rest() const { return text.substr(at); }
+    std::string_view rest()
+    {
+        skipSpaces();
+        return text.substr(at);
+    }
+    // What was typed from the 1-based `column` up to here.
+    std::string_view typedSince(std::size_t column) const { return text.substr(column - 1, at - (column - 1)); }
 
 private:
     std::string_view text;
@@ -104,7 +115,7 @@ private:
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : reader(text) {}
+    Parser(std::string_view text, const SourceNames& sourceNames) : reader(text), names(sourceNames) {}
 
     ParsedBreakpoint run(BreakpointSyntax syntax)
     {
@@ -123,16 +134,25 @@ private:
     ParsedBreakpoint refuse(std::size_t column, std::string why) { return {std::nullopt, column, std::move(why)}; }
     ParsedBreakpoint accept(Breakpoint entry, std::size_t column) { return {std::move(entry), column, ""}; }
 
-    // An address into `value`, or the refusal `refused`.
-    bool address(const std::string& what, std::uint32_t& value, ParsedBreakpoint& refused)
+    // An address into `value`, or the refusal `refused`; `label` is the label it names, if any.
+    bool address(const std::string& what, std::uint32_t& value, ParsedBreakpoint& refused, std::string* label = nullptr)
     {
         const std::size_t column = reader.column();
-        switch (reader.number(value)) {
+        std::string name;
+        switch (reader.number(value, names, name)) {
         case Reader::Number::Read:
+            if (label)
+                *label = name;
             return true;
         case Reader::Number::TooLarge:
             refused = refuse(column, "an address too large (at most " + std::to_string(largestAddress) + ")");
             return false;
+        case Reader::Number::Unknown:
+            if (names.any()) {
+                refused = refuse(column, unknownLabelMessage(name, names));
+                return false;
+            }
+            break;
         case Reader::Number::None:
             break;
         }
@@ -145,8 +165,10 @@ private:
         Breakpoint entry;
         const std::size_t addressColumn = reader.column();
         ParsedBreakpoint refused;
-        if (!address("an address (decimal or 0x hex)", entry.address, refused))
+        if (!address("an address (decimal or 0x hex)", entry.address, refused, &entry.label))
             return refused;
+        if (!entry.label.empty())
+            entry.label = std::string(reader.typedSince(addressColumn));
         if (reader.atEnd())
             return accept(std::move(entry), addressColumn);
         const std::size_t ifColumn = reader.column();
@@ -156,7 +178,7 @@ private:
         if (reader.atEnd())
             return refuse(reader.column(), "expected a condition after if");
         const std::size_t conditionColumn = reader.column();
-        ParsedCondition parsed = Condition::parse(reader.rest());
+        ParsedCondition parsed = Condition::parse(reader.rest(), names);
         if (!parsed.condition)
             return refuse(conditionColumn + parsed.column - 1, parsed.reason);
         entry.condition = std::move(parsed.condition);
@@ -168,17 +190,30 @@ private:
         Breakpoint entry;
         const std::size_t start = reader.column();
         if (!std::isdigit(static_cast<unsigned char>(reader.peek()))) {
-            const std::string_view name = reader.word();
-            if (name.empty())
+            // A register, an alias of one, or else a label to read as an address below.
+            const std::string_view rest = reader.rest();
+            const std::size_t alias = aliasLength(rest, names);
+            const std::string_view name = reader.word(false);
+            const bool builtIn = findRegister(name).has_value() && name.size() >= alias;
+            std::optional<Register> which;
+            if (builtIn || alias > 0) {
+                reader.skip(builtIn ? name.size() : alias);
+                which = builtIn ? findRegister(name) : static_cast<Register>(names.aliases->at(std::string(rest.substr(0, alias))) & 0xF);
+            } else if (name.empty()) {
                 return refuse(start, expected("an address or a register to watch", reader.token()));
-            const std::string refusal = Breakpoints::registerRefusal(name);
-            if (!refusal.empty())
-                return refuse(start, refusal);
-            if (!reader.atEnd())
-                return refuse(reader.column(), "unexpected \"" + std::string(reader.token()) + "\" after the register");
-            entry.kind = Breakpoint::Kind::Register;
-            entry.which = *findRegister(name);
-            return accept(std::move(entry), start);
+            } else if (!names.any()) {
+                return refuse(start, Breakpoints::registerRefusal(name));
+            }
+            if (which) {
+                const std::string refusal = builtIn ? Breakpoints::registerRefusal(name) : "";
+                if (!refusal.empty())
+                    return refuse(start, refusal);
+                if (!reader.atEnd())
+                    return refuse(reader.column(), "unexpected \"" + std::string(reader.token()) + "\" after the register");
+                entry.kind = Breakpoint::Kind::Register;
+                entry.which = *which;
+                return accept(std::move(entry), start);
+            }
         }
         entry.kind = Breakpoint::Kind::Memory;
         ParsedBreakpoint refused;
@@ -206,13 +241,14 @@ private:
     }
 
     Reader reader;
+    const SourceNames& names;
 };
 
 } // namespace
 
-ParsedBreakpoint parseBreakpointText(std::string_view text, BreakpointSyntax syntax)
+ParsedBreakpoint parseBreakpointText(std::string_view text, BreakpointSyntax syntax, const SourceNames& names)
 {
-    return Parser(text).run(syntax);
+    return Parser(text, names).run(syntax);
 }
 
 std::string outsideMemory(std::uint64_t first, std::uint64_t last, std::size_t memorySize)
@@ -230,7 +266,7 @@ Breakpoints::Added addParsedBreakpoint(Breakpoints& breakpoints, const Breakpoin
         std::string outside = outsideMemory(entry.address, entry.address, memorySize);
         if (!outside.empty())
             return {0, std::move(outside)};
-        return breakpoints.addBreakpoint(entry.address, entry.condition ? entry.condition->text() : std::string());
+        return breakpoints.addBreakpoint(entry);
     }
     case Breakpoint::Kind::Memory: {
         std::string outside = outsideMemory(entry.address, entry.last, memorySize);
@@ -244,9 +280,10 @@ Breakpoints::Added addParsedBreakpoint(Breakpoints& breakpoints, const Breakpoin
     return breakpoints.addRegisterWatch(registerName(entry.which));
 }
 
-Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize)
+Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize,
+                                     const SourceNames& names)
 {
-    const ParsedBreakpoint parsed = parseBreakpointText(text);
+    const ParsedBreakpoint parsed = parseBreakpointText(text, BreakpointSyntax::Typed, names);
     Breakpoints::Added added =
         parsed.entry ? addParsedBreakpoint(breakpoints, *parsed.entry, memorySize) : Breakpoints::Added{0, parsed.error};
     if (!added.id)

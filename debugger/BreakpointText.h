@@ -15,7 +15,8 @@
 //   watch FIRST[-LAST] [read|write|access]  a watchpoint on memory (write when not said)
 //   watch REGISTER                          a watchpoint on V0 to VF or I
 //
-// Numbers are decimal or 0x hex, at most 0xFFFF; words are read in any case.
+// Numbers are decimal or 0x hex, at most 0xFFFF; words are read in any case. With the
+// source's names, an address may be a label (label+N, label-N) and a register an alias.
 
 // Which of the forms above a text is read as.
 enum class BreakpointSyntax {
@@ -31,8 +32,9 @@ struct ParsedBreakpoint {
     std::string error;               // why it does not parse, naming no column; empty when it parsed
 };
 
-// Reads `text`; never throws, whatever the text.
-ParsedBreakpoint parseBreakpointText(std::string_view text, BreakpointSyntax syntax = BreakpointSyntax::Typed);
+// Reads `text` with the source's `names`; never throws, whatever the text.
+ParsedBreakpoint parseBreakpointText(std::string_view text, BreakpointSyntax syntax = BreakpointSyntax::Typed,
+                                     const SourceNames& names = {});
 
 // "0x300-0x30F lies outside memory (0x0-0xFFE)" when byte `last` lies beyond a memory of
 // `memorySize` bytes (first <= last); "" when it lies in it.
@@ -44,4 +46,5 @@ Breakpoints::Added addParsedBreakpoint(Breakpoints& breakpoints, const Breakpoin
 // Parses `text` and adds what it describes for a machine with `memorySize` bytes of memory. A
 // refused text adds nothing; its error names the 1-based column where the fault lies
 // ("column 12: expected a number or register").
-Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize);
+Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize,
+                                     const SourceNames& names = {});

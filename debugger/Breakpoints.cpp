@@ -20,7 +20,7 @@ std::string Breakpoint::describe() const
 {
     switch (kind) {
     case Kind::Code:
-        return hex(address) + (condition ? " if " + condition->text() : "");
+        return hex(address) + (condition ? " if " + condition->text() : "") + (name.empty() ? "" : " :breakpoint " + name);
     case Kind::Memory:
         return std::string(onRead && onWrite ? "access " : onRead ? "read " : "write ") + hex(address) +
                (last != address ? "-" + hex(last) : "");
@@ -56,8 +56,6 @@ Breakpoints::Added Breakpoints::append(Breakpoint entry)
 
 Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string_view condition)
 {
-    if (address >= addressCount)
-        return {0, "address " + hex(address) + " lies beyond memory"};
     Breakpoint entry;
     entry.address = address;
     if (condition.find_first_not_of(" \t") != std::string_view::npos) {
@@ -66,7 +64,30 @@ Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string
             return {0, "condition: " + parsed.error};
         entry.condition = std::move(parsed.condition);
     }
-    return append(std::move(entry));
+    return addBreakpoint(entry);
+}
+
+Breakpoints::Added Breakpoints::addBreakpoint(const Breakpoint& entry)
+{
+    if (entry.address >= addressCount)
+        return {0, "address " + hex(entry.address) + " lies beyond memory"};
+    Breakpoint added = entry;
+    added.kind = Breakpoint::Kind::Code;
+    added.hits = 0;
+    return append(std::move(added));
+}
+
+void Breakpoints::setSourceBreakpoints(const std::map<std::uint16_t, std::string>& named)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Breakpoint& b) { return !b.name.empty(); }),
+                  entries.end());
+    index();
+    for (const auto& [address, name] : named) {
+        Breakpoint entry;
+        entry.address = address;
+        entry.name = name;
+        addBreakpoint(entry);
+    }
 }
 
 int Breakpoints::toggleAt(std::uint32_t address)
@@ -191,7 +212,8 @@ bool Breakpoints::codeStop(const Chip8::VirtualMachine& machine)
         if (entry.condition && !entry.condition->holds(machine))
             continue;
         ++entry.hits;
-        std::string message = "Breakpoint " + std::to_string(entry.id) + " at " + hex(entry.address);
+        std::string message =
+            "Breakpoint " + (entry.name.empty() ? std::to_string(entry.id) : entry.name) + " at " + hex(entry.address);
         if (entry.condition)
             message += " if " + entry.condition->text() + " (" + entry.condition->explain(machine) + ")";
         stop(DebugStop::Reason::Breakpoint, entry.id, std::move(message));

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,11 @@ struct Breakpoint {
     std::optional<Condition> condition; // Code: stops only while it holds; none stops always
     bool enabled = true;                // a disabled entry never stops the machine
     std::uint64_t hits = 0;             // times it stopped the machine
+    std::string label;                  // Code: the address as typed when it names a label ("main-loop+2"), else ""
+    std::string name;                   // Code: the source's `:breakpoint` name; "" for one the user set
 
-    // What it is, as lists and messages show it: "0x202 if V3 == 5", "write 0x300-0x30F", "V3".
+    // What it is, as lists and messages show it: "0x202 if V3 == 5", "write 0x300-0x30F", "V3",
+    // "0x202 :breakpoint NAME".
     std::string describe() const;
 };
 
@@ -84,6 +88,10 @@ public:
 
     // Adds a breakpoint at `address`, stopping only while `condition` holds when one is given.
     Added addBreakpoint(std::uint32_t address, std::string_view condition = {});
+    // Adds the Code breakpoint `entry` describes (its id, hits and name aside).
+    Added addBreakpoint(const Breakpoint& entry);
+    // Replaces the source's `:breakpoint`s with these, by address and name: a program loaded.
+    void setSourceBreakpoints(const std::map<std::uint16_t, std::string>& named);
     // Removes the breakpoints at `address` if there are any (answers 0), else adds one (answers its id).
     int toggleAt(std::uint32_t address);
     // Adds a watchpoint on the bytes first to last, stopping on reads, writes or both.

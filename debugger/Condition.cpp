@@ -65,13 +65,14 @@ std::int64_t registerValue(const Chip8::VirtualMachine& machine, Register which)
 // fault ends the parse; its message names the 1-based column where it was found.
 class ConditionParser {
 public:
-    explicit ConditionParser(std::string_view input) : text(input) {}
+    ConditionParser(std::string_view input, const SourceNames& sourceNames) : text(input), names(sourceNames) {}
 
     ParsedCondition run()
     {
         Condition condition;
         condition.source = std::string(text);
         nodes = &condition.nodes;
+        aliases = &condition.aliases;
         const std::uint32_t root = parseOr();
         if (error.empty()) {
             skipSpace();
@@ -189,8 +190,8 @@ private:
         }
         if (std::isdigit(static_cast<unsigned char>(c)))
             return parseNumber();
-        if (std::isalpha(static_cast<unsigned char>(c)))
-            return parseRegister();
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+            return parseName();
         return fail("expected a number or register");
     }
 
@@ -211,32 +212,54 @@ private:
         return add({Op::Number, Register::V0, 0, 0, value});
     }
 
-    std::uint32_t parseRegister()
+    // A register, an alias of one or a label: the longest of them that the text starts with.
+    std::uint32_t parseName()
     {
-        const std::size_t start = position;
-        while (position < text.size() && (std::isalnum(static_cast<unsigned char>(text[position])) || text[position] == '_'))
-            ++position;
-        const std::string_view name = text.substr(start, position - start);
-        const std::optional<Register> which = findRegister(name);
-        if (!which) {
-            position = start;
-            return fail("unknown register \"" + std::string(name) + "\" (pc, I, sp, V0 to VF, dt, st)");
+        const std::string_view rest = text.substr(position);
+        std::size_t word = 0;
+        while (word < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[word])) || rest[word] == '_'))
+            ++word;
+        const std::optional<Register> builtIn = findRegister(rest.substr(0, word));
+        const std::size_t alias = aliasLength(rest, names);
+        const TypedAddress label = readAddress(rest, 0xFFFFFFFF, names);
+        const std::size_t labelLength = label.result == TypedAddress::Result::unknownName ? 0 : label.name.size();
+        if (builtIn && word >= alias && word >= labelLength) {
+            position += word;
+            return add({Op::Register, *builtIn, 0, 0, 0});
         }
-        return add({Op::Register, *which, 0, 0, 0});
+        if (alias > 0 && alias >= labelLength) {
+            position += alias;
+            const std::string name(rest.substr(0, alias));
+            aliases->push_back(name);
+            return add({Op::Register, static_cast<Register>(names.aliases->at(name) & 0xF), 0, 0,
+                        static_cast<std::int64_t>(aliases->size())});
+        }
+        if (label.result == TypedAddress::Result::read) {
+            position += label.length;
+            return add({Op::Number, Register::V0, 0, 0, static_cast<std::int64_t>(label.value)});
+        }
+        if (label.result == TypedAddress::Result::tooLarge)
+            return fail(label.name + ": an address out of range");
+        const std::string name(rest.substr(0, std::max<std::size_t>(word, label.name.size())));
+        if (names.any())
+            return fail("no register, alias or label is called \"" + name + "\"");
+        return fail("unknown register \"" + std::string(rest.substr(0, word)) + "\" (pc, I, sp, V0 to VF, dt, st)");
     }
 
     std::string_view text;
+    const SourceNames& names;
     std::size_t position = 0;
     int depth = 0;
     int operands = 0;
     std::string error;          // the first fault, without its column
     std::size_t errorColumn = 0; // 1-based
     std::vector<Condition::Node>* nodes = nullptr;
+    std::vector<std::string>* aliases = nullptr;
 };
 
-ParsedCondition Condition::parse(std::string_view text)
+ParsedCondition Condition::parse(std::string_view text, const SourceNames& names)
 {
-    return ConditionParser(text).run();
+    return ConditionParser(text, names).run();
 }
 
 std::int64_t Condition::evaluate(const Chip8::VirtualMachine& machine, std::uint32_t index) const
@@ -273,7 +296,8 @@ std::string Condition::explain(const Chip8::VirtualMachine& machine) const
     for (const Node& node : nodes) {
         std::string part;
         if (node.op == Op::Register)
-            part = registerName(node.which) + " = " + prefixedHex(registerValue(machine, node.which));
+            part = (node.number ? aliases[static_cast<std::size_t>(node.number - 1)] : registerName(node.which)) + " = " +
+                   prefixedHex(registerValue(machine, node.which));
         else if (node.op == Op::Memory)
             part = "[" + prefixedHex(evaluate(machine, node.left)) + "] = " + prefixedHex(evaluate(machine, static_cast<std::uint32_t>(&node - nodes.data())));
         else

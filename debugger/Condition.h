@@ -1,5 +1,7 @@
 #pragma once
 
+#include "debugger/HexText.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,19 +35,21 @@ struct ParsedCondition;
 //   operand  := number | register | '[' sum ']' | '(' or ')'
 //
 // Numbers are decimal or 0x hex; registers are pc, I, sp, V0 to VF, dt and st, in any case.
+// With the source's names, an alias is its register and a label (label+N, label-N) its address.
 // [A] is the memory byte at A (0 beyond the machine's memory). A comparison is 1 or 0, and
 // a bare value holds when it is not 0. Values are computed in 64 bits, so no sum overflows.
 class Condition {
 public:
-    // Compiles `text`; never throws, whatever the text.
-    static ParsedCondition parse(std::string_view text);
+    // Compiles `text`, reading the source's aliases and labels in `names`; never throws, whatever the text.
+    static ParsedCondition parse(std::string_view text, const SourceNames& names = {});
 
     // True when the condition holds on `machine`.
     bool holds(const Chip8::VirtualMachine& machine) const { return evaluate(machine, root) != 0; }
     // The value of the whole expression on `machine` (1 or 0 for a comparison).
     std::int64_t value(const Chip8::VirtualMachine& machine) const { return evaluate(machine, root); }
     // The registers and memory bytes the condition reads, with their values on `machine`:
-    // "V3 = 0x04, [0x300] = 0x00", each named once, in the order they appear.
+    // "V3 = 0x04, [0x300] = 0x00", each named once, in the order they appear (a register by
+    // its alias when the text names it so: "score = 0x04").
     std::string explain(const Chip8::VirtualMachine& machine) const;
     // The text it was compiled from.
     const std::string& text() const { return source; }
@@ -58,13 +62,14 @@ private:
         Op op;
         Register which = Register::V0; // Op::Register
         std::uint32_t left = 0, right = 0; // child nodes (Memory: left only)
-        std::int64_t number = 0;
+        std::int64_t number = 0;           // Op::Number: the value; Op::Register: 1 + its alias in `aliases`, 0 for none
     };
     friend class ConditionParser;
 
     std::int64_t evaluate(const Chip8::VirtualMachine& machine, std::uint32_t node) const;
 
     std::vector<Node> nodes;
+    std::vector<std::string> aliases; // the aliases the text names registers by, as explain names them
     std::uint32_t root = 0;
     std::string source;
 };

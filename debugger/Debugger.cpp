@@ -36,16 +36,22 @@ const std::string& Debugger::rowText(std::uint32_t address)
 
 Debugger::CachedRow& Debugger::cachedRow(std::size_t slot, std::uint16_t word, std::uint16_t nextWord)
 {
-    const unsigned flavour = disassemblyFlavour(*machine);
+    const unsigned flavour = disassemblyFlavour(*machine) | (octoSyntax ? 1u << 31 : 0u);
     CachedRow& row = rowCache[slot];
     if (!row.built || row.word != word || row.nextWord != nextWord || row.flavour != flavour) {
         // "address word mnemonic", numbers in the user's hex format.
         row.text.clear();
         appendHex(row.text, static_cast<std::uint32_t>(slot));
         row.text += ' ';
-        appendHex(row.text, word);
-        row.text += ' ';
-        appendDisassembly(row.text, *machine, word, nextWord);
+        if (octoSyntax) {
+            // "202 00E0  clear": the word in four digits, as Octo's own listings show it.
+            appendWord(row.text, word);
+            row.text += "  ";
+        } else {
+            appendHex(row.text, word);
+            row.text += ' ';
+        }
+        appendDisassembly(row.text, *machine, word, nextWord, octoSyntax);
         row.built = true;
         row.word = word;
         row.nextWord = nextWord;

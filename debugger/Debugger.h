@@ -35,6 +35,7 @@ public:
     std::string disassemble(std::uint16_t word) const;
 
     Chip8::VirtualMachine* machine;        // not owned; null until attach
+    bool octoSyntax = false;               // rows and the console's disasm in Octo's language, words in four digits
     Breakpoints breakpoints;               // where the machine stops, and why it last did
 
 private:

@@ -47,8 +47,10 @@ unsigned fieldValue(std::string_view field, std::uint16_t word, std::uint16_t ne
     return nextWord; // NNNN
 }
 
-// Appends a listing template with its placeholders filled in.
-void appendTemplate(std::string& out, std::string_view text, std::uint16_t word, std::uint16_t nextWord)
+// Appends a template with its placeholders filled in: the listing's numbers in bare hex, or
+// with `octo` as Octo writes them (register digits bare, N in decimal, the rest 0x hex).
+void appendTemplate(std::string& out, std::string_view text, std::uint16_t word, std::uint16_t nextWord,
+                    bool octo = false)
 {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t open = text.find('{', at);
@@ -56,12 +58,18 @@ void appendTemplate(std::string& out, std::string_view text, std::uint16_t word,
         if (open == std::string_view::npos)
             return;
         const std::size_t close = text.find('}', open);
+        const std::string_view field = text.substr(open + 1, close - open - 1);
         bool decimal = false;
-        const unsigned value = fieldValue(text.substr(open + 1, close - open - 1), word, nextWord, decimal);
-        if (decimal)
+        const unsigned value = fieldValue(field, word, nextWord, decimal);
+        if (octo && (field == "X" || field == "Y")) {
+            out += "0123456789abcdef"[value & 0xF];
+        } else if (decimal || (octo && field == "N")) {
             out += std::to_string(value);
-        else
+        } else {
+            if (octo)
+                out += "0x";
             appendHex(out, value);
+        }
         at = close + 1;
     }
 }
@@ -89,6 +97,21 @@ void appendDisassembly(std::string& out, std::uint16_t word, ListingDialect dial
         return;
     }
     appendTemplate(out, unknownText[word >> 12], word, nextWord);
+}
+
+void appendOctoDisassembly(std::string& out, std::uint16_t word, InstructionSets sets, std::uint16_t nextWord)
+{
+    const InstructionInfo* info = Chip8::findInstruction(word, sets);
+    if (!info || info->octo.empty())
+        info = elsewhere(word);
+    if (!info || info->octo.empty()) {
+        out += "0x";
+        appendHex(out, word >> 8);
+        out += " 0x";
+        appendHex(out, word & 0xFF);
+        return;
+    }
+    appendTemplate(out, info->octo, word, nextWord, true);
 }
 
 std::string disassembleWord(std::uint16_t word, ListingDialect dialect, std::uint16_t nextWord)

@@ -25,7 +25,10 @@ unsigned disassemblyFlavour(const Chip8::VirtualMachine& machine)
 }
 
 void appendDisassembly(std::string& out, const Chip8::VirtualMachine& machine, std::uint16_t word,
-                       std::uint16_t nextWord)
+                       std::uint16_t nextWord, bool octoSyntax)
 {
-    appendDisassembly(out, word, listingDialect(machine), nextWord);
+    if (octoSyntax)
+        appendOctoDisassembly(out, word, Chip8::instructionSets(*machine.profile), nextWord);
+    else
+        appendDisassembly(out, word, listingDialect(machine), nextWord);
 }

@@ -23,6 +23,7 @@ ListingDialect listingDialect(const Chip8::VirtualMachine& machine);
 unsigned disassemblyFlavour(const Chip8::VirtualMachine& machine);
 
 /// Appends the text of `word`, followed in memory by `nextWord`, as `machine` runs it: the
-/// instructions of its profile, with the texts its switches give them.
+/// instructions of its profile, with the texts its switches give them; in Octo's language
+/// instead with `octoSyntax` (the Debug tab's switch).
 void appendDisassembly(std::string& out, const Chip8::VirtualMachine& machine, std::uint16_t word,
-                       std::uint16_t nextWord);
+                       std::uint16_t nextWord, bool octoSyntax = false);

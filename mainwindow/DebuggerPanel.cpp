@@ -68,8 +68,25 @@ sf::Event lostFocus()
 
 ListingRows::ListingRows(Session& shown) : session(shown) {}
 
+const SourceListing* ListingRows::sourceListing() const
+{
+    const Assembler::DebugInfo* debug = session.debugInfo();
+    const std::size_t memory = session.machine.memorySize();
+    const unsigned parity = session.machine.pc % 2;
+    if (!debug)
+        source.reset();
+    else if (!source || debug != sourceDebug || memory != sourceMemory || parity != sourceParity)
+        source.emplace(*debug, memory, parity);
+    sourceDebug = debug;
+    sourceMemory = memory;
+    sourceParity = parity;
+    return source ? &*source : nullptr;
+}
+
 std::int32_t ListingRows::getItemCount()
 {
+    if (const SourceListing* listing = sourceListing())
+        return static_cast<std::int32_t>(listing->rows().size());
     const auto size = static_cast<std::int32_t>(session.machine.memorySize());
     return (size - static_cast<std::int32_t>(session.machine.pc % 2)) / 2;
 }
@@ -81,11 +98,16 @@ sf::Vector2f ListingRows::getItemSize(std::uint32_t)
 
 std::uint32_t ListingRows::addressOf(std::int32_t row) const
 {
+    const SourceListing* listing = sourceListing();
+    if (listing && row >= 0 && static_cast<std::size_t>(row) < listing->rows().size())
+        return listing->rows()[static_cast<std::size_t>(row)].address;
     return static_cast<std::uint32_t>(row) * 2 + session.machine.pc % 2;
 }
 
 std::int32_t ListingRows::rowOf(std::uint32_t address) const
 {
+    if (const SourceListing* listing = sourceListing())
+        return listing->rowOf(address);
     return static_cast<std::int32_t>(address / 2);
 }
 
@@ -121,6 +143,15 @@ void ListingRows::drawItem(std::uint32_t index, const sf::Vector2f& position, co
         fill.r = 255;
     else if (static_cast<std::int32_t>(index) == selected)
         fill = selectedColor;
+    const SourceListing* listing = sourceListing();
+    if (listing && index < listing->rows().size()) {
+        const SourceListing::Row& row = listing->rows()[index];
+        if (row.label)
+            fill = stripe(index);
+        drawRow(listing->text(row, session.debugger.rowText(address), memoryWord(session.machine, address)), fill,
+                markerWidth, position, space, target);
+        return;
+    }
     drawRow(session.debugger.rowText(address), fill, markerWidth, position, space, target);
 }
 
@@ -185,6 +216,49 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     // The listing: a click in a row's marker box sets or clears its breakpoint, elsewhere selects it.
     auto listingTab = panels.column();
     pages->addTab(listingTab, "Disassembly");
+    // Above it: "Go to" an address or a label, and the switch to Octo's syntax.
+    auto listingControls = panels.group(true);
+    auto goToLabel = std::make_shared<UI::Label>("Go to");
+    goToLabel->characterSize = 11;
+    setMargins(*goToLabel, 5, 3, 3, 3);
+    listingControls->add(goToLabel);
+    goToField = std::make_shared<UI::TextField>("", 6);
+    goToField->maxLength = 64;
+    setMargins(*goToField, 3, 3, 3, 3);
+    goToField->commit = [this](const std::string& text) {
+        const SourceNames names = session.sourceNames();
+        const TypedAddress typed = readAddress(text, 0xFFFFFFFF, names);
+        std::string refusal;
+        if (typed.result == TypedAddress::Result::unknownName && names.any())
+            refusal = unknownLabelMessage(typed.name, names);
+        else if (typed.result == TypedAddress::Result::none || typed.result == TypedAddress::Result::unknownName ||
+                 typed.length != text.size())
+            refusal = text + " is not an address (decimal, 0x hex" + (names.any() ? ", or a label)" : ")");
+        else if (typed.result == TypedAddress::Result::tooLarge || typed.value >= session.machine.memorySize())
+            refusal = typed.result == TypedAddress::Result::tooLarge
+                          ? text + " lies outside memory"
+                          : outsideMemory(typed.value, typed.value, session.machine.memorySize());
+        if (!refusal.empty()) {
+            session.tell("Go to: " + refusal);
+            return false;
+        }
+        session.tell("");
+        goTo(static_cast<std::uint32_t>(typed.value));
+        return true;
+    };
+    listingControls->add(goToField);
+    octoButton = std::make_shared<UI::Button>("Octo");
+    octoButton->caption.setCharacterSize(11);
+    setMargins(*octoButton, 3, 5, 3, 3);
+    octoButton->setCallback([this] {
+        if (!pageShown(disassemblyPage))
+            return;
+        session.debugger.octoSyntax = !session.debugger.octoSyntax;
+        if (onOctoSyntax)
+            onOctoSyntax(session.debugger.octoSyntax);
+    });
+    listingControls->add(octoButton);
+    listingTab->add(listingControls);
     listing = std::make_shared<UI::ListView>();
     listing->verticalStretch = 1;
     setMargins(*listing, 5, 5, 5, 5);
@@ -224,7 +298,8 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     breakpointField->horizontalStretch = 1;
     setMargins(*breakpointField, 5, 5, 0, 2);
     breakpointField->commit = [this](const std::string& text) {
-        const Breakpoints::Added added = addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize());
+        const Breakpoints::Added added =
+            addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize(), session.sourceNames());
         if (!added.id) {
             session.tell("Not added: " + added.error);
             return false;
@@ -370,7 +445,7 @@ bool DebuggerPanel::handleKey(const sf::Event::KeyEvent& key)
 
 bool DebuggerPanel::typing() const
 {
-    return breakpointField->focused || memory->typing();
+    return breakpointField->focused || goToField->focused || memory->typing();
 }
 
 void DebuggerPanel::refresh()
@@ -386,11 +461,15 @@ void DebuggerPanel::refresh()
     }
     if (breakpointField->focused && !pageShown(breakpointsPage))
         breakpointField->handleEvent(lostFocus());
+    if (goToField->focused && !pageShown(disassemblyPage))
+        goToField->handleEvent(lostFocus());
     if (clearField && !breakpointField->focused) {
         breakpointField->setText("");
         clearField = false;
     }
     memory->refresh();
+    // The switch is lit while on, as the Controls tab's are.
+    octoButton->normalColor = session.debugger.octoSyntax ? sf::Color(40, 140, 60, 255) : sf::Color(90, 90, 90, 255);
 
     // Hidden pages still get events: a wheel over another page scrolled nothing the user saw.
     if (!pageShown(disassemblyPage))
@@ -415,9 +494,20 @@ void DebuggerPanel::refresh()
     listing->selected = listingRows.selected;
 }
 
+void DebuggerPanel::goTo(std::uint32_t address)
+{
+    const std::int32_t row = listingRows.rowOf(address);
+    listingRows.selected = row;
+    listing->selected = row;
+    listing->scrollTo(row - listing->pageSize() / 2);
+    placedFirst = listing->firstItem;
+    following = false; // it stays there, as after a scroll, until the next Play, step or stop
+}
+
 void DebuggerPanel::look(std::string& record)
 {
     appendBytes(record, pages->selectedIndex);
+    appendBytes(record, session.debugger.octoSyntax);
     switch (pages->selectedIndex) {
     case disassemblyPage: {
         appendBytes(record, listing->firstItem);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/SourceListing.h"
 #include "mainwindow/MemoryPanel.h"
 #include "mainwindow/PanelFactory.h"
 #include "session/Session.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The listing over the whole memory: one row per instruction word, on pc's side of even and
@@ -23,7 +25,8 @@ public:
 
     explicit ListingRows(Session& session);
 
-    // Rows of the listing: one per word of memory, starting at 0 or 1 as pc does.
+    // Rows of the listing: one per word of memory, starting at 0 or 1 as pc does, and for a
+    // program with a source a label row above each labelled address.
     std::int32_t getItemCount() override;
     // As wide as the list, one line of the listing's font high.
     sf::Vector2f getItemSize(std::uint32_t index) override;
@@ -41,7 +44,15 @@ public:
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
+    // The rows of the loaded source's listing, made again when the program, the memory or pc's
+    // parity changes; null for a program without a source.
+    const SourceListing* sourceListing() const;
+
     Session& session;
+    mutable std::optional<SourceListing> source;
+    mutable const Assembler::DebugInfo* sourceDebug = nullptr; // what `source` was made for
+    mutable std::size_t sourceMemory = 0;
+    mutable unsigned sourceParity = 0;
 };
 
 // The Breakpoints page's rows: each breakpoint or watchpoint with its instruction and hits,
@@ -63,7 +74,15 @@ public:
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
+    // The rows of the loaded source's listing, made again when the program, the memory or pc's
+    // parity changes; null for a program without a source.
+    const SourceListing* sourceListing() const;
+
     Session& session;
+    mutable std::optional<SourceListing> source;
+    mutable const Assembler::DebugInfo* sourceDebug = nullptr; // what `source` was made for
+    mutable std::size_t sourceMemory = 0;
+    mutable unsigned sourceParity = 0;
 };
 
 // The "Debug" tab: three pages above the stepping buttons: the listing ("Disassembly"), the
@@ -100,10 +119,16 @@ public:
     bool rewinding() const { return rewindActive; }
 
     std::function<bool()> rewindKeyHeld; // the rewind key is down (the window's answer, or a test's)
+    std::function<void(bool)> onOctoSyntax; // the "Octo syntax" switch was turned (on: true), to be remembered
+
+    // Shows the listing's row of `address` in the middle of the page, selected for "Run to".
+    void goTo(std::uint32_t address);
 
     std::shared_ptr<UI::Panel> root;                 // the tab's page
     std::shared_ptr<UI::TabbedInterface> pages;      // "Disassembly", "Breakpoints", "Memory"
     std::shared_ptr<UI::ListView> listing;           // the listing over the whole memory
+    std::shared_ptr<UI::TextField> goToField;        // "Go to": an address or a label typed shows its row
+    std::shared_ptr<UI::Button> octoButton;          // "Octo syntax": the listing and disasm in Octo's language
     std::shared_ptr<UI::ListView> breakpointList;    // the breakpoints and watchpoints
     std::shared_ptr<UI::TextField> breakpointField;  // a breakpoint or watchpoint typed
     std::shared_ptr<UI::Button> removeButton;        // removes the selected breakpoint

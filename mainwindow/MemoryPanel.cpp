@@ -76,20 +76,29 @@ MemoryPanel::MemoryPanel(Session& shown, std::function<bool()> pageShown)
     pcButton = addButton("pc", Follow::Pc);
     indexButton = addButton("I", Follow::I);
     addressField = std::make_shared<UI::TextField>("", 6);
-    addressField->maxLength = 6;
-    addressField->accepts = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == 'x' || c == 'X'; };
+    addressField->maxLength = 64; // a label of the source, as well as hex
     addressField->commit = [this](const std::string& text) {
-        const std::string digits = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? text.substr(2) : text;
-        if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-            session.tell("Memory: " + text + " is not an address (hex digits, such as 0x300)");
+        // Hex, with or without 0x, as this field has always read it; else a label of the source.
+        const bool bare = !text.empty() && std::isxdigit(static_cast<unsigned char>(text[0])) &&
+                          text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        const TypedAddress read = readAddress(bare ? "0x" + text : text, 0xFFFFFFFF, session.sourceNames());
+        if (read.result == TypedAddress::Result::unknownName && session.sourceNames().any()) {
+            session.tell("Memory: " + unknownLabelMessage(read.name, session.sourceNames()));
             return false;
         }
-        const unsigned long address = std::stoul(digits, nullptr, 16);
-        if (address >= memorySize()) {
-            session.tell("Memory: " + outsideMemory(address, address, memorySize()));
+        if (read.result == TypedAddress::Result::none || read.result == TypedAddress::Result::unknownName ||
+            read.length != text.size() + (bare ? 2 : 0)) {
+            session.tell("Memory: " + text + " is not an address (hex digits, such as 0x300" +
+                         (session.sourceNames().any() ? ", or a label)" : ")"));
             return false;
         }
-        follow(Follow::Address, static_cast<std::uint32_t>(address));
+        if (read.result == TypedAddress::Result::tooLarge || read.value >= memorySize()) {
+            session.tell("Memory: " + (read.result == TypedAddress::Result::tooLarge
+                                           ? text + " lies outside memory"
+                                           : outsideMemory(read.value, read.value, memorySize())));
+            return false;
+        }
+        follow(Follow::Address, static_cast<std::uint32_t>(read.value));
         return true;
     };
     setMargins(*addressField, 3, 3, 3, 3);

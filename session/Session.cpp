@@ -300,7 +300,14 @@ void Session::setUp()
     resolveSetup();
     pokeMemory();
     debugger.breakpoints.forget();
+    debugger.breakpoints.setSourceBreakpoints(debugInfo() ? debugInfo()->breakpoints : std::map<std::uint16_t, std::string>());
     history.start(machine);
+}
+
+SourceNames Session::sourceNames() const
+{
+    const Assembler::DebugInfo* debug = debugInfo();
+    return debug ? SourceNames{&debug->labels, &debug->aliases, false} : SourceNames();
 }
 
 ProgramChoices Session::rememberedChoices(const std::string& programSha1) const

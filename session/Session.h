@@ -77,6 +77,8 @@ public:
     // What the source (.8o or cartridge) says of the program's bytes: labels, aliases,
     // breakpoints, monitors, lines; null for a program loaded from bytes.
     const Assembler::DebugInfo* debugInfo() const { return file.debug ? &*file.debug : nullptr; }
+    // The source's labels and aliases, as typed addresses and registers read them; none for bytes.
+    SourceNames sourceNames() const;
 
     // Run control. A breakpoint or watchpoint that stops the machine pauses it and says why.
     void stop();     // reset, reload the program, status Stopped; clears the message

@@ -343,3 +343,68 @@ TEST_F(ScriptRun, ScriptsDriveThePublicTestPrograms)
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1), "5 passed, 0 failed\n");
 }
+
+// A source's names in scripts: breaks at labels, expectations on aliases, the source's own
+// :breakpoint and its monitors; a name the program does not have is the script's error (2),
+// said when its line runs, as the program's names are known only once it has loaded.
+TEST_F(ScriptRun, ScriptsSpeakTheSourcesNames)
+{
+    const std::string source = CHIP8VM_CONSOLE_SOURCES_DIR "/score-keeper.8o";
+    Result result = run({"--script", write("names.c8script",
+                                           "load " + source + "\n"
+                                           "continue\n"
+                                           "expect pc == 0x20C && score == 3 && bonus == 6\n"
+                                           "monitors\n"
+                                           "break main-loop+2 if score == 5\n"
+                                           "continue\n"
+                                           "expect pc == add-bonus-0x0E && [counter+3] == 4\n"
+                                           "set score 0x10\n"
+                                           "poke counter 9\n"
+                                           "expect score == 16 && [counter] == 9\n"
+                                           "mem counter 4\n"
+                                           "disasm add-bonus 1\n"
+                                           "watch bonus\n"
+                                           "step 2\n"
+                                           "list-breaks\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Breakpoint halfway at 0x20C\n"
+                          "counter: 00 00 00 02\n"
+                          "score: score:3 bonus:6\n"
+                          "Breakpoint 2: 0x206 if score == 5\n"
+                          "Breakpoint 2 at 0x206 if score == 5 (score = 0x5)\n"
+                          "0x218: 09 00 00 04\n"
+                          "  0x214  7402  add V4, 2\n"
+                          "Watchpoint 3: V4\n"
+                          "> 0x216  00EE  return\n"
+                          "Watchpoint 3 (V4): V4 changed at 0x214, 0x8 to 0xA\n"
+                          "1 break 0x20C :breakpoint halfway hits=1\n"
+                          "2 break 0x206 if score == 5 hits=1\n"
+                          "3 watch V4 hits=1\n");
+
+    // The directive's breakpoint goes with its program: none after a binary loads.
+    result = run({"--script", write("binary.c8script", "load " + source + "\nload fixture.ch8\nlist-breaks\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"break nowhere", "break: no label is called \"nowhere\""},
+        {"expect lives == 3", "expect: no register, alias or label is called \"lives\""},
+        {"set lives 3", "set: no register or alias is called \"lives\""},
+        {"mem main-loop-0x300", "mem: an address too large (at most 65535)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        result = run({"--script", write("refused.c8script", "load " + source + "\n" + c.line + "\n")});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(std::string("refused.c8script:2: column ")), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    }
+    // A binary has no names: the line is refused as before, naming what it found.
+    result = run({"--script", write("refused.c8script", "load fixture.ch8\nbreak main\n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("break: expected an address (decimal or 0x hex), not \"main\""), std::string::npos)
+        << result.err;
+}

@@ -416,4 +416,46 @@ TEST_F(DebuggerPanelTest, TheMemoryPageFollowsPcIOrATypedAddress)
     EXPECT_EQ(messages, std::vector<std::string>{"Memory: 0x is not an address (hex digits, such as 0x300)"});
 }
 
+// A program from a source: label rows in the listing, "Go to" a label, the breakpoint field
+// taking one, and the switch to Octo's syntax.
+TEST_F(DebuggerPanelTest, ASourcesListingHasLabelRowsAndGoesToALabel)
+{
+    ASSERT_TRUE(session.openProgramFile(CHIP8VM_SOURCE_DIR "/tests/console/sources/score-keeper.8o"));
+    panel.refresh();
+    ListingRows& rows = panel.listingRows;
+    const std::int32_t loop = rows.rowOf(0x204);
+    EXPECT_EQ(rows.addressOf(loop - 1), 0x204u) << "the label row above it";
+    EXPECT_EQ(rows.rowOf(0x200), rows.rowOf(0x1FE) + 2) << ": main between 0x1FE and 0x200";
+
+    UI::TextField& field = *panel.goToField;
+    clickAt(field.position.x + 5, field.position.y + 5);
+    type("add-bonus");
+    messages.clear();
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    panel.refresh();
+    EXPECT_FALSE(field.refused);
+    EXPECT_EQ(rows.selected, rows.rowOf(0x214));
+    EXPECT_GE(rows.selected, panel.listing->firstItem);
+    EXPECT_LT(rows.selected, panel.listing->firstItem + panel.listing->pageSize());
+
+    field.setText("");
+    clickAt(field.position.x + 5, field.position.y + 5);
+    type("add-bonsu");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    EXPECT_TRUE(field.refused);
+    EXPECT_EQ(messages, std::vector<std::string>{"Go to: no label is called \"add-bonsu\""});
+    send(UiTest::keyPressed(sf::Keyboard::Escape));
+
+    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402 add V4, 2");
+    bool remembered = false;
+    panel.onOctoSyntax = [&remembered](bool on) { remembered = on; };
+    const sf::Vector2f at = panel.octoButton->position;
+    clickAt(at.x + 3, at.y + 3);
+    EXPECT_TRUE(remembered);
+    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402  v4 += 0x2");
+    EXPECT_EQ(session.debugger.rowText(0x212), "212 1204  jump 0x204");
+    clickAt(at.x + 3, at.y + 3);
+    EXPECT_FALSE(session.debugger.octoSyntax);
+}
+
 } // namespace
