@@ -440,7 +440,9 @@ TEST_F(DebuggerPanelTest, ASourcesListingHasLabelRowsAndGoesToALabel)
 
     field.setText("");
     clickAt(field.position.x + 5, field.position.y + 5);
+    panel.refresh(); // a pass: a field of a hidden page at the same place lets go
     type("add-bonsu");
+    messages.clear();
     send(UiTest::keyPressed(sf::Keyboard::Enter));
     EXPECT_TRUE(field.refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Go to: no label is called \"add-bonsu\""});
