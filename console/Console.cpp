@@ -189,6 +189,7 @@ const Name names[] = {
     {"speed", "", Verb::Speed},        {"load", "", Verb::Load},          {"state", "", Verb::StateSave},
     {"screenshot", "", Verb::Screenshot}, {"expect", "e", Verb::Expect},  {"trace", "", Verb::TraceOn},
     {"echo", "", Verb::Echo},          {"quit", "q", Verb::Quit},
+    {"reload", "", Verb::Reload},
 };
 
 constexpr std::uint64_t address16 = 0xFFFF;
@@ -732,6 +733,8 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
             return finish(error(""));
         filesInUse.push_back(pathOf(command.text));
         return finish({});
+    case Verb::Reload:
+        return finish(session.reload() ? Outcome{} : error(""));
     case Verb::StateLoad:
         return finish(session.openStateFile(pathOf(command.text)) ? Outcome{} : error(""));
     case Verb::StateSave:

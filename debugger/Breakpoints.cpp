@@ -63,12 +63,13 @@ Breakpoints::Added Breakpoints::append(Breakpoint entry)
     return {entries.back().id, ""};
 }
 
-Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string_view condition)
+Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string_view condition, std::string_view label)
 {
     if (address >= addressCount)
         return {0, "address " + hex(address) + " lies beyond memory"};
     Breakpoint entry;
     entry.address = address;
+    entry.label = label;
     if (condition.find_first_not_of(" \t") != std::string_view::npos) {
         ParsedCondition parsed = Condition::parse(condition);
         if (!parsed.condition)
@@ -106,7 +107,8 @@ std::string Breakpoints::registerRefusal(std::string_view name)
     return "";
 }
 
-Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite)
+Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite,
+                                               std::string_view label)
 {
     std::string refusal = rangeRefusal(first, last);
     if (!refusal.empty())
@@ -119,6 +121,7 @@ Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_
     entry.last = last;
     entry.onRead = onRead;
     entry.onWrite = onWrite;
+    entry.label = label;
     return append(std::move(entry));
 }
 
@@ -151,6 +154,34 @@ bool Breakpoints::setEnabled(int id, bool enabled)
     found->enabled = enabled;
     index();
     return true;
+}
+
+std::vector<int> Breakpoints::followLabels(const std::map<std::string, std::uint16_t>& before,
+                                          const std::map<std::string, std::uint16_t>& after)
+{
+    std::vector<int> disabled;
+    for (Breakpoint& entry : entries) {
+        if (entry.label.empty() || entry.kind == Breakpoint::Kind::Register)
+            continue;
+        const auto was = before.find(entry.label);
+        const auto now = after.find(entry.label);
+        // The distance from the label: `label+2` stays two bytes past it.
+        const std::int64_t offset = was != before.end() ? std::int64_t{entry.address} - was->second : 0;
+        const std::int64_t moved = now != after.end() ? now->second + offset : -1;
+        const bool range = entry.kind == Breakpoint::Kind::Memory;
+        const std::int64_t last = moved + (range ? std::int64_t{entry.last} - entry.address : 0);
+        if (moved < 0 || last >= static_cast<std::int64_t>(addressCount)) {
+            if (entry.enabled)
+                disabled.push_back(entry.id);
+            entry.enabled = false;
+            continue;
+        }
+        if (range)
+            entry.last = static_cast<std::uint32_t>(last);
+        entry.address = static_cast<std::uint32_t>(moved);
+    }
+    index();
+    return disabled;
 }
 
 const Breakpoint* Breakpoints::find(int id) const

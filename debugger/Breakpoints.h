@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct Breakpoint {
     std::optional<Condition> condition; // Code: stops only while it holds; none stops always
     bool enabled = true;                // a disabled entry never stops the machine
     std::uint64_t hits = 0;             // times it stopped the machine
+    std::string label;                  // Code and Memory: the source's label the address was given by,
+                                        // "" for a number; the entry moves with it (see followLabels)
 
     // What it is, as lists and messages show it: "0x202 if V3 == 5", "write 0x300-0x30F", "V3".
     std::string describe() const;
@@ -82,12 +85,15 @@ public:
     // Replaces every entry with plain breakpoints at these addresses.
     Breakpoints& operator=(std::initializer_list<std::uint32_t> addresses);
 
-    // Adds a breakpoint at `address`, stopping only while `condition` holds when one is given.
-    Added addBreakpoint(std::uint32_t address, std::string_view condition = {});
+    // Adds a breakpoint at `address`, stopping only while `condition` holds when one is given;
+    // `label`, when given, is the source's label `address` was given by (label+N included).
+    Added addBreakpoint(std::uint32_t address, std::string_view condition = {}, std::string_view label = {});
     // Removes the breakpoints at `address` if there are any (answers 0), else adds one (answers its id).
     int toggleAt(std::uint32_t address);
-    // Adds a watchpoint on the bytes first to last, stopping on reads, writes or both.
-    Added addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite);
+    // Adds a watchpoint on the bytes first to last, stopping on reads, writes or both; `label`
+    // as for addBreakpoint.
+    Added addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite,
+                         std::string_view label = {});
     // Adds a watchpoint on a register named as conditions name it (V0 to VF or I).
     Added addRegisterWatch(std::string_view name);
     // Why no watchpoint can cover the bytes first to last (a reversed range, beyond memory); "" when one can.
@@ -98,6 +104,11 @@ public:
     bool remove(int id);
     // Enables or disables the entry; false for an unknown id.
     bool setEnabled(int id, bool enabled);
+    // The program was assembled again: each entry set by a label keeps its distance from it,
+    // from its address in `before` to its address in `after`; one whose label is gone, or that
+    // would leave memory, stays where it is, disabled. Answers the ids disabled.
+    std::vector<int> followLabels(const std::map<std::string, std::uint16_t>& before,
+                                  const std::map<std::string, std::uint16_t>& after);
     // Every entry, in the order they were added.
     const std::vector<Breakpoint>& list() const { return entries; }
     // The entry with this id, or null.
