@@ -64,6 +64,11 @@ Application::Application(SettingsLoad settings)
         mainWindow.pauseInBackground = pause;
         saveSettings();
     };
+    mainWindow.machineActions.setReloadOnSave = [this](bool reload) {
+        settingsLoad.settings.reloadOnSave = reload;
+        mainWindow.reloadOnSave = reload;
+        saveSettings();
+    };
     mainWindow.setKeyMap(settingsLoad.settings.keys);
     mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
         settingsLoad.settings.keys = keys;
@@ -72,6 +77,7 @@ Application::Application(SettingsLoad settings)
     mainWindow.muted = settingsLoad.settings.muted;
     mainWindow.volume = settingsLoad.settings.volume;
     mainWindow.pauseInBackground = settingsLoad.settings.pauseInBackground;
+    mainWindow.reloadOnSave = settingsLoad.settings.reloadOnSave;
     sound.output.setMuted(settingsLoad.settings.muted);
     sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
 

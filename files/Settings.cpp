@@ -28,6 +28,7 @@ namespace {
 
 const char* const recentKey = "recentProgramFiles";
 const char* const pauseInBackgroundKey = "pauseInBackground";
+const char* const reloadOnSaveKey = "reloadOnSave";
 
 // Unknown keys are kept as JSON text, so that settings of a newer version
 // survive a save by this one.
@@ -185,7 +186,8 @@ SettingsText parseSettingsText(const std::string& text)
     }
     Settings& settings = result.settings;
     for (auto [key, value] : {std::pair<const char*, bool*>{"muted", &settings.muted},
-                              std::pair<const char*, bool*>{pauseInBackgroundKey, &settings.pauseInBackground}})
+                              std::pair<const char*, bool*>{pauseInBackgroundKey, &settings.pauseInBackground},
+                              std::pair<const char*, bool*>{reloadOnSaveKey, &settings.reloadOnSave}})
         if (document.contains(key) && check(document.at(key).is_boolean(), problems, std::string(key) + " must be true or false"))
             *value = document.at(key).get<bool>();
     if (document.contains("volume"))
@@ -212,7 +214,7 @@ SettingsText parseSettingsText(const std::string& text)
     }
     if (document.contains("keys"))
         settings.keys = keyMap(document.at("keys"), problems);
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, "palette", "programs", recentKey, "keys"});
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, reloadOnSaveKey, "palette", "programs", recentKey, "keys"});
     return result;
 }
 
@@ -260,7 +262,8 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 
 bool Settings::operator==(const Settings& other) const
 {
-    return muted == other.muted && volume == other.volume && pauseInBackground == other.pauseInBackground && palette == other.palette && programs == other.programs &&
+    return muted == other.muted && volume == other.volume && pauseInBackground == other.pauseInBackground &&
+           reloadOnSave == other.reloadOnSave && palette == other.palette && programs == other.programs &&
            recentPrograms == other.recentPrograms && keys == other.keys && unknownEntries == other.unknownEntries;
 }
 
@@ -351,6 +354,7 @@ std::string settingsText(const Settings& settings)
     json document = {{"muted", settings.muted},
                      {"volume", settings.volume},
                      {pauseInBackgroundKey, settings.pauseInBackground},
+                     {reloadOnSaveKey, settings.reloadOnSave},
                      {"programs", json::object()}};
     if (settings.palette) {
         json& colours = document["palette"] = json::array();

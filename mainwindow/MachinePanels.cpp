@@ -12,7 +12,7 @@ bool MachineView::operator==(const MachineView& other) const
 {
     return profile == other.profile && quirks == other.quirks && instructionsPerSecond == other.instructionsPerSecond &&
            instructionsPerFrame == other.instructionsPerFrame && origin == other.origin && muted == other.muted &&
-           volume == other.volume && pauseInBackground == other.pauseInBackground;
+           volume == other.volume && pauseInBackground == other.pauseInBackground && reloadOnSave == other.reloadOnSave;
 }
 
 std::function<void()> MachineActions::onPage(const UI::Entity& page, std::function<void()> action) const
@@ -133,6 +133,12 @@ SpeedPanel::SpeedPanel(MachineActions& actions_) : actions(actions_)
     }));
     setMargins(*pauseInBackground, 5, 100, 2, 2);
     root->add(pauseInBackground);
+
+    reloadOnSave = choiceButton("Reload on save", actions.onPage(*root, [this] {
+        actions.setReloadOnSave(!shown->reloadOnSave);
+    }));
+    setMargins(*reloadOnSave, 5, 100, 2, 2);
+    root->add(reloadOnSave);
 }
 
 bool SpeedPanel::show(const MachineView& view)
@@ -158,6 +164,7 @@ bool SpeedPanel::show(const MachineView& view)
     volume->text = std::to_string(view.volume) + "%";
     volume->rebuildLines();
     showChoice(*pauseInBackground, view.pauseInBackground);
+    showChoice(*reloadOnSave, view.reloadOnSave);
     return true;
 }
 
