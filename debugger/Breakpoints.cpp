@@ -11,6 +11,27 @@ namespace {
 
 constexpr std::size_t addressCount = 0x10000;
 
+// The address `typed` names among `labels`: a label, or a label and "+N" or "-N" (N decimal or
+// 0x hex); none when it names no label. Labels may hold '-' and digits themselves: a whole
+// label is taken first.
+std::optional<std::int64_t> labelAddress(const std::string& typed, const std::map<std::string, std::uint16_t>& labels)
+{
+    if (const auto found = labels.find(typed); found != labels.end())
+        return found->second;
+    const std::size_t sign = typed.find_last_of("+-");
+    if (sign == std::string::npos || sign + 1 == typed.size())
+        return std::nullopt;
+    const auto base = labels.find(typed.substr(0, sign));
+    const std::string digits = typed.substr(sign + 1);
+    const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    const std::size_t first = hex ? 2 : 0;
+    const char* const allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (base == labels.end() || digits.size() - first > 5 || digits.find_first_not_of(allowed, first) != std::string::npos)
+        return std::nullopt;
+    const std::int64_t distance = std::stoll(digits.substr(first), nullptr, hex ? 16 : 10);
+    return base->second + (typed[sign] == '+' ? distance : -distance);
+}
+
 std::string hex(std::uint32_t value) { return "0x" + hexText(value); }
 
 // Where the machine puts the byte at `address`: native drops what lies beyond its memory
@@ -156,18 +177,13 @@ bool Breakpoints::setEnabled(int id, bool enabled)
     return true;
 }
 
-std::vector<int> Breakpoints::followLabels(const std::map<std::string, std::uint16_t>& before,
-                                          const std::map<std::string, std::uint16_t>& after)
+std::vector<int> Breakpoints::followLabels(const std::map<std::string, std::uint16_t>& labels)
 {
     std::vector<int> disabled;
     for (Breakpoint& entry : entries) {
         if (entry.label.empty() || entry.kind == Breakpoint::Kind::Register)
             continue;
-        const auto was = before.find(entry.label);
-        const auto now = after.find(entry.label);
-        // The distance from the label: `label+2` stays two bytes past it.
-        const std::int64_t offset = was != before.end() ? std::int64_t{entry.address} - was->second : 0;
-        const std::int64_t moved = now != after.end() ? now->second + offset : -1;
+        const std::int64_t moved = labelAddress(entry.label, labels).value_or(-1);
         const bool range = entry.kind == Breakpoint::Kind::Memory;
         const std::int64_t last = moved + (range ? std::int64_t{entry.last} - entry.address : 0);
         if (moved < 0 || last >= static_cast<std::int64_t>(addressCount)) {

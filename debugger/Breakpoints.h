@@ -39,8 +39,8 @@ struct Breakpoint {
     std::optional<Condition> condition; // Code: stops only while it holds; none stops always
     bool enabled = true;                // a disabled entry never stops the machine
     std::uint64_t hits = 0;             // times it stopped the machine
-    std::string label;                  // Code and Memory: the source's label the address was given by,
-                                        // "" for a number; the entry moves with it (see followLabels)
+    std::string label;                  // Code and Memory: the address as typed when it names a label of the
+                                        // source ("main-loop", "main-loop+2"), else ""; it moves with the label
 
     // What it is, as lists and messages show it: "0x202 if V3 == 5", "write 0x300-0x30F", "V3".
     std::string describe() const;
@@ -86,7 +86,7 @@ public:
     Breakpoints& operator=(std::initializer_list<std::uint32_t> addresses);
 
     // Adds a breakpoint at `address`, stopping only while `condition` holds when one is given;
-    // `label`, when given, is the source's label `address` was given by (label+N included).
+    // `label`, when given, is the address as typed, naming a label (see Breakpoint::label).
     Added addBreakpoint(std::uint32_t address, std::string_view condition = {}, std::string_view label = {});
     // Removes the breakpoints at `address` if there are any (answers 0), else adds one (answers its id).
     int toggleAt(std::uint32_t address);
@@ -104,11 +104,10 @@ public:
     bool remove(int id);
     // Enables or disables the entry; false for an unknown id.
     bool setEnabled(int id, bool enabled);
-    // The program was assembled again: each entry set by a label keeps its distance from it,
-    // from its address in `before` to its address in `after`; one whose label is gone, or that
+    // The program was assembled again with these `labels`: each entry set by a label moves to
+    // where its typed address ("draw", "draw+2") lies now; one whose label is gone, or that
     // would leave memory, stays where it is, disabled. Answers the ids disabled.
-    std::vector<int> followLabels(const std::map<std::string, std::uint16_t>& before,
-                                  const std::map<std::string, std::uint16_t>& after);
+    std::vector<int> followLabels(const std::map<std::string, std::uint16_t>& labels);
     // Every entry, in the order they were added.
     const std::vector<Breakpoint>& list() const { return entries; }
     // The entry with this id, or null.

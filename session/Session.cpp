@@ -96,8 +96,7 @@ bool Session::reload()
         return false;
     }
     static const std::map<std::string, std::uint16_t> noLabels;
-    const std::vector<int> disabled = debugger.breakpoints.followLabels(file.debug ? file.debug->labels : noLabels,
-                                                                        loaded.debug ? loaded.debug->labels : noLabels);
+    const std::vector<int> disabled = debugger.breakpoints.followLabels(loaded.debug ? loaded.debug->labels : noLabels);
     file = std::move(loaded);
     sha1 = sha1Hex(image.data(), image.size());
     applySetup();
@@ -108,10 +107,7 @@ bool Session::reload()
     for (int id : disabled) {
         const Breakpoint& entry = *debugger.breakpoints.find(id);
         said += "; " + std::string(entry.kind == Breakpoint::Kind::Code ? "breakpoint " : "watchpoint ") +
-                std::to_string(id) + " is off: " +
-                (file.debug && file.debug->labels.count(entry.label) ? "it would leave memory at label "
-                                                                     : "the source has no label ") +
-                entry.label;
+                std::to_string(id) + " (" + entry.label + ") is off: no such address in the new program";
     }
     report(MessageKind::Notice, said);
     return true;

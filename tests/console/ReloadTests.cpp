@@ -70,7 +70,7 @@ TEST_F(Reload, RunsTheNewProgramOnTheSameSetupWithBreakpointsFollowingTheirLabel
     // A label gone from the source: its breakpoint stays where it was, off, and the user is told.
     TemporaryFolder::write(path, ": main\n  v0 := 3\n: forever\n  jump forever\n");
     EXPECT_EQ(run("reload").kind, Console::Outcome::Kind::Done);
-    EXPECT_EQ(out.str(), "Reloaded " + path + "; breakpoint 2 is off: the source has no label spin\n");
+    EXPECT_EQ(out.str(), "Reloaded " + path + "; breakpoint 2 (spin) is off: no such address in the new program\n");
     EXPECT_EQ(breakpoints(), (std::vector<std::string>{"0x204 if V1 == 3 off"}));
 }
 
