@@ -13,15 +13,26 @@ TEST_F(RunControl, PauseKeySuspendsTheMachineAndResumesIt)
     start({writeProgram("fill.ch8", slowFill)});
     waitForPicture([](const MachinePicture& shown) { return shown.litCount() >= 3; });
 
-    app->holdKey("Pause");
-    const MachinePicture suspended = waitForPicture([](const MachinePicture&) { return true; });
+    // The key is polled once per pass, and a pass of a loaded machine can outlast a short
+    // press: it is held until the machine shows it was seen.
+    app->keyDown("Pause");
+    MachinePicture suspended = waitForPicture([](const MachinePicture&) { return true; });
+    waitUntil(10, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const MachinePicture now = waitForPicture([](const MachinePicture&) { return true; });
+        const bool steady = now.text() == suspended.text();
+        suspended = now;
+        return steady;
+    });
+    app->keyUp("Pause");
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // about 30 pixels if it still ran
     const MachinePicture later = waitForPicture([](const MachinePicture&) { return true; });
     EXPECT_EQ(later.text(), suspended.text()) << "the picture changed while suspended";
 
-    app->holdKey("Pause");
+    app->keyDown("Pause");
     const MachinePicture resumed = waitForPicture(
-        [&](const MachinePicture& shown) { return shown.litCount() > later.litCount(); });
+        [&](const MachinePicture& shown) { return shown.litCount() > later.litCount(); }, 10);
+    app->keyUp("Pause");
     EXPECT_GT(resumed.litCount(), later.litCount()) << "the machine did not resume";
 }
 

@@ -98,3 +98,25 @@ inline RecordedTone expectOneTone(const std::vector<std::int16_t>& samples, unsi
     EXPECT_NEAR(measuredFrequency(samples.data() + tone.first, samples.data() + tone.end, rate), frequency, 5);
     return tone;
 }
+
+// The stretches of `samples` louder than half the loudest, joined across quiet runs shorter
+// than `margin` (a tone's own zero crossings): where each tone begins and ends.
+struct ToneStretch {
+    std::size_t first = 0; // first loud sample
+    std::size_t end = 0;   // one past the last loud sample
+};
+inline std::vector<ToneStretch> toneStretches(const std::vector<std::int16_t>& samples, std::size_t margin)
+{
+    int peak = 0;
+    for (std::int16_t sample : samples)
+        peak = std::max(peak, std::abs(int(sample)));
+    std::vector<ToneStretch> stretches;
+    for (std::size_t at = 0; at < samples.size(); ++at) {
+        if (peak == 0 || std::abs(int(samples[at])) <= peak / 2)
+            continue;
+        if (stretches.empty() || at - stretches.back().end >= margin)
+            stretches.push_back({at, at + 1});
+        stretches.back().end = at + 1;
+    }
+    return stretches;
+}
