@@ -85,4 +85,28 @@ TEST_F(ReloadOnSave, EachSaveOfTheSourceRunsAndAFaultySaveLeavesTheProgramRunnin
     EXPECT_TRUE(showsBoxAt(20)(picture)) << picture.text();
 }
 
+// The Controls tab's switch turns watching off, and the settings file remembers it.
+TEST_F(ReloadOnSave, TheControlsSwitchTurnsItOffAndIsRemembered)
+{
+    const std::filesystem::path source = folder.path / "game.8o";
+    std::ofstream(source) << boxAt(10);
+    start({source.string()});
+    ASSERT_TRUE(showsBoxAt(10)(waitForPicture(showsBoxAt(10))));
+
+    app->click(reloadOnSaveButton[0], reloadOnSaveButton[1]);
+    const std::filesystem::path settings = folder.path / "config" / "chip8vm" / "settings.json";
+    EXPECT_TRUE(waitUntil(5, [&] { return readFile(settings).find(R"("reloadOnSave": false)") != std::string::npos; }))
+        << readFile(settings);
+    std::ofstream(source) << boxAt(30);
+    // Well past the watcher's quiet time and a few passes: the first program still runs.
+    EXPECT_FALSE(waitUntil(1, [&] { return showsBoxAt(30)(MachinePicture(app->screenshot())); }));
+
+    app->click(reloadOnSaveButton[0], reloadOnSaveButton[1]);
+    EXPECT_TRUE(waitUntil(5, [&] { return readFile(settings).find(R"("reloadOnSave": true)") != std::string::npos; }))
+        << readFile(settings);
+    std::ofstream(source) << boxAt(40);
+    const MachinePicture picture = waitForPicture(showsBoxAt(40));
+    EXPECT_TRUE(showsBoxAt(40)(picture)) << picture.text();
+}
+
 } // namespace
