@@ -2,6 +2,7 @@
 
 #include "debugger/HexText.h"
 #include "vm/InstructionTable.h"
+#include "vm/Interpreter.h"
 #include "vm/Profile.h"
 #include "vm/VirtualMachine.h"
 
@@ -33,16 +34,6 @@ std::optional<std::int64_t> labelAddress(const std::string& typed, const std::ma
 }
 
 std::string hex(std::uint32_t value) { return "0x" + hexText(value); }
-
-// Where the machine puts the byte at `address`: native drops what lies beyond its memory
-// (answers false), the other profiles wrap into theirs.
-bool mapAddress(const Chip8::VirtualMachine& m, std::uint32_t& address)
-{
-    if (Chip8::isNative(*m.profile))
-        return address < m.memorySize();
-    address &= static_cast<std::uint32_t>(m.memorySize() - 1);
-    return true;
-}
 
 } // namespace
 
@@ -282,7 +273,8 @@ void Breakpoints::watchMemory(const Chip8::VirtualMachine& machine, std::uint16_
     const Chip8::MemoryTouch touch = Chip8::memoryTouched(*info, word, machine);
     for (unsigned k = 0; k < touch.count; ++k) {
         std::uint32_t address = touch.start + k;
-        if (!mapAddress(machine, address) || !watchedAt[address])
+        // Native drops what lies beyond its memory, the other profiles wrap into theirs.
+        if (!machine.profile->interpreter->mapAddress(machine, address) || !watchedAt[address])
             continue;
         for (const Breakpoint& entry : entries) {
             if (entry.kind == Breakpoint::Kind::Memory && entry.enabled && address >= entry.address &&

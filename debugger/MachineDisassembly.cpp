@@ -1,19 +1,16 @@
 #include "debugger/MachineDisassembly.h"
 
-#include "vm/MemoryAccess.h"
+#include "vm/Interpreter.h"
 #include "vm/Profile.h"
 #include "vm/VirtualMachine.h"
 
 std::uint16_t memoryWord(const Chip8::VirtualMachine& machine, long long address)
 {
-    if (address < 0)
-        return 0;
     // As the machine fetches: native reads 0 past its last byte; the profiles' memory is a power
     // of two into which every address wraps, so the last byte's word ends with the first byte.
-    if (Chip8::isNative(*machine.profile))
-        return address < Chip8::nativeMemorySize ? Chip8::fetchWord(machine, static_cast<std::uint16_t>(address)) : 0;
-    const auto mask = static_cast<long long>(machine.memorySize() - 1);
-    return static_cast<std::uint16_t>(machine.memory[address & mask] << 8 | machine.memory[(address + 1) & mask]);
+    if (address < 0 || address > 0xFFFFFFFF)
+        return 0;
+    return machine.profile->interpreter->fetchWord(machine, static_cast<std::uint32_t>(address));
 }
 
 ListingDialect listingDialect(const Chip8::VirtualMachine& machine)

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "vm/MemoryAccess.h"
-#include "vm/ProfileInterpreter.h"
+#include "vm/Interpreter.h"
 #include "vm/SharedInstructions.h"
 
 namespace Chip8 {
@@ -192,39 +192,35 @@ void executeMisc(VirtualMachine& m, unsigned x, unsigned nn)
 
 } // namespace
 
-void VirtualMachine::execute(std::uint16_t word)
+void NativeInterpreter::execute(VirtualMachine& m, std::uint16_t word) const
 {
-    if (!isNative(*profile)) {
-        ProfileInterpreter::execute(*this, word);
-        return;
-    }
     const unsigned x = (word >> 8) & 0xF;
     const unsigned y = (word >> 4) & 0xF;
     const unsigned n = word & 0xF;
     const unsigned nn = word & 0xFF;
     const std::uint16_t nnn = word & 0xFFF;
     switch (word >> 12) {
-    case 0x0: executeSystem(*this, nn); return;
-    case 0x1: pc = nnn; return;
+    case 0x0: executeSystem(m, nn); return;
+    case 0x1: m.pc = nnn; return;
     case 0x2:
-        if (sp >= stackEntries)
+        if (m.sp >= stackEntries)
             throw MachineError("stack overflow");
-        stack[sp++] = pc;
-        pc = nnn;
+        m.stack[m.sp++] = m.pc;
+        m.pc = nnn;
         return;
-    case 0x3: skipIf(*this, V[x] == nn); return;
-    case 0x4: skipIf(*this, V[x] != nn); return;
-    case 0x5: skipIf(*this, V[x] == V[y]); return;
-    case 0x6: V[x] = static_cast<std::uint8_t>(nn); next(*this); return;
-    case 0x7: V[x] = static_cast<std::uint8_t>(V[x] + nn); next(*this); return;
-    case 0x8: executeAlu(*this, x, y, n); return;
-    case 0x9: skipIf(*this, V[x] != V[y]); return;
-    case 0xA: I = nnn; next(*this); return;
+    case 0x3: skipIf(m, m.V[x] == nn); return;
+    case 0x4: skipIf(m, m.V[x] != nn); return;
+    case 0x5: skipIf(m, m.V[x] == m.V[y]); return;
+    case 0x6: m.V[x] = static_cast<std::uint8_t>(nn); next(m); return;
+    case 0x7: m.V[x] = static_cast<std::uint8_t>(m.V[x] + nn); next(m); return;
+    case 0x8: executeAlu(m, x, y, n); return;
+    case 0x9: skipIf(m, m.V[x] != m.V[y]); return;
+    case 0xA: m.I = nnn; next(m); return;
     case 0xB: throw MachineError(unsupportedBnnn);
-    case 0xC: V[x] = static_cast<std::uint8_t>((random.next() % 255) & nn); next(*this); return;
-    case 0xD: draw(*this, x, y, n); return;
-    case 0xE: testKey(*this, x, nn); return;
-    default: executeMisc(*this, x, nn); return;
+    case 0xC: m.V[x] = static_cast<std::uint8_t>((m.random.next() % 255) & nn); next(m); return;
+    case 0xD: draw(m, x, y, n); return;
+    case 0xE: testKey(m, x, nn); return;
+    default: executeMisc(m, x, nn); return;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "vm/Interpreter.h"
+
 namespace Chip8 {
 
 constexpr QuirkInfo quirkTable[quirkCount] = {
@@ -28,26 +30,35 @@ constexpr std::uint32_t chip8Memory = 4096;
 } // namespace
 
 constexpr Profile profileTable[profileCount] = {
-    {"native", "chip8vm native", {}, 0, InstructionSet::superChip11, nativeMemorySize},
+    {"native", "chip8vm native", {}, 0, InstructionSet::superChip11, nativeMemorySize, &nativeInterpreter},
     {"originalChip8", "COSMAC VIP CHIP-8", {Q::vblank, Q::logic, Q::keyRelease}, 15, InstructionSet::chip8,
-     chip8Memory},
-    {"modernChip8", "Modern CHIP-8", {Q::keyRelease}, 12, InstructionSet::chip8, chip8Memory},
+     chip8Memory, &platformInterpreter},
+    {"modernChip8", "Modern CHIP-8", {Q::keyRelease}, 12, InstructionSet::chip8, chip8Memory, &platformInterpreter},
     {"chip48", "CHIP-48 for the HP48", {Q::shift, Q::memoryIncrementByX, Q::jump}, 30, InstructionSet::chip8,
-     chip8Memory},
+     chip8Memory, &platformInterpreter},
     {"superchip1", "SUPER-CHIP 1.0", {Q::shift, Q::memoryIncrementByX, Q::jump}, 30, InstructionSet::superChip10,
-     chip8Memory},
+     chip8Memory, &platformInterpreter},
     {"superchip", "SUPER-CHIP 1.1",
      {Q::shift, Q::memoryLeaveIUnchanged, Q::jump, Q::halfPixelScroll, Q::rowCollisions, Q::vblankLowRes}, 30,
-     InstructionSet::superChip11, chip8Memory},
+     InstructionSet::superChip11, chip8Memory, &platformInterpreter},
     {"modernSuperchip", "Modern SUPER-CHIP",
      {Q::shift, Q::memoryLeaveIUnchanged, Q::jump, Q::keyRelease, Q::modeClears, Q::wideLowResSprite}, 30,
-     InstructionSet::superChip11, chip8Memory},
+     InstructionSet::superChip11, chip8Memory, &platformInterpreter},
     // The database lists only wrap; the rest are this machine's own switches, set as the
     // public test suite expects of XO-CHIP (16 x 16 sprites in low resolution, a mode change
     // clears the planes, FX0A waits for the release).
     {"xochip", "XO-CHIP", {Q::wrap, Q::keyRelease, Q::modeClears, Q::wideLowResSprite}, 100, InstructionSet::xoChip,
-     xoChipMemorySize},
+     xoChipMemorySize, &platformInterpreter},
 };
+
+constexpr bool everyProfileHasAnInterpreter()
+{
+    for (const Profile& profile : profileTable)
+        if (!profile.interpreter)
+            return false;
+    return true;
+}
+static_assert(everyProfileHasAnInterpreter(), "a profile without an interpreter could not run");
 
 const Profile& nativeProfile = profileTable[0];
 

@@ -7,6 +7,8 @@
 
 namespace Chip8 {
 
+class Interpreter;
+
 // One behaviour that differs between the platforms a program may have been written for.
 // The first seven carry the community program database's ids; the values are stored in
 // state files as bit numbers, so new switches are only ever added at the end.
@@ -96,6 +98,7 @@ struct Profile {
     std::uint32_t instructionsPerFrame;  // default speed; 0 for native, which runs 1000 a second
     InstructionSet instructionSet;       // instructions beyond CHIP-8 it runs
     std::uint32_t memorySize;            // bytes of memory; addresses wrap at this power of two
+    const Interpreter* interpreter;      // how its machine runs programs
 };
 
 // Number of profiles.

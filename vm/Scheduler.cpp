@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vm/Interpreter.h"
 #include "vm/MemoryAccess.h"
 #include "vm/ProfileInterpreter.h"
 
@@ -96,29 +97,11 @@ std::uint32_t VirtualMachine::runFrameStart(std::uint32_t limit)
 {
     if (status == Stopped)
         return 0;
-    if (!isNative(*profile)) {
-        if (frontend) {
-            frontend->clearLog();
-            logModeAndStatus();
-        }
-        return runProfileFrame(*this, limit);
-    }
-    const float perFrame = static_cast<float>(std::min(instructionsPerSecond, maxInstructionsPerSecond)) * frameSeconds;
-    // At a rate of 0 leftover instructions still run, but take no machine time.
-    const float perInstruction = perFrame > 0.0f ? frameSeconds / perFrame : 0.0f;
     if (frontend) {
         frontend->clearLog();
         logModeAndStatus();
     }
-    instructionAccumulator = boundedInstructionBacklog(instructionAccumulator) + perFrame;
-    std::uint32_t done = 0;
-    while (instructionAccumulator > 0.0f && done < limit) {
-        updateTimers(perInstruction);
-        stepInstruction();
-        instructionAccumulator -= 1.0f;
-        ++done;
-    }
-    return done;
+    return profile->interpreter->runFrame(*this, limit);
 }
 
 void VirtualMachine::singleStep(std::uint64_t elapsedMicroseconds)
@@ -127,38 +110,95 @@ void VirtualMachine::singleStep(std::uint64_t elapsedMicroseconds)
         frontend->clearLog();
         logModeAndStatus();
     }
-    if (!isNative(*profile)) {
-        if (frameProgress == 0 || frameProgress >= instructionsPerFrame) {
-            frameProgress = 0;
-            tickTimers(*this);
-        }
-        ++frameProgress;
-        if (profileStep(*this))
-            frameProgress = 0;
-        return;
-    }
-    updateTimers(static_cast<float>(elapsedMicroseconds) / 1000000.0f);
-    stepInstruction();
-    instructionAccumulator -= 1.0f;
+    profile->interpreter->singleStep(*this, elapsedMicroseconds);
 }
 
-void VirtualMachine::stepInstruction()
+void VirtualMachine::stepInstruction() { profile->interpreter->step(*this); }
+
+void VirtualMachine::execute(std::uint16_t word) { profile->interpreter->execute(*this, word); }
+
+std::uint32_t NativeInterpreter::runFrame(VirtualMachine& m, std::uint32_t limit) const
 {
-    if (!isNative(*profile)) {
-        profileStep(*this);
-        return;
+    const float perFrame =
+        static_cast<float>(std::min(m.instructionsPerSecond, maxInstructionsPerSecond)) * frameSeconds;
+    // At a rate of 0 leftover instructions still run, but take no machine time.
+    const float perInstruction = perFrame > 0.0f ? frameSeconds / perFrame : 0.0f;
+    m.instructionAccumulator = boundedInstructionBacklog(m.instructionAccumulator) + perFrame;
+    std::uint32_t done = 0;
+    while (m.instructionAccumulator > 0.0f && done < limit) {
+        m.updateTimers(perInstruction);
+        step(m);
+        m.instructionAccumulator -= 1.0f;
+        ++done;
     }
-    const std::uint16_t address = pc;
-    const std::uint16_t word = fetchWord(*this, address);
-    if (debugger && !debugger->onInstruction(word)) {
-        status = Stopped;
-        return;
-    }
-    execute(word);
-    // An instruction that leaves pc alone has not completed (00FD, FX0A waiting, a jump to itself).
-    if (pc != address && status != Stopped && status != Running)
-        status = Running;
+    return done;
 }
+
+void NativeInterpreter::singleStep(VirtualMachine& m, std::uint64_t elapsedMicroseconds) const
+{
+    m.updateTimers(static_cast<float>(elapsedMicroseconds) / 1000000.0f);
+    step(m);
+    m.instructionAccumulator -= 1.0f;
+}
+
+void NativeInterpreter::step(VirtualMachine& m) const
+{
+    const std::uint16_t address = m.pc;
+    const std::uint16_t word = Chip8::fetchWord(m, address);
+    if (m.debugger && !m.debugger->onInstruction(word)) {
+        m.status = Stopped;
+        return;
+    }
+    execute(m, word);
+    // An instruction that leaves pc alone has not completed (00FD, FX0A waiting, a jump to itself).
+    if (m.pc != address && movesOn(m.status))
+        m.status = Running;
+}
+
+bool NativeInterpreter::mapAddress(const VirtualMachine&, std::uint32_t& address) const
+{
+    return address < nativeMemorySize;
+}
+
+std::uint32_t PlatformInterpreter::runFrame(VirtualMachine& m, std::uint32_t limit) const
+{
+    return runProfileFrame(m, limit);
+}
+
+void PlatformInterpreter::singleStep(VirtualMachine& m, std::uint64_t) const
+{
+    if (m.frameProgress == 0 || m.frameProgress >= m.instructionsPerFrame) {
+        m.frameProgress = 0;
+        tickTimers(m);
+    }
+    ++m.frameProgress;
+    if (profileStep(m))
+        m.frameProgress = 0;
+}
+
+void PlatformInterpreter::step(VirtualMachine& m) const { profileStep(m); }
+
+void PlatformInterpreter::execute(VirtualMachine& m, std::uint16_t word) const
+{
+    ProfileInterpreter::execute(m, word);
+}
+
+bool PlatformInterpreter::mapAddress(const VirtualMachine& m, std::uint32_t& address) const
+{
+    address &= m.profile->memorySize - 1;
+    return true;
+}
+
+std::uint16_t Interpreter::fetchWord(const VirtualMachine& m, std::uint32_t address) const
+{
+    std::uint32_t high = address;
+    std::uint32_t low = address + 1;
+    return static_cast<std::uint16_t>((mapAddress(m, high) ? m.memory[high] << 8 : 0) |
+                                      (mapAddress(m, low) ? m.memory[low] : 0));
+}
+
+const NativeInterpreter nativeInterpreter;
+const PlatformInterpreter platformInterpreter;
 
 void VirtualMachine::updateTimers(float seconds)
 {

@@ -120,19 +120,22 @@ TEST_F(FakeDialogs, UnavailableWithoutEitherProgram)
 
 TEST_F(FakeDialogs, DialogInheritsNoOpenFiles)
 {
-    // Stands for the window system connection, which has no close-on-exec flag.
-    const int inheritable = open("/dev/null", O_RDONLY);
+    // Stands for the window system connection, which has no close-on-exec flag. The dialog
+    // looks for it by the file it names: its descriptor's number may be taken again by the
+    // shell's own pipe while the listing runs.
+    const std::string marker = folder.path + "/inherited-marker";
+    TemporaryFolder::write(marker, "");
+    const int inheritable = open(marker.c_str(), O_RDONLY);
     ASSERT_GE(inheritable, 0);
     const std::string script = folder.path + "/zenity";
-    TemporaryFolder::write(script, "#!/bin/sh\nls /proc/$$/fd | tr '\\n' ' '\n");
+    TemporaryFolder::write(script, "#!/bin/sh\nls -l /proc/$$/fd | tr '\\n' ' '\n");
     chmod(script.c_str(), 0755);
     std::string descriptors;
 
     EXPECT_EQ(choose(descriptors), DialogResult::Chosen);
     close(inheritable);
-    std::istringstream stream(descriptors);
-    for (int descriptor; stream >> descriptor;)
-        EXPECT_NE(descriptor, inheritable) << "dialog sees descriptors: " << descriptors;
+    EXPECT_NE(descriptors.find("pipe:"), std::string::npos) << "no listing of the dialog's descriptors: " << descriptors;
+    EXPECT_EQ(descriptors.find("inherited-marker"), std::string::npos) << "dialog sees descriptors: " << descriptors;
 }
 
 TEST(RealDialog, ZenityReturnsTheTypedFile)
