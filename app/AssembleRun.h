@@ -10,3 +10,9 @@ struct CommandLine;
 // "FILE:LINE:COLUMN: message"), a source that cannot be read or an output that cannot be
 // written, with no output file written or replaced; 2 when the output is the source itself.
 int runAssemble(const CommandLine& commandLine, std::ostream& err);
+
+// Runs `--disassemble PROGRAM [--output FILE] [--profile ID]`: writes the program as Octo
+// source that assembles back to the same bytes (see Assembler::disassemble), read as the
+// machine of --profile reads it; `auto` takes the program database's profile, else the one
+// guessed from the program. Written and reported as runAssemble does, with the same statuses.
+int runDisassemble(const CommandLine& commandLine, std::ostream& err);

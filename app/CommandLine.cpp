@@ -15,6 +15,7 @@ const char* const usageText =
     "       chip8vm --check DIR [MACHINE OPTIONS]\n"
     "       chip8vm --console [MACHINE OPTIONS] [PROGRAM]\n"
     "       chip8vm --assemble SOURCE.8o [--output OUT.ch8]\n"
+    "       chip8vm --disassemble PROGRAM [--output OUT.8o] [--profile ID]\n"
     "       chip8vm --list-profiles | --help | --version\n"
     "\n"
     "Runs a CHIP-8, SUPER-CHIP or XO-CHIP program file (at most 3583 bytes, 65,024 on\n"
@@ -35,11 +36,17 @@ const char* const usageText =
     "  --assemble SOURCE  assemble the Octo source (or cartridge) into a program file, then\n"
     "                     exit: 0 done, 1 a fault in the source (FILE:LINE:COLUMN: message)\n"
     "                     and nothing written\n"
-    "  --output FILE      where --assemble writes; default SOURCE with .ch8 for its ending\n"
+    "  --disassemble PROGRAM  write the program as Octo source that assembles back to the\n"
+    "                     same bytes (code where control flow from 0x200 goes, data\n"
+    "                     elsewhere), read as --profile's machine reads it, then exit:\n"
+    "                     0 done, 1 nothing written\n"
+    "  --output FILE      where --assemble or --disassemble writes; default SOURCE or\n"
+    "                     PROGRAM with .ch8 or .8o for its ending\n"
     "\n"
     "Machine options:\n"
     "  --profile ID       the machine to run on (see --list-profiles); default auto: the\n"
-    "                     program database's choice for a known program, else native\n"
+    "                     program database's choice for a known program, else guessed\n"
+    "                     from its code (native when it needs nothing more)\n"
     "  --quirks LIST      turn single switches on or off, e.g. shift=on,wrap=off\n"
     "  --ipf N            speed in instructions a frame (60 frames a second), 1 to 166666;\n"
     "                     in native, 60 N instructions a second\n"
@@ -193,6 +200,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     bool optionsEnded = false;
     std::string headlessOnly; // the first option that needs --headless
     std::string machineOnly;  // the first option that is about running a program
+    std::string runOnly;      // the same, but for --profile, which also says how to read a program
+    bool disassemble = false;
 
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
@@ -237,7 +246,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
                                    name == "--seed";
         if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state" &&
             name != "--script" && name != "--check" && name != "--trace" && name != "--assemble" &&
-            name != "--output")
+            name != "--disassemble" && name != "--output")
             return invalid("unknown option \"" + argument + "\"");
         std::string value;
         if (equals != std::string::npos)
@@ -246,14 +255,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             value = arguments[++index];
         else
             return invalid(name + " needs a value");
-        if (name == "--assemble" || name == "--output") {
+        if (name == "--assemble" || name == "--disassemble" || name == "--output") {
             if (value.empty())
                 return invalid(name + " needs a file name");
-            (name == "--assemble" ? result.sourcePath : result.outputPath) = value;
+            if (name != "--output" && !result.sourcePath.empty())
+                return invalid("--assemble and --disassemble take one file, and cannot be combined");
+            (name == "--output" ? result.outputPath : result.sourcePath) = value;
+            disassemble = disassemble || name == "--disassemble";
             continue;
         }
         if (machineOnly.empty() && name != "--script" && name != "--check")
             machineOnly = name;
+        if (runOnly.empty() && name != "--script" && name != "--check" && name != "--profile")
+            runOnly = name;
         if (machineOption) {
             const std::string problem = parseMachineOption(name, value, result);
             if (!problem.empty())
@@ -281,20 +295,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     }
 
     const bool assemble = !result.sourcePath.empty();
+    const std::string translation = disassemble ? "--disassemble" : "--assemble";
     const int modes = int(headless) + int(!result.scriptPath.empty()) + int(!result.checkFolder.empty()) +
                       int(result.console) + int(assemble);
     if (modes > 1)
-        return invalid("--headless, --script, --check, --console and --assemble cannot be combined");
+        return invalid("--headless, --script, --check, --console, --assemble and --disassemble cannot be combined");
     if (!assemble && !result.outputPath.empty())
-        return invalid("--output works only with --assemble");
+        return invalid("--output works only with --assemble or --disassemble");
     if (assemble) {
         if (programGiven)
-            return invalid("--assemble takes one source, not also \"" + result.program + "\"");
-        if (!machineOnly.empty())
-            return invalid(machineOnly + " does not go with --assemble: it runs no program");
+            return invalid(translation + " takes one file, not also \"" + result.program + "\"");
+        // A disassembly reads the program as a machine does: --profile names that machine.
+        const std::string& unwanted = disassemble ? runOnly : machineOnly;
+        if (!unwanted.empty())
+            return invalid(unwanted + " does not go with " + translation + ": it runs no program");
         if (result.outputPath.empty())
-            result.outputPath = std::filesystem::path(result.sourcePath).replace_extension(".ch8").string();
-        result.action = CommandLine::Action::Assemble;
+            result.outputPath =
+                std::filesystem::path(result.sourcePath).replace_extension(disassemble ? ".8o" : ".ch8").string();
+        result.action = disassemble ? CommandLine::Action::Disassemble : CommandLine::Action::Assemble;
         return result;
     }
     if (!result.checkFolder.empty() && (programGiven || !result.tracePath.empty()))

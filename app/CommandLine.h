@@ -15,6 +15,7 @@ struct CommandLine {
         Script,   // run the console commands of `scriptPath` without any window
         Check,    // run every *.c8script of `checkFolder`, each as Script would
         Assemble, // assemble `sourcePath` into `outputPath`, then exit
+        Disassemble, // write `sourcePath`'s program as Octo source into `outputPath`, then exit
         Help,         // print usageText, exit 0
         Version,      // print versionText, exit 0
         ListProfiles, // print each profile and its switches, exit 0
@@ -41,8 +42,8 @@ struct CommandLine {
     std::string scriptPath;     // Script: the script file, "-" for standard input
     std::string checkFolder;    // Check: the folder of scripts
     std::string tracePath;      // --trace: where to write every instruction run; "" for none
-    std::string sourcePath;     // Assemble: the source file
-    std::string outputPath;     // Assemble: the program file to write (--output, else the source's name with .ch8)
+    std::string sourcePath;     // Assemble: the source file; Disassemble: the program file
+    std::string outputPath;     // Assemble, Disassemble: the file to write (--output, else sourcePath with .ch8 or .8o)
     bool console = false;       // Window: also read console commands from standard input
     std::string error;          // Invalid: what is wrong, for the user
 };

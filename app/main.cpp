@@ -38,6 +38,8 @@ int main(int argc, char* argv[])
         return runCheck(commandLine, std::cout, std::cerr);
     case CommandLine::Action::Assemble:
         return runAssemble(commandLine, std::cerr);
+    case CommandLine::Action::Disassemble:
+        return runDisassemble(commandLine, std::cerr);
     case CommandLine::Action::Window:
         break;
     }

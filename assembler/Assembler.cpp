@@ -376,6 +376,7 @@ private:
     std::vector<int> lineOf; // the line that wrote each byte, 0 for none
     std::uint32_t here = programStart + 2; // 0x200 keeps room for the jump to main
     std::uint32_t highest = 0;             // one past the highest byte written from 0x200
+    std::uint32_t keptEnd = 0;             // one past the last byte a `:byte` wrote
     bool emittedAny = false;
     bool mainAtStart = false;
     int statementLine = 0;
@@ -962,11 +963,15 @@ void Assembly::keyword(Keyword which, const Token& first)
     }
     case Keyword::Byte: {
         const Token token = next();
-        if (!token.is("{"))
-            return dataByte(value(token, false));
-        haveLookahead = true;
-        lookahead = token;
-        return dataByte(Operand{true, calc(), token});
+        if (token.is("{")) {
+            haveLookahead = true;
+            lookahead = token;
+            dataByte(Operand{true, calc(), token});
+        } else {
+            dataByte(value(token, false));
+        }
+        keptEnd = std::max(keptEnd, here);
+        return;
     }
     case Keyword::Org: {
         const Operand address = braced(next(), 0xFFFF);
@@ -1392,7 +1397,9 @@ Program Assembly::result()
 {
     Program program;
     std::uint32_t last = std::max(highest, programStart);
-    while (last > programStart && memory[last - 1] == 0)
+    // Trailing zero bytes are left off, as Octo does, but for those a `:byte` wrote: with them
+    // a program that ends in zero bytes can be written as source.
+    while (last > std::max(programStart, keptEnd) && memory[last - 1] == 0)
         --last;
     program.bytes.assign(memory.begin() + programStart, memory.begin() + last);
     debug.lines.assign(lineOf.begin() + programStart, lineOf.begin() + last);

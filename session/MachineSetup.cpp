@@ -1,5 +1,6 @@
 #include "session/MachineSetup.h"
 
+#include "vm/CodeWalk.h"
 #include "vm/Profile.h"
 #include "files/ProgramDatabase.h"
 #include "files/ProgramFile.h"
@@ -40,7 +41,7 @@ void applyDatabase(MachineSetup& setup, const ProgramFacts& facts)
 } // namespace
 
 MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
-                                 const SetupOverrides& overrides)
+                                 const SetupOverrides& overrides, const std::vector<std::uint8_t>* program)
 {
     MachineSetup setup;
     if (facts) {
@@ -51,6 +52,11 @@ MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices
                 selectProfile(setup, *profile, facts->fromCartridge ? SetupOrigin::Cartridge : SetupOrigin::Database);
                 break;
             }
+    }
+    if (setup.origin == SetupOrigin::Default && program) {
+        const Chip8::Profile& guessed = Chip8::guessProfile(*program);
+        if (!Chip8::isNative(guessed))
+            selectProfile(setup, guessed, SetupOrigin::Guessed);
     }
     if (choices && choices->profile)
         if (const Chip8::Profile* profile = Chip8::findProfile(*choices->profile))
@@ -80,6 +86,7 @@ std::string describeSetup(const MachineSetup& setup)
     std::string text(setup.profile->id);
     switch (setup.origin) {
     case SetupOrigin::Default: text += " (not in the program database)"; break;
+    case SetupOrigin::Guessed: text += " (guessed from the program)"; break;
     case SetupOrigin::Database: text += " (program database: \"" + setup.title + "\")"; break;
     case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
     case SetupOrigin::ThisRun: text += " (chosen for this run)"; break;

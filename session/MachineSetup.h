@@ -14,6 +14,7 @@ struct ProgramChoices;
 // Where a program's profile came from, for the user.
 enum class SetupOrigin {
     Default,      // not in the program database: native
+    Guessed,      // not in the program database: the profile its code asks for (see Chip8::guessProfile)
     Database,     // the program database's preferred platform
     UserChoice,   // chosen by the user in the window, remembered for this program
     ThisRun,      // chosen in the console or a script, for as long as the program stays loaded
@@ -46,11 +47,13 @@ struct SetupOverrides {
 };
 
 // Decides how a program runs, each layer over the one before: the database's platform,
-// switches and speed (a miss gives native at its own rate), then the user's remembered
-// choices for this program, then the command line. Ids the machine does not know
-// (from a newer settings file or database) are passed over.
+// switches and speed (a miss gives the profile guessed from `program`, the bytes from 0x200,
+// or native at its own rate without them), then the user's remembered choices for this
+// program, then the command line. Ids the machine does not know (from a newer settings file
+// or database) are passed over.
 MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
-                                 const SetupOverrides& overrides);
+                                 const SetupOverrides& overrides,
+                                 const std::vector<std::uint8_t>* program = nullptr);
 
 // Largest program file `profile` runs: 65,024 bytes on XO-CHIP (0x200 to 0xFFFF),
 // 3583 on every other profile, as always.

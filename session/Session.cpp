@@ -57,7 +57,7 @@ bool Session::openProgramFile(const std::string& path)
             const ProgramFacts* known = program.cartridge ? &*program.cartridge
                                         : database        ? database->find(bytesSha1)
                                                           : nullptr;
-            return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides).profile);
+            return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides, &program.bytes).profile);
         },
         &file);
     if (!problem.empty()) {
@@ -317,7 +317,7 @@ void Session::pokeMemory()
 
 void Session::resolveSetup()
 {
-    current = resolveMachineSetup(facts(), &choices, overrides);
+    current = resolveMachineSetup(facts(), &choices, overrides, builtIn ? nullptr : &image);
     if (current.origin == SetupOrigin::UserChoice && choices.profile != kept.profile)
         current.origin = SetupOrigin::ThisRun;
     const bool again = machine.profile != current.profile;

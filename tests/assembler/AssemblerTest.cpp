@@ -88,6 +88,7 @@ const BytesCase bytesCases[] = {
      {0x61, 0x65, 0x62}},
     {"scratch memory below 0x200 is not written out", ": main :calc back { HERE } :org 0 1 2 :org back :byte { @ 1 }", {0x02}},
     {"trailing zero bytes left off", ": main 1 0 0 :org 0x210 0", {0x01}},
+    {"but for those a :byte wrote", ": main 1 :byte 0 :byte { 0 } 0", {0x01, 0x00, 0x00}},
     {"XO-CHIP forms", ": main save v1 - v3 load v2 - v0 plane 3 audio pitch := v4 scroll-up 2 saveflags vF",
      {0x51, 0x32, 0x52, 0x03, 0xF3, 0x01, 0xF0, 0x02, 0xF4, 0x3A, 0x00, 0xD2, 0xFF, 0x75}},
     {"SUPER-CHIP forms", ": main hires lores scroll-down 3 scroll-left scroll-right i := bighex v2 exit loadflags v7",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -22,6 +23,8 @@ protected:
     {
         err.str("");
         const CommandLine commandLine = parseCommandLine(arguments);
+        if (commandLine.action == CommandLine::Action::Disassemble)
+            return runDisassemble(commandLine, err);
         EXPECT_EQ(commandLine.action, CommandLine::Action::Assemble) << commandLine.error;
         return runAssemble(commandLine, err);
     }
@@ -50,7 +53,8 @@ TEST_F(AssembleRun, WritesTheProgramBesideTheSourceOrWhereOutputSays)
     EXPECT_EQ(folder.entries(), (std::set<std::string>{"my game.8o", "my game.ch8", "old.xo8"}));
 }
 
-// Whatever goes wrong, no output file is written and an old one stays as it was.
+// Whatever goes wrong, no output file is written and an old one stays as it was, for
+// --assemble and --disassemble alike.
 TEST_F(AssembleRun, AFaultWritesNothingAndKeepsTheOldOutput)
 {
     const std::string faulty = file("faulty.8o", faultySource);
@@ -69,6 +73,13 @@ TEST_F(AssembleRun, AFaultWritesNothingAndKeepsTheOldOutput)
          "Cannot write", "no/such.ch8"},
         {"output is the source", {"--assemble", good, "--output", folder.path + "/./good.8o"}, 2, "chip8vm: ",
          "is the source itself"},
+        {"missing program", {"--disassemble", folder.path + "/gone.ch8", "--output", old}, 1, "Cannot load",
+         "gone.ch8"},
+        {"fault in the disassembled source", {"--disassemble", faulty, "--output", old}, 1, faulty + ":2:",
+         "nowhere"},
+        {"disassembly in a missing folder", {"--disassemble", good, "--output", folder.path + "/no/such.8o"}, 1,
+         "Cannot write", "no/such.8o"},
+        {"disassembly is the program", {"--disassemble", good}, 2, "chip8vm: ", "is the program itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,6 +90,44 @@ TEST_F(AssembleRun, AFaultWritesNothingAndKeepsTheOldOutput)
         EXPECT_EQ(TemporaryFolder::read(good), goodSource);
         EXPECT_EQ(folder.entries(), (std::set<std::string>{"faulty.8o", "faulty.ch8", "good.8o"}));
     }
+}
+
+// --disassemble then --assemble gives back each program of the shared folders byte for byte.
+TEST_F(AssembleRun, DisassemblyAssemblesBackToEveryProgramOfTheSharedFolders)
+{
+    namespace fs = std::filesystem;
+    int programs = 0;
+    for (const fs::path& shared : {fs::path(CHIP8VM_ROMS_DIR), fs::path(CHIP8VM_OCTO_DIR) / "examples"}) {
+        if (!fs::is_directory(shared))
+            continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+            if (entry.path().extension() != ".ch8")
+                continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            const std::string source = folder.path + "/out.8o", again = folder.path + "/again.ch8";
+            ASSERT_EQ(run({"--disassemble", entry.path().string(), "--output", source}), 0) << err.str();
+            ASSERT_EQ(run({"--assemble", source, "--output", again}), 0) << err.str();
+            EXPECT_EQ(TemporaryFolder::read(again), TemporaryFolder::read(entry.path().string()));
+            ++programs;
+        }
+    }
+    if (programs == 0)
+        GTEST_SKIP() << "no programs in " << CHIP8VM_ROMS_DIR << " or " << CHIP8VM_OCTO_DIR;
+}
+
+// The program is read as the machine of --profile reads it; auto guesses it for an unknown program.
+TEST_F(AssembleRun, DisassemblyReadsTheProgramAsTheProfilesMachineDoes)
+{
+    const std::string program = file("hires.ch8", std::string("\x00\xFF\x12\x02", 4));
+    EXPECT_EQ(run({"--disassemble", program}), 0) << err.str();
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/hires.8o"),
+              "# Octo source written by chip8vm --disassemble for the profile modernSuperchip\n"
+              ": main\n\thires\n: label-202\n\tjump label-202\n");
+    EXPECT_EQ(run({"--disassemble", program, "--profile", "modernChip8"}), 0) << err.str();
+    EXPECT_EQ(TemporaryFolder::read(folder.path + "/hires.8o"),
+              "# Octo source written by chip8vm --disassemble for the profile modernChip8\n"
+              ": main\n\t0x00 0xFF 0x12 0x02\n");
+    EXPECT_EQ(err.str(), "");
 }
 
 } // namespace

@@ -173,14 +173,16 @@ TEST(CommandLine, ReadsTheSeed)
     }
 }
 
-// --assemble takes its source as its value and writes beside it unless --output says where;
-// anything about running a program is refused with it.
-TEST(CommandLine, ReadsAssembleAndItsOutput)
+// --assemble and --disassemble take their file as their value and write beside it unless
+// --output says where; anything about running a program is refused with them, but for the
+// --profile a disassembly reads the program with.
+TEST(CommandLine, ReadsAssembleDisassembleAndTheirOutput)
 {
     const struct {
         std::vector<std::string> arguments;
         std::string output;    // the program file it writes
         std::string errorPart; // "" when the line is valid
+        Action action = Action::Assemble;
     } cases[] = {
         {{"--assemble", "games/pong.8o"}, "games/pong.ch8", ""},
         {{"--assemble=my.games/Pong.8O"}, "my.games/Pong.ch8", ""},
@@ -195,6 +197,13 @@ TEST(CommandLine, ReadsAssembleAndItsOutput)
         {{"--assemble", "pong.8o", "--script", "s.c8script"}, "", "cannot be combined"},
         {{"--assemble", "pong.8o", "--profile", "xochip"}, "", "--profile does not go with --assemble"},
         {{"--assemble", "pong.8o", "--trace", "t.txt"}, "", "--trace does not go with --assemble"},
+        {{"--disassemble", "games/pong.ch8"}, "games/pong.8o", "", Action::Disassemble},
+        {{"--disassemble=pong", "--output", "p.txt", "--profile", "xochip"}, "p.txt", "", Action::Disassemble},
+        {{"--disassemble", "pong.ch8", "--ipf", "7"}, "", "--ipf does not go with --disassemble"},
+        {{"--disassemble", "pong.ch8", "--assemble", "pong.8o"}, "", "cannot be combined"},
+        {{"--disassemble", "pong.ch8", "--console"}, "", "cannot be combined"},
+        {{"--disassemble", "pong.ch8", "other.ch8"}, "", "--disassemble takes one file, not also \"other.ch8\""},
+        {{"--disassemble="}, "", "--disassemble needs a file name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -204,7 +213,7 @@ TEST(CommandLine, ReadsAssembleAndItsOutput)
             EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
             continue;
         }
-        ASSERT_EQ(parsed.action, Action::Assemble) << parsed.error;
+        ASSERT_EQ(parsed.action, c.action) << parsed.error;
         EXPECT_EQ(parsed.outputPath, c.output);
     }
 }

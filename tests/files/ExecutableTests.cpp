@@ -67,7 +67,7 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
     const std::string bad = spaced + "/bad.ch8";
     TemporaryFolder::write(bad, std::string("\xFF\xFF", 2));
     const std::string large = spaced + "/large.ch8";
-    TemporaryFolder::write(large, std::string(3584, '\x12'));
+    TemporaryFolder::write(large, std::string(65025, '\x12'));
     const std::string picture = spaced + "/shot 1.png";
     const std::string source = spaced + "/two pixels.8o";
     TemporaryFolder::write(source, ": main clear i := row v0 := 5 v1 := 3 sprite v0 v1 1 loop again : row 0xC0\n");
@@ -88,7 +88,7 @@ TEST(Executable, ExitStatusAndOutputFollowTheCommandLine)
         {{"--headless", "--frames", "many", good}, 2, "", "Usage: chip8vm"},
         {{"--headless", "--frames", "3", "--screenshot", picture, good}, 0, "Status: Running", ""},
         {{"--headless", "--frames", "3", bad}, 1, "Status: Stopped", "Instruction FFFF at 200: "},
-        {{"--headless", "--frames", "3", large}, 1, "", "3584 bytes"},
+        {{"--headless", "--frames", "3", large}, 1, "", "65025 bytes"},
         {{""}, 2, "", "the program file name is empty"},
         {{"--headless", "--frames", "3", source}, 0, "Status: Running", ""},
         {{"--headless", "--frames", "3", faulty}, 1, "", faulty + ":2:"},

@@ -94,9 +94,9 @@ TEST_F(HeadlessRun, MachineErrorStopsTheRunAndStillWritesTheResults)
 
 TEST_F(HeadlessRun, RefusedProgramOrUnwritableResultExitsWithOne)
 {
-    const std::string large = file("large.ch8", std::string(maxProgramSize + 1, '\x12'));
+    const std::string large = file("large.ch8", std::string(largestProgramSize + 1, '\x12'));
     EXPECT_EQ(run({"--headless", "--frames", "1", "--state", folder.path + "/s", large}), 1);
-    EXPECT_NE(err.str().find("3584 bytes"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("65025 bytes"), std::string::npos) << err.str();
     EXPECT_EQ(folder.entries(), std::set<std::string>{"large.ch8"});
 
     err.str("");

@@ -19,7 +19,9 @@ void fuzzAssembler(const std::uint8_t* data, std::size_t size)
     }
     const Assembler::Program& program = result.program();
     expect(program.bytes.size() <= 0x10000 - 0x200, "the program is larger than memory");
-    expect(program.bytes.empty() || program.bytes.back() != 0, "a trailing zero byte was kept");
+    // Only `:byte` keeps a trailing zero byte.
+    expect(program.bytes.empty() || program.bytes.back() != 0 || source.find(":byte") != std::string_view::npos,
+           "a trailing zero byte was kept");
     expect(program.debug.lines.size() == program.bytes.size(), "the lines do not match the bytes");
     for (const auto& [name, address] : program.debug.labels)
         expect(!name.empty(), "a label without a name");

@@ -66,6 +66,21 @@ TEST_F(MachineControls, ProfileAndSwitchButtonsChangeTheRunningMachine)
     EXPECT_FALSE(machine->quirks.has(Chip8::Quirk::wrap));
 }
 
+TEST_F(MachineControls, MachineTabSaysWhenTheProfileIsGuessedFromTheProgram)
+{
+    session->loadProgram({0xF0, 0x00, 0x03, 0x00, 0x12, 0x04}); // unknown, with XO-CHIP's F000 NNNN
+    showTab(3);
+    window->update();
+    EXPECT_EQ(window->profilePanel->origin->text, "xochip (guessed from the program), 100 instructions a frame");
+    // A choice of the user's wins over the guess, and forgetting it brings the guess back.
+    const std::size_t superchip = static_cast<std::size_t>(Chip8::findProfile("superchip") - Chip8::profileTable);
+    clickOn(*window->profilePanel->profileButtons[superchip]);
+    session->restoreDefaults();
+    window->update();
+    EXPECT_EQ(machine->profile->id, "xochip");
+    EXPECT_EQ(window->profilePanel->origin->text, "xochip (guessed from the program), 100 instructions a frame");
+}
+
 TEST_F(MachineControls, HiddenPagesIgnoreClicksAtTheirOldPlaces)
 {
     session->loadProgram(known);

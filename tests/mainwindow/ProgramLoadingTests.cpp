@@ -88,13 +88,13 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
         std::string path;
         std::vector<std::string> messageParts; // none: no message at all
     };
-    const std::string large = file("large.ch8", std::string(maxProgramSize + 1, '\xAA'));
+    const std::string large = file("large.ch8", std::string(largestProgramSize + 1, '\xAA'));
     const std::string empty = file("empty.ch8", "");
     const std::string faulty = file("faulty.8o", ": main\n  jump nowhere\n");
     const Case cases[] = {
         {"cancelled", Platform::DialogResult::Cancelled, "", {}},
         {"no dialog program", Platform::DialogResult::Unavailable, "", {"zenity", "kdialog", "chip8vm PROGRAM"}},
-        {"too large", Platform::DialogResult::Chosen, large, {"large.ch8", "3584 bytes", "3583"}},
+        {"too large", Platform::DialogResult::Chosen, large, {"large.ch8", "65025 bytes", "65024"}},
         {"empty", Platform::DialogResult::Chosen, empty, {"empty.ch8", "is empty"}},
         {"faulty source", Platform::DialogResult::Chosen, faulty, {faulty + ":2:", "nowhere"}},
         {"removed", Platform::DialogResult::Chosen, folder.path + "/gone.ch8", {"gone.ch8"}},
@@ -176,7 +176,7 @@ TEST_F(RecentPrograms, LoadedFilesHeadTheListAndTheDialogStartsWhereTheLastOneWa
     std::filesystem::create_directories(folder.path + "/games/new");
     const std::string first = file("games/first.ch8", std::string("\x60\x01", 2));
     const std::string second = file("games/new/second.ch8", std::string("\x60\x02", 2));
-    file("large.ch8", std::string(maxProgramSize + 1, '\xAA'));
+    file("large.ch8", std::string(largestProgramSize + 1, '\xAA'));
 
     window->openProgramFile(folder.path + "/games/new/../first.ch8"); // kept as its plain full path
     window->openProgramFile(second);

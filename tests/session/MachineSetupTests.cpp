@@ -32,7 +32,13 @@ struct SetupCase {
     QuirkSet quirks;
     std::uint32_t instructionsPerFrame;
     SetupOrigin origin;
+    const std::vector<std::uint8_t>* program = nullptr; // the bytes from 0x200, when the guess may see them
 };
+
+// F000 NNNN then a jump to itself: XO-CHIP code.
+const std::vector<std::uint8_t> xoChipCode = {0xF0, 0x00, 0x03, 0x00, 0x12, 0x04};
+// Clear the screen and stop: CHIP-8 code native runs.
+const std::vector<std::uint8_t> chip8Code = {0x00, 0xE0, 0x12, 0x02};
 
 TEST(MachineSetup, LayersDatabaseUserChoiceAndCommandLine)
 {
@@ -76,10 +82,22 @@ TEST(MachineSetup, LayersDatabaseUserChoiceAndCommandLine)
          SetupOrigin::CommandLine},
         {"native has no switches but takes a speed", nullptr, &chosen, {&Chip8::nativeProfile, {{"shift", true}}, 20, {}},
          "native", {}, 20, SetupOrigin::CommandLine},
+        {"a miss guesses from the program's code", nullptr, nullptr, {}, "xochip", profile("xochip").quirks, 100,
+         SetupOrigin::Guessed, &xoChipCode},
+        {"a guess of native is a miss as before", nullptr, nullptr, {}, "native", {}, 0, SetupOrigin::Default,
+         &chip8Code},
+        {"a hit is not guessed", &game, nullptr, {}, "superchip",
+         with(with(superchip, Quirk::wrap, true), Quirk::shift, false), 50, SetupOrigin::Database, &xoChipCode},
+        {"a hit on platforms we cannot run is guessed", &unknownPlatforms, nullptr, {}, "xochip",
+         profile("xochip").quirks, 100, SetupOrigin::Guessed, &xoChipCode},
+        {"the user's profile wins over the guess", nullptr, &chosen, {}, "originalChip8",
+         with(vip, Quirk::logic, false), 9, SetupOrigin::UserChoice, &xoChipCode},
+        {"the command line wins over the guess", nullptr, nullptr, commandLine, "chip48",
+         with(profile("chip48").quirks, Quirk::jump, false), 1000, SetupOrigin::CommandLine, &xoChipCode},
     };
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const MachineSetup setup = resolveMachineSetup(c.facts, c.choices, c.overrides);
+        const MachineSetup setup = resolveMachineSetup(c.facts, c.choices, c.overrides, c.program);
         EXPECT_EQ(setup.profile->id, c.profile);
         EXPECT_EQ(setup.quirks.bits(), c.quirks.bits());
         EXPECT_EQ(setup.instructionsPerFrame, c.instructionsPerFrame);
@@ -101,6 +119,8 @@ TEST(MachineSetup, DescribesWhereTheProfileCameFrom)
     overrides.instructionsPerFrame = 7;
     EXPECT_EQ(describeSetup(resolveMachineSetup(nullptr, nullptr, overrides)),
               "native (not in the program database), 7 instructions a frame");
+    EXPECT_EQ(describeSetup(resolveMachineSetup(nullptr, nullptr, {}, &xoChipCode)),
+              "xochip (guessed from the program), 100 instructions a frame");
 }
 
 } // namespace

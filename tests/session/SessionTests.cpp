@@ -2,6 +2,7 @@
 
 #include "session/Registers.h"
 
+#include "files/ProgramDatabase.h"
 #include "files/Sha1.h"
 #include "files/StateFile.h"
 #include "vm/Profile.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <memory>
 #include <utility>
@@ -145,9 +147,11 @@ TEST_F(KnownProgramTest, SourcesAreAssembledAsTheyLoad)
     } refused[] = {
         {"a fault", file("faulty.8o", ": main\n  jump nowhere\n"), folder.path + "/faulty.8o:2:", "nowhere"},
         {"no bytes", file("empty.8o", ": main # and nothing more\n"), "Cannot load", "assembles to no bytes"},
-        {"too large for native", file("large.8o", large), "Cannot load", "assembles to 3600 bytes, more than the 3583"},
+        {"too large for SUPER-CHIP", file("large.8o", large), "Cannot load",
+         "assembles to 3600 bytes, more than the 3583"},
         {"missing", folder.path + "/gone.8o", "Cannot load", "gone.8o"},
     };
+    session->overrides.profile = Chip8::findProfile("superchip");
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         messages.clear();
@@ -162,11 +166,15 @@ TEST_F(KnownProgramTest, SourcesAreAssembledAsTheyLoad)
     }
     EXPECT_EQ(settings.recentPrograms, std::vector<std::string>{source});
 
-    // The limit comes from the profile the program runs on, as for a program file.
-    session->overrides.profile = Chip8::findProfile("xochip");
-    ASSERT_TRUE(session->openProgramFile(folder.path + "/large.8o"));
-    EXPECT_EQ(session->program().size(), 3600u);
-    EXPECT_EQ(machine.memory[0x200 + 3598], 0x60);
+    // The limit comes from the profile the program runs on, as for a program file: the
+    // command line's, else the one guessed from the program.
+    for (const Chip8::Profile* profile : {Chip8::findProfile("xochip"), static_cast<const Chip8::Profile*>(nullptr)}) {
+        session->overrides.profile = profile;
+        ASSERT_TRUE(session->openProgramFile(folder.path + "/large.8o"));
+        EXPECT_EQ(machine.profile->id, "xochip");
+        EXPECT_EQ(session->program().size(), 3600u);
+        EXPECT_EQ(machine.memory[0x200 + 3598], 0x60);
+    }
 }
 
 TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
@@ -296,13 +304,16 @@ TEST_F(SessionTest, ProgramSizeLimitFollowsTheProfileTheProgramRunsOn)
         const Chip8::Profile* profile; // the command line's
         std::string path;
         std::vector<std::string> refusal; // empty: it loads
+        const Chip8::Profile* runsOn;     // where it loads
     } cases[] = {
-        {"native, one byte too many", nullptr, large, {"large.ch8", "3584 bytes", "3583"}},
-        {"superchip, one byte too many", Chip8::findProfile("superchip"), large, {"3584 bytes", "3583"}},
-        {"xochip, a small one", &xoChip, small, {}},
-        {"xochip, the largest", &xoChip, largest, {}},
-        {"xochip, one byte too many", &xoChip, tooLarge, {"too-large.ch8", "65025 bytes", "65024"}},
-        {"native, far too many", nullptr, tooLarge, {"65025 bytes", "65024"}},
+        {"native, one byte too many", &Chip8::nativeProfile, large, {"large.ch8", "3584 bytes", "3583"}, nullptr},
+        {"superchip, one byte too many", Chip8::findProfile("superchip"), large, {"3584 bytes", "3583"}, nullptr},
+        {"xochip, a small one", &xoChip, small, {}, &xoChip},
+        {"xochip, the largest", &xoChip, largest, {}, &xoChip},
+        {"xochip, one byte too many", &xoChip, tooLarge, {"too-large.ch8", "65025 bytes", "65024"}, nullptr},
+        {"unknown, one byte more than native holds", nullptr, large, {}, &xoChip},
+        {"unknown, the largest", nullptr, largest, {}, &xoChip},
+        {"unknown, far too many", nullptr, tooLarge, {"65025 bytes", "65024"}, nullptr},
     };
     ASSERT_TRUE(session->openProgramFile(small));
     for (const auto& c : cases) {
@@ -317,7 +328,7 @@ TEST_F(SessionTest, ProgramSizeLimitFollowsTheProfileTheProgramRunsOn)
         const bool loaded = session->openProgramFile(c.path);
         EXPECT_EQ(loaded, c.refusal.empty());
         if (loaded) {
-            EXPECT_EQ(machine.profile, c.profile);
+            EXPECT_EQ(machine.profile, c.runsOn);
             EXPECT_EQ(session->program().size(), TemporaryFolder::read(c.path).size());
             EXPECT_EQ(machine.memory[0xFFFF], c.path == largest ? 0x34 : 0);
             continue;
@@ -502,3 +513,78 @@ TEST_F(SessionTest, ARegisterValueOutOfRangeIsRefusedAndNamed)
 }
 
 } // namespace
+
+TEST_F(SessionTest, AnUnknownProgramLargerThanNativeMemoryIsGuessedXoChipAndLoads)
+{
+    TemporaryFolder folder;
+    std::string program(55226, '\0');
+    program[0] = '\x12'; // a jump to itself, then data
+    const std::string path = folder.path + "/large.ch8";
+    TemporaryFolder::write(path, program);
+
+    ASSERT_TRUE(session->openProgramFile(path));
+    EXPECT_EQ(machine.profile->id, "xochip");
+    EXPECT_EQ(describeSetup(session->setup()), "xochip (guessed from the program), 100 instructions a frame");
+    session->play();
+    EXPECT_TRUE(session->runFrame());
+}
+
+// How much a profile's machine runs: each family runs every word of the one before.
+int familyRank(const Chip8::Profile& profile)
+{
+    if (Chip8::runsXoChip(profile))
+        return 2;
+    return profile.instructionSet == Chip8::InstructionSet::chip8 || Chip8::isNative(profile) ? 0 : 1;
+}
+
+// Opens `path` and runs it for `frames` frames; false when the machine stopped on an error.
+bool runsWithoutError(Session& session, const std::string& path, int frames)
+{
+    if (!session.openProgramFile(path))
+        return false;
+    session.play();
+    for (int frame = 0; frame < frames; ++frame)
+        if (!session.runFrame())
+            return false;
+    return true;
+}
+
+TEST(ProgramsWithoutTheDatabase, RunAsWellAsWithIt)
+{
+    const std::filesystem::path roms = CHIP8VM_ROMS_DIR;
+    if (!std::filesystem::is_directory(roms))
+        GTEST_SKIP() << "no test programs in " << roms;
+    const ProgramDatabase database(programDatabasePath());
+    if (!database.message().empty())
+        GTEST_SKIP() << database.message();
+    // The guesses for the programs of the folder today. The test programs that ask which
+    // platform to test carry code for each, and the guess takes the largest machine it reaches.
+    const std::map<std::string, std::string> guesses = {
+        {"1-chip8-logo.ch8", "native"}, {"2-ibm-logo.ch8", "native"},   {"3-corax+.ch8", "native"},
+        {"4-flags.ch8", "native"},      {"5-quirks.ch8", "modernSuperchip"}, {"6-keypad.ch8", "native"},
+        {"7-beep.ch8", "native"},       {"8-scrolling.ch8", "xochip"},  {"xo-jub8-1.ch8", "xochip"},
+        {"xo-octopaint.ch8", "xochip"}, {"xo-wonkypong.ch8", "xochip"},
+    };
+    int programs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(roms)) {
+        if (entry.path().extension() != ".ch8")
+            continue;
+        ++programs;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        Session known, unknown;
+        known.database = &database;
+        const bool ranKnown = runsWithoutError(known, entry.path().string(), 300);
+        EXPECT_TRUE(runsWithoutError(unknown, entry.path().string(), 300) || !ranKnown)
+            << "stopped on " << unknown.machine.profile->id;
+        EXPECT_NE(unknown.setup().origin, SetupOrigin::Database);
+        // Never a smaller machine than the database's.
+        EXPECT_GE(familyRank(*unknown.machine.profile), familyRank(*known.machine.profile))
+            << describeSetup(known.setup()) << " against " << describeSetup(unknown.setup());
+        const auto guess = guesses.find(name);
+        if (guess != guesses.end()) {
+            EXPECT_EQ(unknown.machine.profile->id, guess->second);
+        }
+    }
+    EXPECT_GT(programs, 0);
+}
