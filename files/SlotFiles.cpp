@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -31,6 +32,35 @@ std::string digest(const std::string& bytes)
     return text;
 }
 
+const char* const programHeader = "chip8vm slot program 1\n";
+// The largest program record read back: the largest program, a path and a title, with room.
+constexpr std::uint64_t maxProgramRecordSize = 1 << 20;
+
+// A field of the program record: "name length\n", then the value's bytes and "\n", so that
+// any byte (a newline in a path, a zero in the program) is kept as it is.
+std::string field(const std::string& name, const std::string& value)
+{
+    return name + " " + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+// Reads the field `name` at `at` of `record` into `value` and moves past it; false when it is not there whole.
+bool readField(const std::string& record, std::size_t& at, const std::string& name, std::string& value)
+{
+    const std::string start = name + " ";
+    const std::size_t lineEnd = record.find('\n', at);
+    if (record.compare(at, start.size(), start) != 0 || lineEnd == std::string::npos)
+        return false;
+    const std::string length = record.substr(at + start.size(), lineEnd - at - start.size());
+    if (length.empty() || length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const std::size_t size = std::stoul(length);
+    if (record.size() - lineEnd - 1 < size + 1 || record[lineEnd + 1 + size] != '\n')
+        return false;
+    value = record.substr(lineEnd + 1, size);
+    at = lineEnd + 2 + size;
+    return true;
+}
+
 std::string pairRecord(const std::string& state, const std::string& picture)
 {
     return pairHeader + ("state " + digest(state) + "\npicture " + digest(picture) + "\n");
@@ -51,6 +81,11 @@ std::string slotName(int slot)
 std::string slotPairPath(const std::string& folder, int slot)
 {
     return folder + "/slot" + std::to_string(slot) + ".pair";
+}
+
+std::string slotProgramPath(const std::string& folder, int slot)
+{
+    return folder + "/slot" + std::to_string(slot) + ".program";
 }
 
 std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
@@ -114,6 +149,51 @@ std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMac
     return loadStateFile(path, machine);
 }
 
+std::string saveSlotProgram(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                            const SlotProgram& program)
+{
+    const std::string record = programHeader + field("state", digest(stateFileBytes(machine))) +
+                               field("source", program.builtIn ? "built-in" : "file") + field("path", program.path) +
+                               field("title", program.title) +
+                               field("program", std::string(program.bytes.begin(), program.bytes.end()));
+    const std::string problem = Platform::writeFileAtomically(slotProgramPath(folder, slot), record.data(), record.size());
+    return problem.empty() ? ""
+                           : slotName(slot) + " holds the new state, but not the program it came from: Stop will "
+                                              "restart the program loaded then. " + problem;
+}
+
+std::optional<SlotProgram> loadSlotProgram(const std::string& folder, int slot, std::string& problem)
+{
+    problem.clear();
+    const std::string path = slotProgramPath(folder, slot);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
+        return std::nullopt;
+    std::string record, state;
+    problem = readFileBytes(path, maxProgramRecordSize, record);
+    if (!problem.empty())
+        return std::nullopt;
+    if (!readFileBytes(slotStatePath(folder, slot), maxStateFileSize, state).empty())
+        return std::nullopt; // the state's own load says what is wrong with it
+    SlotProgram program;
+    std::string stateDigest, source, bytes;
+    std::size_t at = std::strlen(programHeader);
+    const bool whole = record.compare(0, at, programHeader) == 0 && readField(record, at, "state", stateDigest) &&
+                       readField(record, at, "source", source) && readField(record, at, "path", program.path) &&
+                       readField(record, at, "title", program.title) && readField(record, at, "program", bytes) &&
+                       at == record.size() && (source == "built-in" || source == "file") && !bytes.empty() &&
+                       bytes.size() <= largestProgramSize;
+    if (!whole) {
+        problem = "the record of its program, \"" + path + "\", is damaged";
+        return std::nullopt;
+    }
+    if (stateDigest != digest(state))
+        return std::nullopt;
+    program.builtIn = source == "built-in";
+    program.bytes.assign(bytes.begin(), bytes.end());
+    return program;
+}
+
 bool slotPictureBelongs(const std::string& folder, int slot)
 {
     const std::string pairPath = slotPairPath(folder, slot);
@@ -129,6 +209,6 @@ bool slotPictureBelongs(const std::string& folder, int slot)
 
 void removeSlotLeftovers(const std::string& folder)
 {
-    static const std::regex slotFile("savedstate[0-9]+\\.c8state|screenshot[0-9]+\\.png|slot[0-9]+\\.pair");
+    static const std::regex slotFile("savedstate[0-9]+\\.c8state|screenshot[0-9]+\\.png|slot[0-9]+\\.(pair|program)");
     Platform::removeStagedLeftovers(folder, [](const std::string& target) { return std::regex_match(target, slotFile); });
 }

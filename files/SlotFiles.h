@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Chip8 {
 class VirtualMachine;
@@ -16,6 +19,9 @@ class Image;
 // the record matches both files, so a save cut short between its renames never shows a
 // picture of another state. Slots saved before the record existed have none and show as
 // they are.
+// Beside them, the program record (slotProgramPath) names the program the state was saved
+// from, so that loading the slot brings the program back too; it holds the digest of its
+// state and counts only while that state is the slot's. Slots without one load the state alone.
 
 // The number the user knows slot `slot` by: 1 to 5, while the file names count from 0 as they always did.
 int slotNumber(int slot);
@@ -24,6 +30,17 @@ std::string slotName(int slot);
 
 // folder/slot<slot>.pair
 std::string slotPairPath(const std::string& folder, int slot);
+
+// folder/slot<slot>.program
+std::string slotProgramPath(const std::string& folder, int slot);
+
+// The program a slot's state was saved from.
+struct SlotProgram {
+    std::vector<std::uint8_t> bytes; // the image the machine reloads on Stop
+    std::string path;                // the file it came from; "" when it came from no file
+    std::string title;               // the name the user knows it by; "" for none
+    bool builtIn = false;            // the built-in program
+};
 
 // The steps of a save, in order, for tests that fail or stop one on purpose.
 enum class SlotSaveStep { WriteState, WritePicture, WritePair, PlacePicture, PlaceState, PlacePair };
@@ -40,6 +57,16 @@ std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::Virt
 // Puts the state of slot `slot` of `folder` into the machine, whether or not its preview
 // matches. Returns "" or the message for the user, with the machine untouched.
 std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMachine& machine);
+
+// Writes the program record of slot `slot` of `folder` for the state the machine holds,
+// once that state is saved there. Returns "" or the message for the user.
+std::string saveSlotProgram(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                            const SlotProgram& program);
+
+// The program record of slot `slot` of `folder` when it belongs to the slot's state; none
+// when the slot has no record or one of another state (a save cut short). A record that
+// cannot be read gives none and the reason in `problem` ("" otherwise).
+std::optional<SlotProgram> loadSlotProgram(const std::string& folder, int slot, std::string& problem);
 
 // True when slot `slot`'s picture may be shown as the preview of its state: the pair
 // record matches both, or the slot has no record.

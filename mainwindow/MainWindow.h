@@ -63,16 +63,25 @@ public:
     // One pass of event handling, then drawing when the picture may have changed
     // (see RedrawGate); true when the program is to end.
     bool update();
-    // Control+O opens a program, the debugger's keys step (see DebuggerPanel); true for Escape,
-    // which ends the program.
+    // Control+O opens a program, Alt+Enter enters or leaves full screen, the debugger's keys
+    // step (see DebuggerPanel); true for Escape, which ends the program, except in full screen,
+    // which it leaves.
     bool handleShortcut(const sf::Event::KeyEvent& key);
+    // Full screen: the machine picture alone, over the whole screen; off, the window comes back
+    // with its panels, where and as large as it was.
+    void setFullScreen(bool on);
+    bool isFullScreen() const { return fullScreen; }
     // Lays out and redraws at once for a new client size (also during a drag). A size below
     // minimumSize() is raised to it, window included, for desktops that do not enforce the hint.
     void onResize(unsigned width, unsigned height);
     // The smallest client size at which every control lies wholly inside the window.
     sf::Vector2u minimumSize() const;
-    // Draws `width` x `height` display cells into screenTexture, 2 : 1 at its top left.
+    // Draws `width` x `height` display cells into screenTexture, a texel each at its top left,
+    // and places the screen widget's sprite: every cell the same whole number of window pixels
+    // wide and high, as large as the widget allows, centred in it with a black border.
     void drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height);
+    // Where the machine picture lies in the window, as drawScreen last placed it.
+    sf::FloatRect pictureBounds() const { return screenWidget->sprite.getGlobalBounds(); }
 
     // Run control, the tool-bar buttons: the session's.
     void stop();  // reset, reload the program, status Stopped
@@ -128,8 +137,9 @@ public:
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
-    std::string programFileName;              // file name of the program loaded from a file; empty for the built-in one
     std::string stateFolder = Platform::saveStateFolder(); // slot files; made on the first save
+    // File name of the session's program file; empty for the built-in program.
+    std::string programFileName() const;
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
         return Platform::chooseProgramFile(window.getSystemHandle(), dialogFolder(), path);
@@ -145,6 +155,7 @@ public:
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing, debuggerPanel's
     std::shared_ptr<UI::Label> messageLabel;                // toolbarPanel's message line
     std::shared_ptr<UI::Label> programLabel;                // "Controls": the program's title and key hints
+    std::shared_ptr<UI::Button> fullScreenButton;           // "Controls": enters full screen
 
     MachineActions machineActions;                          // what the machine panels ask of the session
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
@@ -208,6 +219,10 @@ private:
     void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
+    bool fullScreen = false;     // the picture alone covers the screen
+    bool messageRowShown = false;   // the message row's visibility before full screen
+    sf::Vector2i windowedPosition;  // the window's place before full screen
+    sf::Vector2u windowedSize;      // its client size before full screen
     std::string shownTitle;      // the window title last set
     sf::RenderTexture widgetPicture; // the widgets as last drawn, the screen area left black
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
@@ -215,6 +230,7 @@ private:
     bool shownTone = false;      // the indicator as last drawn
     Platform::FileWatcher sourceWatcher; // the source of the program, while reloadOnSave is on
     std::string watchAsked;      // the file last given to sourceWatcher, watched or refused
+    sf::FloatRect shownPicture;  // where the machine picture was last presented
     int shownTab = -1;           // the tab whose page was last brought up to date
     sf::Time pageShownAt;        // when the shown page was last brought up to date (redrawGate's clock)
 };

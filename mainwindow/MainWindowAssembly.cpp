@@ -172,6 +172,11 @@ void MainWindow::buildSidePanel()
     controlsPage->add(programLabel);
     speedPanel = std::make_unique<SpeedPanel>(machineActions);
     controlsPage->add(speedPanel->root);
+    fullScreenButton = std::make_shared<UI::Button>("Full screen (Alt+Enter)");
+    fullScreenButton->normalColor = choiceOffColor;
+    setMargins(*fullScreenButton, 5, 100, 28, 0); // below the speed panel's last switch, which overhangs its area
+    fullScreenButton->setCallback(machineActions.onPage(*controlsPage, [this] { setFullScreen(true); }));
+    controlsPage->add(fullScreenButton);
 
     // "VM": status and every register, editable while the machine does not advance.
     registersPanel = std::make_unique<RegistersPanel>(
@@ -198,8 +203,9 @@ void MainWindow::buildSidePanel()
     tabs->addTab(profilePanel->root, "Machine");
 
     // "Recent": the programs loaded lately, one click each.
-    recentPanel = std::make_unique<RecentProgramsPanel>(machineActions,
-                                                        [this](const std::string& path) { openProgramFile(path); });
+    recentPanel = std::make_unique<RecentProgramsPanel>(
+        machineActions, [this](const std::string& path) { openProgramFile(path); },
+        [this](const std::string& path) { return session.titleOfFile(path); });
     tabs->addTab(recentPanel->root, "Recent");
 
     tabs->selectTab(0);

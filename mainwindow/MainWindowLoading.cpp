@@ -25,11 +25,12 @@ void MainWindow::openProgram()
 
 bool MainWindow::openProgramFile(const std::string& path)
 {
-    if (!session.openProgramFile(path))
-        return false;
-    if (!isStateFilePath(path))
-        programFileName = std::filesystem::path(path).filename().string();
-    return true;
+    return session.openProgramFile(path);
+}
+
+std::string MainWindow::programFileName() const
+{
+    return std::filesystem::path(session.programPath()).filename().string();
 }
 
 void MainWindow::reloadSavedSource()

@@ -1,12 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
 #include "files/DisplayPicture.h"
+#include "platform/WindowPlacement.h"
 #include "ui/ApplicationFont.h"
 #include "vm/VirtualMachine.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
+#include <SFML/Window/VideoMode.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,22 @@ void appendRectangle(sf::VertexArray& vertices, float left, float top, float rig
     vertices.append(topLeft);
     vertices.append(bottomRight);
     vertices.append(bottomLeft);
+}
+
+bool isInput(const sf::Event& event)
+{
+    switch (event.type) {
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+    case sf::Event::MouseMoved:
+    case sf::Event::MouseWheelScrolled:
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+    case sf::Event::TextEntered:
+        return true;
+    default:
+        return false;
+    }
 }
 
 sf::Event lostFocus()
@@ -51,7 +69,9 @@ bool MainWindow::update()
         }
         // A key the field takes is text: Escape there ends the edit, not the program.
         const bool wasTyping = typing();
-        root->handleEvent(event);
+        // In full screen the hidden widgets, still at their last places, take no clicks or keys.
+        if (!fullScreen || !isInput(event))
+            root->handleEvent(event);
         if (event.type == sf::Event::Closed) {
             window.close();
             return true;
@@ -179,7 +199,7 @@ bool MainWindow::refreshMachineControls()
         programLabel->rebuildLines();
         changed = true;
     }
-    const std::string title = titleText(session.setup(), programFileName);
+    const std::string title = titleText(session.setup(), programFileName());
     if (title != shownTitle) {
         window.setTitle(title);
         shownTitle = title;
@@ -193,20 +213,57 @@ bool MainWindow::refreshMachineControls()
 
 bool MainWindow::handleShortcut(const sf::Event::KeyEvent& key)
 {
-    if (key.code == sf::Keyboard::Escape)
-        return true;
-    if (key.code == sf::Keyboard::O && key.control)
+    if (key.code == sf::Keyboard::Escape) {
+        if (!fullScreen)
+            return true;
+        setFullScreen(false);
+        return false;
+    }
+    if (key.code == sf::Keyboard::Enter && key.alt)
+        setFullScreen(!fullScreen);
+    else if (key.code == sf::Keyboard::O && key.control)
         openProgram();
     else
         debuggerPanel->handleKey(key);
     return false;
 }
 
+void MainWindow::setFullScreen(bool on)
+{
+    if (on == fullScreen)
+        return;
+    fullScreen = on;
+    if (on) {
+        windowedPosition = window.getPosition();
+        windowedSize = window.getSize();
+        messageRowShown = messageRow->visible;
+        // Nothing hidden may keep the keyboard.
+        speedPanel->speed->handleEvent(lostFocus());
+        registersPanel->cancelEdit();
+        keypadPanel->cancelChoice();
+    }
+    toolbar->visible = !on;
+    messageRow->visible = !on && messageRowShown;
+    mainRow->children.back()->visible = !on; // the side panel
+    // The window manager's full screen where there is one; the window's own size where there is none.
+    Platform::requestFullScreen(window.getSystemHandle(), on);
+    if (on) {
+        const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+        window.setPosition({0, 0});
+        window.setSize({screen.width, screen.height});
+    } else {
+        window.setSize(windowedSize);
+        window.setPosition(windowedPosition);
+    }
+    const sf::Vector2u size = window.getSize();
+    onResize(size.x, size.y); // lays the rows out again, whether or not the size changed
+}
+
 void MainWindow::onResize(unsigned width, unsigned height)
 {
     // Without a window manager nothing enforces the minimum-size hint: the window keeps to
-    // it itself. A minimised window (0 x 0) is left as it is.
-    if (width > 0 && height > 0) {
+    // it itself. A minimised window (0 x 0) is left as it is, and so is a full screen.
+    if (width > 0 && height > 0 && !fullScreen) {
         const sf::Vector2u minimum = minimumSize();
         if (width < minimum.x || height < minimum.y) {
             width = std::max(width, minimum.x);
@@ -234,6 +291,11 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
     const Chip8::DisplayView& display = session.machine.getDisplay();
     drawScreen(display.pixels, display.width, display.height);
+    if (pictureBounds() != shownPicture) {
+        // A picture that moved or changed size leaves the old one's edges in the border.
+        widgetsChanged = true;
+        shownPicture = pictureBounds();
+    }
     if (!widgetsChanged && windowPictureKept) {
         // Everything else is in the window already, as last presented.
         RedrawGate::Area area = redrawGate.changedArea();
@@ -270,7 +332,8 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
             widgetPicture.display();
             widgetPictureCurrent = true;
         }
-        drawAround(widgetPicture.getTexture(), screenWidget->sprite.getPosition(), screenWidget->size);
+        const sf::FloatRect picture = pictureBounds();
+        drawAround(widgetPicture.getTexture(), {picture.left, picture.top}, {picture.width, picture.height});
         screenWidget->draw(window);
     }
     windowPictureKept = backBufferKept;
@@ -314,12 +377,18 @@ void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned
         return;
 
     screenView.reset(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
-    // The picture keeps a 2 : 1 ratio, as large as the widget allows, at its top left.
-    if (h > w / 2)
-        screenView.setViewport(sf::FloatRect(0, 0, 1, (w / 2) / h));
-    else
-        screenView.setViewport(sf::FloatRect(0, 0, 2 * h / w, 1));
+    const sf::Vector2f textureSize(screenTexture.getSize());
+    screenView.setViewport(sf::FloatRect(0, 0, static_cast<float>(width) / textureSize.x,
+                                         static_cast<float>(height) / textureSize.y));
     screenTexture.setView(screenView);
+    // A whole number of window pixels per cell: scaling by a fraction would make some rows
+    // and columns of cells a pixel thicker than others. The texture is not smoothed.
+    const float scale = std::max(1.0f, std::floor(std::min(w / static_cast<float>(width), h / static_cast<float>(height))));
+    sf::Sprite& sprite = screenWidget->sprite;
+    sprite.setTextureRect(sf::IntRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+    sprite.setScale(scale, scale);
+    sprite.setPosition(std::floor(screenWidget->position.x + (w - scale * static_cast<float>(width)) / 2),
+                       std::floor(screenWidget->position.y + (h - scale * static_cast<float>(height)) / 2));
     screenTexture.clear(sf::Color::Black);
 
     // One batch: the backdrop, then one rectangle per run of equal lit cells in a row,
@@ -427,13 +496,12 @@ void MainWindow::drawSoundIndicator()
 {
     // A small lamp by the picture's bottom-right corner, outside the picture (below it, or
     // beside it when the picture fills the height): lit while the tone sounds, muted or not.
-    const sf::Vector2f corner = screenWidget->sprite.getPosition();
-    const float pictureWidth = std::min(screenWidget->size.x, 2 * screenWidget->size.y);
-    const float pictureHeight = pictureWidth / 2;
-    const bool roomBelow = screenWidget->size.y - pictureHeight >= 14;
+    const sf::FloatRect picture = pictureBounds();
+    const float right = picture.left + picture.width;
+    const float bottom = picture.top + picture.height;
+    const bool roomBelow = screenWidget->position.y + screenWidget->size.y - bottom >= 14;
     sf::RectangleShape lamp({8, 8});
-    lamp.setPosition(roomBelow ? sf::Vector2f(corner.x + pictureWidth - 8, corner.y + pictureHeight + 4)
-                               : sf::Vector2f(corner.x + pictureWidth + 2, corner.y + pictureHeight - 8));
+    lamp.setPosition(roomBelow ? sf::Vector2f(right - 8, bottom + 4) : sf::Vector2f(right + 2, bottom - 8));
     lamp.setFillColor(shownTone ? sf::Color(250, 210, 40) : sf::Color(50, 50, 50));
     window.draw(lamp);
 }

@@ -3,10 +3,14 @@
 #include "files/SlotFiles.h"
 #include "files/StateFile.h"
 #include "platform/ExecutableDirectory.h"
+#include "ui/ApplicationFont.h"
 #include "ui/Button.h"
+#include "ui/TextFit.h"
 #include "ui/TextureRenderWidget.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
@@ -64,6 +68,31 @@ std::string slotCaption(int slot, std::optional<std::time_t> saved, std::time_t 
     std::strftime(text, sizeof text, format, &when);
     return number + "  " + text;
 }
+
+namespace {
+
+// Writes `title` along the top of a slot's preview, on a dark band, cut at the end to fit:
+// the caption above has room for the slot's number and time only.
+void drawTitleBand(sf::RenderTexture& preview, const std::string& title)
+{
+    const float width = static_cast<float>(preview.getSize().x);
+    sf::RectangleShape band({width, 12});
+    band.setFillColor(sf::Color(0, 0, 0, 190));
+    preview.draw(band);
+    sf::Text text("", *applicationFont, 9);
+    text.setFillColor(sf::Color(235, 235, 235));
+    text.setPosition(2, 0);
+    const std::size_t length = sf::String::fromUtf8(title.begin(), title.end()).getSize();
+    for (std::size_t characters = length; characters > 0; --characters) {
+        const std::string shown = UI::shortenEnd(title, characters);
+        text.setString(sf::String::fromUtf8(shown.begin(), shown.end()));
+        if (text.getLocalBounds().width <= width - 4)
+            break;
+    }
+    preview.draw(text);
+}
+
+} // namespace
 
 ToolbarPanel::ToolbarPanel(ToolbarActions actions)
 {
@@ -207,6 +236,11 @@ void ToolbarPanel::showSlot(const std::string& folder, int slot)
     std::error_code missing;
     if (std::filesystem::exists(path, missing) && slotPictureBelongs(folder, slot) && picture.loadFromFile(path))
         preview.draw(sf::Sprite(picture));
+    std::string recordProblem; // told when the slot is loaded
+    const std::optional<SlotProgram> program = loadSlotProgram(folder, slot, recordProblem);
+    slotTitles[slot] = program ? program->title : "";
+    if (!slotTitles[slot].empty() && applicationFont)
+        drawTitleBand(preview, slotTitles[slot]);
     preview.display();
 
     UI::Label& caption = *slotCaptions[slot];

@@ -42,8 +42,9 @@ public:
     void showMessage(const std::string& message);
     // Removes the message.
     void clearMessage();
-    // Shows slot `slot` of `folder`: its preview from its picture file (black when it has none)
-    // and its caption from its state file's time.
+    // Shows slot `slot` of `folder`: its preview from its picture file (black when it has none),
+    // the title of the program it was saved from along the preview's top, and its caption from
+    // its state file's time.
     void showSlot(const std::string& folder, int slot);
 
     // True when anything shown changed since the last call.
@@ -54,6 +55,7 @@ public:
     std::shared_ptr<UI::Label> messageLabel; // machine errors, refused files, slot results
     std::array<std::shared_ptr<UI::Label>, slotCount> slotCaptions; // number and time of each slot's save
     std::array<sf::RenderTexture, slotCount> slotPreviews;           // 96 x 48 each
+    std::array<std::string, slotCount> slotTitles; // the title each slot's program record gives; "" for none
 
 private:
     // Moves the message line into `row`, last, keeping it inside the window.

@@ -127,4 +127,22 @@ void setMinimumSizeHint(sf::WindowHandle window, sf::Vector2u minimum)
     XFlush(display.get());
 }
 
+void requestFullScreen(sf::WindowHandle window, bool on)
+{
+    const OwnDisplay display(XOpenDisplay(nullptr));
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display.get(), "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display.get(), "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1; // from an application
+    XSendEvent(display.get(), DefaultRootWindow(display.get()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display.get());
+}
+
 } // namespace Platform

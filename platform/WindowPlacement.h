@@ -45,4 +45,8 @@ FrameExtents frameExtents(sf::WindowHandle window);
 // (the minimum of WM_NORMAL_HINTS); the other size hints stay as they were.
 void setMinimumSizeHint(sf::WindowHandle window, sf::Vector2u minimum);
 
+// Asks the window manager to show `window` over the whole screen without its frame, or
+// (`on` false) as before (_NET_WM_STATE_FULLSCREEN); without a window manager nothing happens.
+void requestFullScreen(sf::WindowHandle window, bool on);
+
 } // namespace Platform

@@ -91,7 +91,9 @@ std::string describeSetup(const MachineSetup& setup)
     case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
     case SetupOrigin::ThisRun: text += " (chosen for this run)"; break;
     case SetupOrigin::CommandLine: text += " (command line)"; break;
-    case SetupOrigin::SavedState: text += " (saved state)"; break;
+    case SetupOrigin::SavedState:
+        text += setup.title.empty() ? " (saved state)" : " (saved state of \"" + setup.title + "\")";
+        break;
     case SetupOrigin::Cartridge: text += " (cartridge options)"; break;
     }
     if (setup.instructionsPerFrame == 0)

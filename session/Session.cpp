@@ -259,16 +259,66 @@ void Session::fixSeed(std::uint32_t seed)
     history.start(machine);
 }
 
+std::string Session::programTitle() const
+{
+    return current.title.empty() ? std::filesystem::path(filePath).filename().string() : current.title;
+}
+
+std::string Session::titleOfFile(const std::string& path) const
+{
+    FileProgram program;
+    if (!readProgram(path, largestProgramSize, program).empty())
+        return "";
+    if (program.cartridge)
+        return program.cartridge->title;
+    const ProgramFacts* known = database ? database->find(sha1Hex(program.bytes.data(), program.bytes.size())) : nullptr;
+    return known ? known->title : "";
+}
+
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
 {
     const std::string problem = saveSlotFiles(folder, slot, machine, picture);
-    report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
+    // A machine with no program has none to restart: the slot keeps no record of one that matches.
+    const std::string programProblem =
+        problem.empty() && machine.program
+            ? saveSlotProgram(folder, slot, machine, SlotProgram{image, filePath, programTitle(), builtIn})
+            : "";
+    const std::string message = problem.empty() ? programProblem : problem;
+    report(message.empty() ? MessageKind::Clear : MessageKind::Notice, message);
     return problem.empty();
 }
 
 bool Session::loadSlot(const std::string& folder, int slot)
 {
-    return takeLoadedState(loadSlotFiles(folder, slot, machine));
+    const std::string problem = loadSlotFiles(folder, slot, machine);
+    std::string recordProblem;
+    const std::optional<SlotProgram> program =
+        problem.empty() ? loadSlotProgram(folder, slot, recordProblem) : std::nullopt;
+    if (program)
+        takeSlotProgram(*program);
+    const bool loaded = takeLoadedState(problem);
+    if (program) // the state's setup, under the slot program's title
+        current.title = facts() ? facts()->title : "";
+    if (!recordProblem.empty())
+        report(MessageKind::Notice,
+               slotName(slot) + " is loaded, but " + recordProblem + ": Stop restarts the program loaded before.");
+    return loaded;
+}
+
+void Session::takeSlotProgram(const SlotProgram& program)
+{
+    image = program.bytes; // the same vector: machine.program stays on it
+    builtIn = program.builtIn;
+    filePath = program.path;
+    // The file's cartridge options and debug information still hold when it gives the same bytes.
+    file = FileProgram();
+    FileProgram again;
+    if (!filePath.empty() && readProgram(filePath, largestProgramSize, again).empty() && again.bytes == image) {
+        again.bytes.clear();
+        file = std::move(again);
+    }
+    sha1 = sha1Hex(image.data(), image.size());
+    choices = kept = builtIn ? ProgramChoices() : rememberedChoices(sha1);
 }
 
 bool Session::takeLoadedState(const std::string& problem)

@@ -5,6 +5,7 @@
 #include "files/ProgramDatabase.h"
 #include "files/ProgramFile.h"
 #include "files/Settings.h"
+#include "files/SlotFiles.h"
 #include "session/History.h"
 #include "session/MachineSetup.h"
 #include "vm/VirtualMachine.h"
@@ -68,6 +69,12 @@ public:
     // The full path of the file the program was opened from; "" for the built-in program and
     // for bytes given by loadProgram.
     const std::string& programPath() const { return filePath; }
+    // The name the user knows the program by: the database's title, else its file's name; "" for
+    // the built-in program and for bytes given by loadProgram.
+    std::string programTitle() const;
+    // The title that the program file at `path` would load with (its cartridge's, else the
+    // database's); "" for a file that does not load or a program without one.
+    std::string titleOfFile(const std::string& path) const;
     // What the source (.8o or cartridge) says of the program's bytes: labels, aliases,
     // breakpoints, monitors, lines; null for a program loaded from bytes.
     const Assembler::DebugInfo* debugInfo() const { return file.debug ? &*file.debug : nullptr; }
@@ -148,10 +155,12 @@ public:
     bool setSpeed(std::uint32_t instructionsPerFrame, Keep keep); // at once; false for 0 or above the ceiling
     void restoreDefaults(); // forgets the remembered choices and this run's: the database's values back
 
-    // Writes the state and `picture` into slot `slot` of `folder` (see SlotFiles.h) and
-    // reports the result. True when saved.
+    // Writes the state, `picture` and the program into slot `slot` of `folder` (see
+    // SlotFiles.h) and reports the result. True when the state is saved.
     bool saveSlot(const std::string& folder, int slot, const sf::Image& picture);
-    // Puts the state of slot `slot` of `folder` into the machine and reports the result.
+    // Puts the state of slot `slot` of `folder` into the machine, and the program it was saved
+    // from in place of the loaded one (Stop restarts it); reports the result. A slot saved
+    // without its program keeps the loaded one. True when the state loaded.
     bool loadSlot(const std::string& folder, int slot);
 
     Chip8::VirtualMachine machine; // the machine; its status is written only through run control
@@ -198,6 +207,8 @@ private:
     // Ends a state load that `problem` ("" for success) describes: the state's own setup
     // becomes the current one, and the result is reported. True when it loaded.
     bool takeLoadedState(const std::string& problem);
+    // Makes `program` the session's program, as a slot brings it back with its state.
+    void takeSlotProgram(const SlotProgram& program);
 
     std::vector<std::uint8_t> image; // the program; machine.program points here
     std::string sha1;                // of `image`

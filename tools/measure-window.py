@@ -8,8 +8,12 @@ counts the frames it saw in V7:V6. The window runs it with --console; the script
 the registers through standard input at the start and at the end of the measured time, and
 samples utime + stime of the whole process from /proc/PID/stat in between.
 
-    tools/measure-window.py [--tab controls|vm|debug] [--ipf N] [--seconds S] [--runs N]
-                            [--binary build/bin/chip8vm]
+    tools/measure-window.py [--tab controls|vm|debug] [--program game|whole] [--ipf N]
+                            [--seconds S] [--runs N] [--binary build/bin/chip8vm]
+
+--program whole runs, instead of the game, a program that rewrites the whole screen every
+frame (it draws the screen full of 8 x 8 blocks, inverting every pixel) with the same frame
+count; it needs about 170 instructions a frame, so it runs at --ipf 200 unless told otherwise.
 
 Needs Xvfb and xdotool (tools/packages.sh). Prints one line per run and the range.
 """
@@ -55,6 +59,42 @@ def game_program():
     for word in words:
         data += bytes([word >> 8, word & 0xFF])
     return bytes(data + bytearray(sprite))
+
+
+def whole_screen_program():
+    """Inverts every pixel of the 64 x 32 screen once a frame: 32 blocks of 8 x 8, paced by the delay timer."""
+    words = [
+        0xF507,  # 200 wait: V5 = delay timer
+        0x3500,  # 202 skip if V5 == 0
+        0x1200,  # 204 back to wait
+        0x6001,  # 206 V0 = 1
+        0xF015,  # 208 delay timer = 1: the next frame's tick clears it
+        0xA22C,  # 20A I = block
+        0x6300,  # 20C V3 = 0, the row
+        0x6200,  # 20E row: V2 = 0, the column
+        0xD238,  # 210 column: draw 8 x 8 at V2, V3
+        0x7208,  # 212 V2 += 8
+        0x3240,  # 214 skip if V2 == 64
+        0x1210,  # 216 next column
+        0x7308,  # 218 V3 += 8
+        0x3320,  # 21A skip if V3 == 32
+        0x120E,  # 21C next row
+        0x7601,  # 21E frames, low byte
+        0x4600,  # 220 skip unless it wrapped
+        0x7701,  # 222 frames, high byte
+        0x1200,  # 224 back to wait
+        0x0000,  # 226 padding
+        0x0000,  # 228
+        0x0000,  # 22A
+    ]
+    block = [0xFF] * 8  # 22C
+    data = bytearray()
+    for word in words:
+        data += bytes([word >> 8, word & 0xFF])
+    return bytes(data + bytearray(block))
+
+
+PROGRAMS = {"game": (game_program, None), "whole": (whole_screen_program, 200)}
 
 
 def start_display():
@@ -141,14 +181,16 @@ class Window:
             self.process.wait()
 
 
-def measure(binary, tab, ipf, seconds):
+def measure(binary, tab, program_name, ipf, seconds):
     """One run: (CPU share of a core in percent, machine frames per wall second)."""
+    make_program, default_ipf = PROGRAMS[program_name]
+    ipf = ipf or default_ipf
     xvfb, display = start_display()
     scratch = tempfile.mkdtemp(prefix="measure-window-")
     try:
         program = os.path.join(scratch, "game.ch8")
         with open(program, "wb") as out:
-            out.write(game_program())
+            out.write(make_program())
         environment = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=scratch)
         window = Window(binary, program, ipf, environment)
         try:
@@ -172,6 +214,7 @@ def measure(binary, tab, ipf, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tab", choices=sorted(TABS), default="controls")
+    parser.add_argument("--program", choices=sorted(PROGRAMS), default="game")
     parser.add_argument("--ipf", type=int, help="instructions a frame (default: the profile's speed)")
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--runs", type=int, default=1)
@@ -179,10 +222,11 @@ def main():
     arguments = parser.parse_args()
     results = []
     for run in range(arguments.runs):
-        share, rate = measure(arguments.binary, arguments.tab, arguments.ipf, arguments.seconds)
+        share, rate = measure(arguments.binary, arguments.tab, arguments.program, arguments.ipf,
+                              arguments.seconds)
         results.append((share, rate))
         print(f"run {run + 1}: {share:.1f}% of a core, {rate:.2f} machine frames a second "
-              f"({arguments.tab} tab, {arguments.seconds:g} s)", flush=True)
+              f"({arguments.program}, {arguments.tab} tab, {arguments.seconds:g} s)", flush=True)
     if len(results) > 1:
         shares = [share for share, _ in results]
         rates = [rate for _, rate in results]

@@ -15,8 +15,9 @@ void TextureRenderWidget::setTexture(const sf::Texture& texture_)
     sprite.setTexture(texture_);
 }
 
-void TextureRenderWidget::setBounds(const sf::Vector2f& position, const sf::Vector2f& size_)
+void TextureRenderWidget::setBounds(const sf::Vector2f& position_, const sf::Vector2f& size_)
 {
+    position = position_;
     sprite.setPosition(position);
     // Without a texture of some size there is nothing to scale.
     if (texture && texture->getSize().x > 0 && texture->getSize().y > 0)

@@ -13,6 +13,7 @@ class TextureRenderWidget final : public Entity
 public:
     const sf::Texture* texture = nullptr;  ///< not owned; must outlive the widget
     sf::Sprite sprite;                     ///< draws the texture at the widget's position
+    sf::Vector2f position;                 ///< top-left corner given by setBounds
 
     /// Call setTexture before the first setBounds.
     TextureRenderWidget() = default;

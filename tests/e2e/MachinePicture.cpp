@@ -7,17 +7,19 @@ const sf::Color MachinePicture::litCell(1, 1, 1);
 
 namespace {
 
-// The screen widget lies left of the 300-pixel side panel and below the 100-pixel tool bar.
-const sf::IntRect screenArea(0, 100, 980, 620);
+// The screen widget lies left of the 300-pixel side panel and below the 100-pixel tool bar,
+// at any window size.
+constexpr int sidePanelWidth = 300, toolbarHeight = 100;
 
 } // namespace
 
 MachinePicture::MachinePicture(const sf::Image& screenshot, unsigned columnCount, unsigned rowCount)
     : columns(columnCount), rows(rowCount), cells(columnCount * rowCount, false)
 {
-    const sf::Vector2u size = screenshot.getSize();
-    if (size.x < 1280 || size.y < 720)
+    const sf::Vector2i size(screenshot.getSize());
+    if (size.x <= sidePanelWidth || size.y <= toolbarHeight)
         return;
+    const sf::IntRect screenArea(0, toolbarHeight, size.x - sidePanelWidth, size.y - toolbarHeight);
     int left = screenArea.left + screenArea.width, top = screenArea.top + screenArea.height;
     int right = -1, bottom = -1;
     for (int y = screenArea.top; y < screenArea.top + screenArea.height; ++y)

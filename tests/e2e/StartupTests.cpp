@@ -40,17 +40,18 @@ bool monogramPixel(unsigned column, unsigned row)
     return (bits >> (7 - column % 8)) & 1;
 }
 
-TEST_F(Startup, ScreenShowsTheMonogramTwoToOneAtTheTopLeftOfTheScreenArea)
+TEST_F(Startup, ScreenShowsTheMonogramInWholePixelCellsCentredInTheScreenArea)
 {
     start();
     const MachinePicture picture = waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; });
     ASSERT_TRUE(picture.found);
-    // The screen widget has 5-pixel margins; its 970-pixel width sets the picture's size,
-    // and the height is half of it (give or take the rounding of the scaled texture).
-    EXPECT_EQ(picture.area.left, 5);
-    EXPECT_EQ(picture.area.top, 105);
-    EXPECT_EQ(picture.area.width, 970);
-    EXPECT_NEAR(picture.area.height, 485, 1);
+    // The screen widget lies at (5, 105), 970 x 610. The display has 128 x 64 cells on every
+    // profile (a low-resolution pixel is 2 x 2 of them): 7 window pixels a cell (128 x 7 = 896,
+    // 64 x 7 = 448), so that the picture keeps its size when a program changes resolution, centred.
+    EXPECT_EQ(picture.area.left, 42);
+    EXPECT_EQ(picture.area.top, 186);
+    EXPECT_EQ(picture.area.width, 896);
+    EXPECT_EQ(picture.area.height, 448);
 
     // The program draws tile by tile: wait for the whole picture.
     const MachinePicture whole = waitForPicture([](const MachinePicture& shown) {
@@ -105,6 +106,113 @@ TEST_F(Startup, StaleWindowManagerCheckIsToldAndTheWindowOpens)
     ASSERT_FALSE(app->process.waitForExit(1)) << errorOutput();
     EXPECT_TRUE(waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; }).found);
     EXPECT_NE(errorOutput().find("chip8vm: X error, passed over: BadWindow"), std::string::npos) << errorOutput();
+}
+
+// The lengths of the runs of one colour along a line of the picture, through `at` in steps of
+// `step` (1, 0 for a row, 0, 1 for a column), over `length` pixels.
+std::vector<int> runLengths(const sf::Image& shot, sf::Vector2i at, sf::Vector2i step, int length)
+{
+    std::vector<int> runs;
+    sf::Color last = shot.getPixel(static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
+    int run = 0;
+    for (int i = 0; i < length; ++i, at += step) {
+        const sf::Color now = shot.getPixel(static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
+        if (now != last) {
+            runs.push_back(run);
+            run = 0;
+            last = now;
+        }
+        ++run;
+    }
+    runs.push_back(run);
+    return runs;
+}
+
+// At any window size every machine pixel is the same whole number of screen pixels wide and
+// high: along every row and column of the picture, each run of one colour is a multiple of
+// the cell's size.
+TEST_F(Startup, EveryMachinePixelIsTheSameSizeAtEveryWindowSize)
+{
+    start();
+    const auto whole = [](const MachinePicture& shown) {
+        for (unsigned row = 0; row < 32; ++row)
+            for (unsigned column = 0; column < 64; ++column)
+                if (shown.lit(column, row) != monogramPixel(column, row))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(waitForPicture(whole, 10).found);
+    const sf::Vector2i sizes[] = {{1280, 720}, {1111, 700}, {1500, 901}, {1357, 777}};
+    for (const sf::Vector2i size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        runTool({"xdotool", "windowsize", "--sync", app->window, std::to_string(size.x), std::to_string(size.y)});
+        sf::Image shot;
+        MachinePicture picture(shot);
+        const bool settled = waitUntil(10, [&] {
+            shot = app->screenshot();
+            picture = MachinePicture(shot);
+            return picture.found && whole(picture) && shot.getSize() == sf::Vector2u(size) &&
+                   picture.area.width % 64 == 0 && picture.area.height * 2 == picture.area.width;
+        });
+        ASSERT_TRUE(settled) << "picture " << picture.area.width << " x " << picture.area.height;
+        const int cell = picture.area.width / 64;
+        for (int row = 0; row < picture.area.height; ++row)
+            for (int run : runLengths(shot, {picture.area.left, picture.area.top + row}, {1, 0}, picture.area.width))
+                ASSERT_EQ(run % cell, 0) << "in row " << row << " of the picture, " << cell << " pixels a cell";
+        for (int column = 0; column < picture.area.width; ++column)
+            for (int run : runLengths(shot, {picture.area.left + column, picture.area.top}, {0, 1}, picture.area.height))
+                ASSERT_EQ(run % cell, 0) << "in column " << column << " of the picture, " << cell << " pixels a cell";
+    }
+}
+
+// Alt+Enter shows the picture alone over the whole screen (1600 x 1000 here), still in whole
+// pixels a cell and centred; Escape then brings the window back as it was instead of ending
+// the program, and only a second Escape ends it. The Controls tab's button enters it too.
+TEST_F(Startup, FullScreenShowsThePictureAloneAndEscapeLeavesIt)
+{
+    start();
+    ASSERT_TRUE(waitForPicture([](const MachinePicture& shown) { return shown.litCount() > 0; }).found);
+    const auto picture = [](const sf::Image& shot) { // the backdrop's bounds over the whole shot
+        sf::IntRect bounds;
+        int right = -1, bottom = -1;
+        bounds.left = bounds.top = 1 << 20;
+        for (unsigned y = 0; y < shot.getSize().y; y += 1)
+            for (unsigned x = 0; x < shot.getSize().x; x += 1)
+                if (shot.getPixel(x, y) == MachinePicture::backdrop) {
+                    bounds.left = std::min(bounds.left, static_cast<int>(x));
+                    bounds.top = std::min(bounds.top, static_cast<int>(y));
+                    right = std::max(right, static_cast<int>(x));
+                    bottom = std::max(bottom, static_cast<int>(y));
+                }
+        bounds.width = right - bounds.left + 1;
+        bounds.height = bottom - bounds.top + 1;
+        return bounds;
+    };
+    // The screen widget covers the screen less its 5-pixel margins, 1590 x 990: 12 pixels a
+    // cell (128 x 12 = 1536, 64 x 12 = 768), centred.
+    const sf::IntRect whole(32, 116, 1536, 768);
+    for (const char* way : {"key", "button"}) {
+        SCOPED_TRACE(way);
+        if (std::string(way) == "key")
+            app->pressKeys("alt+Return");
+        else
+            app->click(1070, 568); // the Controls tab's "Full screen (Alt+Enter)"
+        sf::IntRect shown;
+        EXPECT_TRUE(waitUntil(10, [&] {
+            const sf::Image shot = app->screenshot();
+            shown = shot.getSize() == sf::Vector2u(1600, 1000) ? picture(shot) : sf::IntRect();
+            return shown == whole;
+        })) << shown.left << "," << shown.top << " " << shown.width << " x " << shown.height;
+
+        app->pressKeys("Escape");
+        EXPECT_TRUE(waitUntil(10, [&] { return app->screenshot().getSize() == sf::Vector2u(1280, 720); }));
+        EXPECT_TRUE(waitForPicture([](const MachinePicture& windowed) {
+                        return windowed.area == sf::IntRect(42, 186, 896, 448);
+                    }).found);
+        ASSERT_TRUE(app->process.running()) << "Escape in full screen ended the program";
+    }
+    app->pressKeys("Escape");
+    EXPECT_TRUE(app->process.waitForExit(10));
 }
 
 } // namespace

@@ -186,10 +186,49 @@ TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
     session->loadProgram(known);
     window->update();
     EXPECT_EQ(programText(session->facts(), window->keyMap), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
-    EXPECT_EQ(titleText(session->setup(), window->programFileName), "Space Game - Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Space Game - Chip8 Virtual Machine and debugger");
     session->loadProgram({0x12, 0x00});
     EXPECT_EQ(programText(session->facts(), window->keyMap), "Program not in the program database.");
-    EXPECT_EQ(titleText(session->setup(), window->programFileName), "Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Chip8 Virtual Machine and debugger");
+}
+
+// A slot saved from a known program and loaded while another runs names the slot's program
+// (title, Controls and Machine tabs, the slot's preview) and Stop restarts it.
+TEST_F(MachineControls, ASlotFromAnotherProgramIsNamedAndRestartedAsThatProgram)
+{
+    Settings settings;
+    session->settings = &settings;
+    window->stateFolder = folder.path + "/savestates";
+    const std::string pathA = folder.path + "/space.ch8", pathB = folder.path + "/other.ch8";
+    TemporaryFolder::write(pathA, std::string(known.begin(), known.end()));
+    TemporaryFolder::write(pathB, std::string("\x60\x02\x12\x02", 4));
+    ASSERT_TRUE(window->openProgramFile(pathA));
+    window->step();
+    window->saveState(2);
+    EXPECT_EQ(window->toolbarPanel->slotTitles[2], "Space Game");
+    ASSERT_TRUE(window->openProgramFile(pathB));
+    window->update();
+    ASSERT_EQ(titleText(session->setup(), window->programFileName()), "other.ch8 - Chip8 Virtual Machine and debugger");
+
+    window->loadState(2);
+    window->update();
+    EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Space Game - Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(window->programLabel->text.substr(0, 11), "Space Game\n");
+    EXPECT_EQ(window->profilePanel->origin->text.find("chip48 (saved state of \"Space Game\")"), 0u)
+        << window->profilePanel->origin->text;
+    EXPECT_EQ(machine->V[0], 1);
+    window->stop();
+    EXPECT_EQ(machine->V[0], 0);
+    EXPECT_EQ(machine->memory[0x201], 0x01); // A's bytes, not B's
+    EXPECT_EQ(machine->profile->id, "chip48");
+
+    // The Recent tab names A by its title, and B, unknown, by its file name over its folder.
+    const auto caption = [this](std::size_t index) {
+        return window->recentPanel->buttons[index]->caption.getString().toAnsiString();
+    };
+    EXPECT_EQ(caption(0).substr(0, 10), "other.ch8\n");
+    EXPECT_EQ(caption(1).substr(0, 11), "Space Game\n");
+    EXPECT_EQ(caption(1).substr(caption(1).size() - 10), "/space.ch8"); // the path ends in the file's name
 }
 
 } // namespace

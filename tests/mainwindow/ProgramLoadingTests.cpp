@@ -61,7 +61,7 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(machine->program, &session->program());
     EXPECT_TRUE(window->messageLabel->text.empty());
     // Unknown to the database: the title names the file, not its folder.
-    EXPECT_EQ(titleText(session->setup(), window->programFileName), "clear.ch8 - Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(titleText(session->setup(), window->programFileName()), "clear.ch8 - Chip8 Virtual Machine and debugger");
 }
 
 TEST_F(ProgramLoading, ControlOOpensTheDialog)

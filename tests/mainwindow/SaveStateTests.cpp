@@ -153,7 +153,7 @@ TEST_F(SaveStates, FailedSaveKeepsTheOldSlotAndPreviewAndSaysSo)
     EXPECT_EQ(TemporaryFolder::read(picturePath(4)), oldPicture);
     EXPECT_TRUE(samePixels(preview(4), oldPreview));
     EXPECT_EQ(folder.entries(window->stateFolder),
-              (std::set<std::string>{"savedstate4.c8state", "screenshot4.png", "slot4.pair"}));
+              (std::set<std::string>{"savedstate4.c8state", "screenshot4.png", "slot4.pair", "slot4.program"}));
 }
 
 TEST_F(SaveStates, UncreatableFolderGivesAMessageAndKeepsThePreview)

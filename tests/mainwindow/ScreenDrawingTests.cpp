@@ -7,16 +7,14 @@
 
 namespace {
 
-// The picture drawn the plain way: a backdrop and one 1 x 1 rectangle per lit cell.
-sf::Image referencePicture(const std::uint8_t* pixels, unsigned width, unsigned height, sf::Vector2f widget)
+// The picture drawn the plain way, a texel a cell at the top left: a backdrop and one 1 x 1
+// rectangle per lit cell.
+sf::Image referencePicture(const std::uint8_t* pixels, unsigned width, unsigned height)
 {
     sf::RenderTexture target;
     target.create(256, 192);
     sf::View view(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
-    if (widget.y > widget.x / 2)
-        view.setViewport(sf::FloatRect(0, 0, 1, (widget.x / 2) / widget.y));
-    else
-        view.setViewport(sf::FloatRect(0, 0, 2 * widget.y / widget.x, 1));
+    view.setViewport(sf::FloatRect(0, 0, static_cast<float>(width) / 256, static_cast<float>(height) / 192));
     target.setView(view);
     target.clear(sf::Color::Black);
     sf::RectangleShape backdrop(sf::Vector2f(static_cast<float>(width), static_cast<float>(height)));
@@ -76,27 +74,34 @@ TEST_F(ScreenDrawing, BatchedPictureEqualsOneRectanglePerLitCell)
             window->screenWidget->size = widget;
             window->drawScreen(display.cells->data(), display.width, display.height);
             const sf::Image drawn = window->screenTexture.getTexture().copyToImage();
-            EXPECT_EQ(differingPixels(drawn, referencePicture(display.cells->data(), display.width,
-                                                              display.height, widget)),
-                      0);
+            EXPECT_EQ(differingPixels(drawn, referencePicture(display.cells->data(), display.width, display.height)), 0);
         }
 }
 
-TEST_F(ScreenDrawing, PictureKeepsTwoToOneAtTheTopLeft)
+// Every cell is the same whole number of window pixels, as large as the widget allows,
+// and the picture is centred in the widget (on whole pixels).
+TEST_F(ScreenDrawing, CellsAreWholePixelsAndThePictureIsCentred)
 {
     std::vector<std::uint8_t> empty(49152, 0);
-    window->screenWidget->size = {512, 512}; // tall: a band below
-    window->drawScreen(empty.data(), 128, 64);
-    sf::Image picture = window->screenTexture.getTexture().copyToImage();
-    EXPECT_EQ(picture.getPixel(255, 0), sf::Color(0, 200, 0, 255));
-    EXPECT_EQ(picture.getPixel(0, 63), sf::Color(0, 200, 0, 255));
-    EXPECT_EQ(picture.getPixel(0, 191), sf::Color::Black);
-
-    window->screenWidget->size = {1024, 128}; // wide: a band at the right
-    window->drawScreen(empty.data(), 128, 64);
-    picture = window->screenTexture.getTexture().copyToImage();
-    EXPECT_EQ(picture.getPixel(0, 191), sf::Color(0, 200, 0, 255));
-    EXPECT_EQ(picture.getPixel(255, 0), sf::Color::Black);
+    const struct {
+        sf::Vector2f widget;
+        unsigned width, height;
+        float scale;
+    } cases[] = {
+        {{970, 610}, 64, 32, 15},  {{970, 610}, 128, 64, 7}, {{512, 512}, 128, 64, 4},
+        {{1024, 128}, 128, 64, 2}, {{333, 777}, 64, 32, 5},  {{256, 192}, 256, 192, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " cells in " + std::to_string(c.widget.x) + " x " +
+                     std::to_string(c.widget.y));
+        window->screenWidget->setBounds({5, 7}, c.widget);
+        window->drawScreen(empty.data(), c.width, c.height);
+        const sf::FloatRect picture = window->pictureBounds();
+        EXPECT_EQ(picture.width, c.scale * static_cast<float>(c.width));
+        EXPECT_EQ(picture.height, c.scale * static_cast<float>(c.height));
+        EXPECT_EQ(picture.left, 5 + std::floor((c.widget.x - picture.width) / 2));
+        EXPECT_EQ(picture.top, 7 + std::floor((c.widget.y - picture.height) / 2));
+    }
 }
 
 TEST_F(ScreenDrawing, ZeroSizedScreenDrawsNothing)

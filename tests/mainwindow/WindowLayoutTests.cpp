@@ -22,7 +22,7 @@ sf::Vector2f positionOf(const UI::Entity& widget)
     if (auto field = dynamic_cast<const UI::TextField*>(&widget))
         return field->position;
     if (auto picture = dynamic_cast<const UI::TextureRenderWidget*>(&widget))
-        return picture->sprite.getPosition();
+        return picture->position;
     ADD_FAILURE() << "a widget of a kind the test does not know";
     return {};
 }

@@ -4,13 +4,16 @@
 
 #include "files/ProgramDatabase.h"
 #include "files/Sha1.h"
+#include "files/SlotFiles.h"
 #include "files/StateFile.h"
 #include "vm/Profile.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <memory>
@@ -248,6 +251,94 @@ TEST_F(KnownProgramTest, ChangesForThisRunAreNeverRemembered)
     EXPECT_EQ(machine.profile->id, "superchip");
     EXPECT_EQ(machine.instructionsPerFrame, 50u);
     EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::logic));
+}
+
+// A slot saved from program A and loaded while B runs brings A back with its state: its
+// path, bytes, title and remembered choices, and Stop restarts A on the slot's profile.
+TEST_F(KnownProgramTest, ASlotBringsBackTheProgramItWasSavedFrom)
+{
+    const std::string slots = folder.path + "/savestates";
+    const std::string pathA = folder.path + "/a.ch8", pathB = folder.path + "/b.ch8";
+    TemporaryFolder::write(pathA, std::string(known.begin(), known.end()));
+    TemporaryFolder::write(pathB, std::string(unknown.begin(), unknown.end()));
+    sf::Image picture;
+    picture.create(96, 48);
+
+    ASSERT_TRUE(session->openProgramFile(pathA));
+    ASSERT_TRUE(session->step()); // V0 = 1
+    ASSERT_TRUE(session->saveSlot(slots, 0, picture));
+    EXPECT_EQ(messages.back().first, Session::MessageKind::Clear);
+    ASSERT_TRUE(session->openProgramFile(pathB));
+    ASSERT_EQ(session->programTitle(), "b.ch8");
+
+    ASSERT_TRUE(session->loadSlot(slots, 0));
+    EXPECT_EQ(messages.back().first, Session::MessageKind::Clear);
+    EXPECT_EQ(machine.V[0], 1);
+    EXPECT_EQ(session->programPath(), std::filesystem::path(pathA).lexically_normal().string());
+    EXPECT_EQ(session->program(), known);
+    EXPECT_EQ(session->programSha1(), sha1Hex(known.data(), known.size()));
+    EXPECT_EQ(session->setup().title, "Known");
+    EXPECT_EQ(session->programTitle(), "Known");
+    EXPECT_EQ(session->setup().origin, SetupOrigin::SavedState);
+    EXPECT_EQ(machine.profile->id, "superchip");
+
+    session->stop();
+    EXPECT_EQ(machine.pc, 0x200);
+    EXPECT_EQ(machine.V[0], 0);
+    EXPECT_EQ(machine.memory[0x200], 0x60);
+    EXPECT_EQ(machine.profile->id, "superchip");
+    session->play();
+    EXPECT_TRUE(session->runFrame()) << messages.back().second;
+    // A remembered change is now A's.
+    ASSERT_TRUE(session->setSpeed(77, Session::Keep::Remembered));
+    EXPECT_EQ(settings.programs[sha1Hex(known.data(), known.size())].instructionsPerFrame, 77u);
+}
+
+// The program record counts only while it belongs to the slot's state: a slot from before
+// the record, a record of another save (one cut short) and a damaged one load the state alone,
+// and the running program stays; only the damaged record is worth telling.
+TEST_F(KnownProgramTest, ASlotWithoutItsOwnProgramRecordLoadsTheStateAlone)
+{
+    const std::string slots = folder.path + "/savestates";
+    const std::string record = slotProgramPath(slots, 0);
+    sf::Image picture;
+    picture.create(96, 48);
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        bool told;
+    } cases[] = {
+        {"no record", [&] { std::filesystem::remove(record); }, false},
+        {"record of another state",
+         [&] {
+             const std::string kept = TemporaryFolder::read(record);
+             ASSERT_TRUE(session->step());
+             ASSERT_TRUE(session->saveSlot(slots, 0, picture));
+             TemporaryFolder::write(record, kept);
+         },
+         false},
+        {"damaged record", [&] { TemporaryFolder::write(record, TemporaryFolder::read(record).substr(0, 40)); }, true},
+        {"record with bytes after its end",
+         [&] { TemporaryFolder::write(record, TemporaryFolder::read(record) + "x"); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->loadProgram(known);
+        ASSERT_TRUE(session->saveSlot(slots, 0, picture));
+        c.spoil();
+        const Chip8::MachineState saved = machine.getState();
+        session->loadProgram(unknown);
+        messages.clear();
+        ASSERT_TRUE(session->loadSlot(slots, 0));
+        EXPECT_EQ(machine.getState(), saved);
+        EXPECT_EQ(session->program(), unknown);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().first, c.told ? Session::MessageKind::Notice : Session::MessageKind::Clear);
+        if (c.told) {
+            EXPECT_NE(messages.back().second.find("is damaged"), std::string::npos) << messages.back().second;
+        }
+    }
 }
 
 TEST_F(KnownProgramTest, PaletteIsTheUsersElseTheDatabasesOnXoChipElseTheProfilesDefault)
