@@ -69,6 +69,11 @@ Application::Application(SettingsLoad settings)
         settingsLoad.settings.octoSyntax = on;
         saveSettings();
     };
+    mainWindow.machineActions.setReloadOnSave = [this](bool reload) {
+        settingsLoad.settings.reloadOnSave = reload;
+        mainWindow.reloadOnSave = reload;
+        saveSettings();
+    };
     mainWindow.setKeyMap(settingsLoad.settings.keys);
     mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
         settingsLoad.settings.keys = keys;
@@ -77,6 +82,7 @@ Application::Application(SettingsLoad settings)
     mainWindow.muted = settingsLoad.settings.muted;
     mainWindow.volume = settingsLoad.settings.volume;
     mainWindow.pauseInBackground = settingsLoad.settings.pauseInBackground;
+    mainWindow.reloadOnSave = settingsLoad.settings.reloadOnSave;
     sound.output.setMuted(settingsLoad.settings.muted);
     sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
 

@@ -194,6 +194,7 @@ const Name commandNames[] = {
     {"speed", "", Verb::Speed},        {"load", "", Verb::Load},          {"state", "", Verb::StateSave},
     {"screenshot", "", Verb::Screenshot}, {"expect", "e", Verb::Expect},  {"trace", "", Verb::TraceOn},
     {"echo", "", Verb::Echo},          {"quit", "q", Verb::Quit},         {"monitors", "", Verb::Monitors},
+    {"reload", "", Verb::Reload},
 };
 
 constexpr std::uint64_t address16 = 0xFFFF;
@@ -756,6 +757,8 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
             return finish(error(""));
         filesInUse.push_back(pathOf(command.text));
         return finish({});
+    case Verb::Reload:
+        return finish(session.reload() ? Outcome{} : error(""));
     case Verb::StateLoad:
         return finish(session.openStateFile(pathOf(command.text)) ? Outcome{} : error(""));
     case Verb::StateSave:

@@ -21,7 +21,7 @@ struct ConsoleCommand {
         KeyDown, KeyUp, Press,
         Regs, Mem, Disasm, Screen, ScreenHash, Stack,
         Set, Poke, Profile, Quirk, Speed,
-        Load, StateSave, StateLoad, Screenshot,
+        Load, Reload, StateSave, StateLoad, Screenshot,
         Expect, ExpectScreen, ExpectHash,
         TraceOn, TraceOff, Echo, Quit, Monitors
     };

@@ -54,10 +54,11 @@ Breakpoints::Added Breakpoints::append(Breakpoint entry)
     return {entries.back().id, ""};
 }
 
-Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string_view condition)
+Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string_view condition, std::string_view label)
 {
     Breakpoint entry;
     entry.address = address;
+    entry.label = label;
     if (condition.find_first_not_of(" \t") != std::string_view::npos) {
         ParsedCondition parsed = Condition::parse(condition);
         if (!parsed.condition)
@@ -118,7 +119,8 @@ std::string Breakpoints::registerRefusal(std::string_view name)
     return "";
 }
 
-Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite)
+Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite,
+                                               std::string_view label)
 {
     std::string refusal = rangeRefusal(first, last);
     if (!refusal.empty())
@@ -131,6 +133,7 @@ Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_
     entry.last = last;
     entry.onRead = onRead;
     entry.onWrite = onWrite;
+    entry.label = label;
     return append(std::move(entry));
 }
 
@@ -163,6 +166,34 @@ bool Breakpoints::setEnabled(int id, bool enabled)
     found->enabled = enabled;
     index();
     return true;
+}
+
+std::vector<int> Breakpoints::followLabels(const std::map<std::string, std::uint16_t>& labels)
+{
+    std::vector<int> disabled;
+    for (Breakpoint& entry : entries) {
+        if (entry.label.empty() || entry.kind == Breakpoint::Kind::Register)
+            continue;
+        // Read as it was typed, by the one reader of typed addresses.
+        SourceNames names;
+        names.labels = &labels;
+        const TypedAddress typed = readAddress(entry.label, addressCount - 1, names);
+        const bool whole = typed.result == TypedAddress::Result::read && typed.length == entry.label.size();
+        const std::int64_t moved = whole ? static_cast<std::int64_t>(typed.value) : -1;
+        const bool range = entry.kind == Breakpoint::Kind::Memory;
+        const std::int64_t last = moved + (range ? std::int64_t{entry.last} - entry.address : 0);
+        if (moved < 0 || last >= static_cast<std::int64_t>(addressCount)) {
+            if (entry.enabled)
+                disabled.push_back(entry.id);
+            entry.enabled = false;
+            continue;
+        }
+        if (range)
+            entry.last = static_cast<std::uint32_t>(last);
+        entry.address = static_cast<std::uint32_t>(moved);
+    }
+    index();
+    return disabled;
 }
 
 const Breakpoint* Breakpoints::find(int id) const

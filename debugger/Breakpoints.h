@@ -39,7 +39,8 @@ struct Breakpoint {
     std::optional<Condition> condition; // Code: stops only while it holds; none stops always
     bool enabled = true;                // a disabled entry never stops the machine
     std::uint64_t hits = 0;             // times it stopped the machine
-    std::string label;                  // Code: the address as typed when it names a label ("main-loop+2"), else ""
+    std::string label;                  // Code and Memory: the address as typed when it names a label of the
+                                        // source ("main-loop", "main-loop+2"), else ""; it moves with the label
     std::string name;                   // Code: the source's `:breakpoint` name; "" for one the user set
 
     // What it is, as lists and messages show it: "0x202 if V3 == 5", "write 0x300-0x30F", "V3",
@@ -86,16 +87,19 @@ public:
     // Replaces every entry with plain breakpoints at these addresses.
     Breakpoints& operator=(std::initializer_list<std::uint32_t> addresses);
 
-    // Adds a breakpoint at `address`, stopping only while `condition` holds when one is given.
-    Added addBreakpoint(std::uint32_t address, std::string_view condition = {});
+    // Adds a breakpoint at `address`, stopping only while `condition` holds when one is given;
+    // `label`, when given, is the address as typed, naming a label (see Breakpoint::label).
+    Added addBreakpoint(std::uint32_t address, std::string_view condition = {}, std::string_view label = {});
     // Adds the Code breakpoint `entry` describes (its id, hits and name aside).
     Added addBreakpoint(const Breakpoint& entry);
     // Replaces the source's `:breakpoint`s with these, by address and name: a program loaded.
     void setSourceBreakpoints(const std::map<std::uint16_t, std::string>& named);
     // Removes the breakpoints at `address` if there are any (answers 0), else adds one (answers its id).
     int toggleAt(std::uint32_t address);
-    // Adds a watchpoint on the bytes first to last, stopping on reads, writes or both.
-    Added addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite);
+    // Adds a watchpoint on the bytes first to last, stopping on reads, writes or both; `label`
+    // as for addBreakpoint.
+    Added addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite,
+                         std::string_view label = {});
     // Adds a watchpoint on a register named as conditions name it (V0 to VF or I).
     Added addRegisterWatch(std::string_view name);
     // Why no watchpoint can cover the bytes first to last (a reversed range, beyond memory); "" when one can.
@@ -106,6 +110,10 @@ public:
     bool remove(int id);
     // Enables or disables the entry; false for an unknown id.
     bool setEnabled(int id, bool enabled);
+    // The program was assembled again with these `labels`: each entry set by a label moves to
+    // where its typed address ("draw", "draw+2") lies now; one whose label is gone, or that
+    // would leave memory, stays where it is, disabled. Answers the ids disabled.
+    std::vector<int> followLabels(const std::map<std::string, std::uint16_t>& labels);
     // Every entry, in the order they were added.
     const std::vector<Breakpoint>& list() const { return entries; }
     // The entry with this id, or null.

@@ -29,6 +29,7 @@ namespace {
 const char* const recentKey = "recentProgramFiles";
 const char* const pauseInBackgroundKey = "pauseInBackground";
 const char* const octoSyntaxKey = "octoSyntax";
+const char* const reloadOnSaveKey = "reloadOnSave";
 
 // Unknown keys are kept as JSON text, so that settings of a newer version
 // survive a save by this one.
@@ -187,7 +188,8 @@ SettingsText parseSettingsText(const std::string& text)
     Settings& settings = result.settings;
     for (auto [key, value] : {std::pair<const char*, bool*>{"muted", &settings.muted},
                               std::pair<const char*, bool*>{pauseInBackgroundKey, &settings.pauseInBackground},
-                              std::pair<const char*, bool*>{octoSyntaxKey, &settings.octoSyntax}})
+                              std::pair<const char*, bool*>{octoSyntaxKey, &settings.octoSyntax},
+                              std::pair<const char*, bool*>{reloadOnSaveKey, &settings.reloadOnSave}})
         if (document.contains(key) && check(document.at(key).is_boolean(), problems, std::string(key) + " must be true or false"))
             *value = document.at(key).get<bool>();
     if (document.contains("volume"))
@@ -214,7 +216,7 @@ SettingsText parseSettingsText(const std::string& text)
     }
     if (document.contains("keys"))
         settings.keys = keyMap(document.at("keys"), problems);
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, octoSyntaxKey, "palette", "programs", recentKey, "keys"});
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, octoSyntaxKey, reloadOnSaveKey, "palette", "programs", recentKey, "keys"});
     return result;
 }
 
@@ -262,7 +264,9 @@ bool ProgramChoices::operator==(const ProgramChoices& other) const
 
 bool Settings::operator==(const Settings& other) const
 {
-    return muted == other.muted && volume == other.volume && pauseInBackground == other.pauseInBackground && octoSyntax == other.octoSyntax && palette == other.palette && programs == other.programs &&
+    return muted == other.muted && volume == other.volume && pauseInBackground == other.pauseInBackground &&
+           octoSyntax == other.octoSyntax && reloadOnSave == other.reloadOnSave && palette == other.palette &&
+           programs == other.programs &&
            recentPrograms == other.recentPrograms && keys == other.keys && unknownEntries == other.unknownEntries;
 }
 
@@ -354,6 +358,7 @@ std::string settingsText(const Settings& settings)
                      {"volume", settings.volume},
                      {pauseInBackgroundKey, settings.pauseInBackground},
                      {octoSyntaxKey, settings.octoSyntax},
+                     {reloadOnSaveKey, settings.reloadOnSave},
                      {"programs", json::object()}};
     if (settings.palette) {
         json& colours = document["palette"] = json::array();

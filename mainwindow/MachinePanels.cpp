@@ -12,7 +12,7 @@ bool MachineView::operator==(const MachineView& other) const
 {
     return profile == other.profile && quirks == other.quirks && instructionsPerSecond == other.instructionsPerSecond &&
            instructionsPerFrame == other.instructionsPerFrame && origin == other.origin && muted == other.muted &&
-           volume == other.volume && pauseInBackground == other.pauseInBackground;
+           volume == other.volume && pauseInBackground == other.pauseInBackground && reloadOnSave == other.reloadOnSave;
 }
 
 std::function<void()> MachineActions::onPage(const UI::Entity& page, std::function<void()> action) const
@@ -104,9 +104,15 @@ SpeedPanel::SpeedPanel(MachineActions& actions_) : actions(actions_)
     setMargins(*presetRow, 3, 3, 0, 0);
     root->add(presetRow);
 
+    // The Controls tab has no height to spare: full screen shares the sound switch's row.
+    auto soundRow = panels.group(true);
     mute = choiceButton("Sound on", actions.onPage(*root, [this] { actions.setMuted(!shown->muted); }));
-    setMargins(*mute, 5, 150, 4, 2);
-    root->add(mute);
+    setMargins(*mute, 5, 2, 4, 2);
+    soundRow->add(mute);
+    fullScreen = choiceButton("Full screen", actions.onPage(*root, [this] { actions.enterFullScreen(); }));
+    setMargins(*fullScreen, 2, 5, 4, 2);
+    soundRow->add(fullScreen);
+    root->add(soundRow);
 
     auto volumeRow = panels.group(true);
     auto volumeCaption = std::make_shared<UI::Label>("Volume");
@@ -133,6 +139,12 @@ SpeedPanel::SpeedPanel(MachineActions& actions_) : actions(actions_)
     }));
     setMargins(*pauseInBackground, 5, 100, 2, 2);
     root->add(pauseInBackground);
+
+    reloadOnSave = choiceButton("Reload on save", actions.onPage(*root, [this] {
+        actions.setReloadOnSave(!shown->reloadOnSave);
+    }));
+    setMargins(*reloadOnSave, 5, 100, 2, 2);
+    root->add(reloadOnSave);
 }
 
 bool SpeedPanel::show(const MachineView& view)
@@ -158,6 +170,7 @@ bool SpeedPanel::show(const MachineView& view)
     volume->text = std::to_string(view.volume) + "%";
     volume->rebuildLines();
     showChoice(*pauseInBackground, view.pauseInBackground);
+    showChoice(*reloadOnSave, view.reloadOnSave);
     return true;
 }
 

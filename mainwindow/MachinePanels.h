@@ -26,6 +26,8 @@ struct MachineActions {
     std::function<void(bool)> setMuted;                       // sound off or on
     std::function<void(unsigned)> setVolume;                  // 0 to 100
     std::function<void(bool)> setPauseInBackground;           // the machine waits while the window lacks the keyboard
+    std::function<void(bool)> setReloadOnSave;                // a program from a source runs again when the source is saved
+    std::function<void()> enterFullScreen;                    // the picture alone over the whole screen
 
     // `action`, run only while `page` is on show.
     std::function<void()> onPage(const UI::Entity& page, std::function<void()> action) const;
@@ -41,12 +43,13 @@ struct MachineView {
     bool muted = false;
     unsigned volume = 100;          // 0 to 100
     bool pauseInBackground = false; // the machine waits while the window lacks the keyboard
+    bool reloadOnSave = true;       // a program from a source runs again when the source is saved
 
     bool operator==(const MachineView& other) const;
 };
 
-// The speed control, the sound switch and volume, and the switch that pauses the machine
-// while the window is in the background, under the keypad on the "Controls" tab: a field
+// The speed control, the sound switch and volume, the switch that pauses the machine
+// while the window is in the background and the one that reloads a saved source, under the keypad on the "Controls" tab: a field
 // for any speed in instructions a frame and buttons for the usual ones.
 class SpeedPanel {
 public:
@@ -64,10 +67,12 @@ public:
     std::shared_ptr<UI::TextField> speed;   // instructions a frame, typed
     std::shared_ptr<UI::Label> unit;        // what the number counts
     std::shared_ptr<UI::Button> mute;       // sound on or off
+    std::shared_ptr<UI::Button> fullScreen; // enters full screen
     std::shared_ptr<UI::Button> quieter;    // volume down a step
     std::shared_ptr<UI::Label> volume;      // "80%"
     std::shared_ptr<UI::Button> louder;     // volume up a step
     std::shared_ptr<UI::Button> pauseInBackground; // the machine waits while the window lacks the keyboard
+    std::shared_ptr<UI::Button> reloadOnSave;      // a program from a source runs again when the source is saved
 
 private:
     MachineActions& actions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ExecutableDirectory.h"
+#include "platform/FileWatcher.h"
 #include "session/Session.h"
 #include "platform/FileDialog.h"
 #include "files/KeyMap.h"
@@ -117,6 +118,10 @@ public:
     // What the machine panels show now.
     MachineView machineView() const;
 
+    // Once a pass: watches the source (.8o or cartridge) the program came from while
+    // reloadOnSave is on, and reloads the program when the source has been saved.
+    void reloadSavedSource();
+
     // Shows a message to the user on the tool bar, whatever tab is open.
     void showMessage(const std::string& message);
     // Removes the message.
@@ -150,7 +155,6 @@ public:
     std::shared_ptr<UI::ListView> disassemblyList;          // the debugger's listing, debuggerPanel's
     std::shared_ptr<UI::Label> messageLabel;                // toolbarPanel's message line
     std::shared_ptr<UI::Label> programLabel;                // "Controls": the program's title and key hints
-    std::shared_ptr<UI::Button> fullScreenButton;           // "Controls": enters full screen
 
     MachineActions machineActions;                          // what the machine panels ask of the session
     std::unique_ptr<SpeedPanel> speedPanel;                 // "Controls": speed and sound switch
@@ -164,6 +168,7 @@ public:
     bool muted = false;                                     // sound is off; set by the application
     unsigned volume = 100;                                  // 0 to 100; set by the application
     bool pauseInBackground = false;                         // the machine waits while the window lacks the keyboard; set by the application
+    bool reloadOnSave = true;                               // a program from a source runs again when it is saved; set by the application
     bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 
     sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture
@@ -222,6 +227,8 @@ private:
     bool widgetPictureCurrent = false; // widgetPicture shows the widgets as they are
     bool windowPictureKept = false; // the window holds the whole last picture presented
     bool shownTone = false;      // the indicator as last drawn
+    Platform::FileWatcher sourceWatcher; // the source of the program, while reloadOnSave is on
+    std::string watchAsked;      // the file last given to sourceWatcher, watched or refused
     sf::FloatRect shownPicture;  // where the machine picture was last presented
     int shownTab = -1;           // the tab whose page was last brought up to date
     sf::Time pageShownAt;        // when the shown page was last brought up to date (redrawGate's clock)

@@ -170,13 +170,9 @@ void MainWindow::buildSidePanel()
     programLabel->minimumSize = {0, 44};
     setMargins(*programLabel, 5, 5, 8, 0);
     controlsPage->add(programLabel);
+    machineActions.enterFullScreen = [this] { setFullScreen(true); };
     speedPanel = std::make_unique<SpeedPanel>(machineActions);
     controlsPage->add(speedPanel->root);
-    fullScreenButton = std::make_shared<UI::Button>("Full screen (Alt+Enter)");
-    fullScreenButton->normalColor = choiceOffColor;
-    setMargins(*fullScreenButton, 5, 100, 28, 0); // below the speed panel's last switch, which overhangs its area
-    fullScreenButton->setCallback(machineActions.onPage(*controlsPage, [this] { setFullScreen(true); }));
-    controlsPage->add(fullScreenButton);
 
     // "VM": status and every register, editable while the machine does not advance.
     registersPanel = std::make_unique<RegistersPanel>(

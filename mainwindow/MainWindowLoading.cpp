@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "files/Cartridge.h"
 #include "files/StateFile.h"
 
 #include <filesystem>
@@ -30,6 +31,21 @@ bool MainWindow::openProgramFile(const std::string& path)
 std::string MainWindow::programFileName() const
 {
     return std::filesystem::path(session.programPath()).filename().string();
+}
+
+void MainWindow::reloadSavedSource()
+{
+    // A program file's bytes are what the user put there; a source is what the user edits.
+    const std::string& path = session.programPath();
+    const std::string wanted = reloadOnSave && (isSourcePath(path) || isCartridgePath(path)) ? path : "";
+    if (wanted != watchAsked) {
+        watchAsked = wanted;
+        const std::string problem = sourceWatcher.watch(wanted);
+        if (!problem.empty())
+            showMessage(problem);
+    }
+    if (sourceWatcher.poll())
+        session.reload();
 }
 
 std::string MainWindow::dialogFolder() const

@@ -80,6 +80,7 @@ bool MainWindow::update()
             return true;
     }
 
+    reloadSavedSource();
     debuggerPanel->refresh();
     // A click on a field while its page was hidden gave it the keyboard: take it back.
     if (speedPanel->speed->focused && !isOnShow(*speedPanel->root))
@@ -182,6 +183,7 @@ MachineView MainWindow::machineView() const
     view.muted = muted;
     view.volume = volume;
     view.pauseInBackground = pauseInBackground;
+    view.reloadOnSave = reloadOnSave;
     return view;
 }
 

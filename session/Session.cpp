@@ -80,6 +80,50 @@ bool Session::openProgramFile(const std::string& path)
     return true;
 }
 
+bool Session::reload()
+{
+    if (filePath.empty()) {
+        report(MessageKind::Notice, "Nothing to reload: the program did not come from a file");
+        return false;
+    }
+    // The setup stays as it is, so the size limit is its profile's.
+    const std::uint64_t limit = programSizeLimit(*current.profile);
+    FileProgram loaded;
+    const std::string problem =
+        loadProgramFile(filePath, image, machine, [limit](const FileProgram&) { return limit; }, &loaded);
+    if (!problem.empty()) {
+        report(MessageKind::Notice, problem);
+        return false;
+    }
+    static const std::map<std::string, std::uint16_t> noLabels;
+    const std::vector<int> disabled = debugger.breakpoints.followLabels(loaded.debug ? loaded.debug->labels : noLabels);
+    file = std::move(loaded);
+    debugger.breakpoints.setSourceBreakpoints(debugInfo() ? debugInfo()->breakpoints : std::map<std::uint16_t, std::string>());
+    sha1 = sha1Hex(image.data(), image.size());
+    applySetup();
+    pokeMemory();
+    debugger.breakpoints.forget();
+    history.start(machine);
+    std::string said = "Reloaded " + filePath;
+    for (int id : disabled) {
+        const Breakpoint& entry = *debugger.breakpoints.find(id);
+        said += "; " + std::string(entry.kind == Breakpoint::Kind::Code ? "breakpoint " : "watchpoint ") +
+                std::to_string(id) + " (" + entry.label + ") is off: no such address in the new program";
+    }
+    report(MessageKind::Notice, said);
+    return true;
+}
+
+Breakpoints::Added Session::breakAtLabel(const std::string& label, std::string_view condition)
+{
+    if (const Assembler::DebugInfo* debug = debugInfo()) {
+        const auto found = debug->labels.find(label);
+        if (found != debug->labels.end())
+            return debugger.breakpoints.addBreakpoint(found->second, condition, label);
+    }
+    return {0, "the program's source has no label " + label};
+}
+
 bool Session::openStateFile(const std::string& path)
 {
     return takeLoadedState(loadStateFile(path, machine));

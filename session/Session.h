@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sf {
@@ -79,6 +80,16 @@ public:
     const Assembler::DebugInfo* debugInfo() const { return file.debug ? &*file.debug : nullptr; }
     // The source's labels and aliases, as typed addresses and registers read them; none for bytes.
     SourceNames sourceNames() const;
+
+    // Reads the program's file again (assembling a source or a cartridge) and, when that
+    // succeeds, runs the new program from its start on the same profile, switches and speed;
+    // breakpoints set by a label move with it (see Breakpoints::followLabels). Says "Reloaded
+    // FILE"; on a fault says why ("FILE:LINE:COLUMN: message" for a source), and the program
+    // that runs goes on untouched. True when it reloaded.
+    bool reload();
+    // Adds a breakpoint at `label` of the program's source (see debugInfo), that moves with the
+    // label when the program is reloaded; stopping only while `condition` holds when one is given.
+    Breakpoints::Added breakAtLabel(const std::string& label, std::string_view condition = {});
 
     // Run control. A breakpoint or watchpoint that stops the machine pauses it and says why.
     void stop();     // reset, reload the program, status Stopped; clears the message

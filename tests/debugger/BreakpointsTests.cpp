@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,41 @@ TEST(BreakpointList, RefusesWhatCannotBeWatchedWithAReason)
     EXPECT_EQ(breakpoints.addRegisterWatch("V3").id, 5);
     EXPECT_EQ(breakpoints.addRegisterWatch("V3").error, "the same as watchpoint 5");
     EXPECT_EQ(breakpoints.list().size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+// Where each entry is after the program is assembled again with its labels moved.
+TEST(BreakpointList, EntriesSetByALabelFollowItWhenTheProgramIsAssembledAgain)
+{
+    Breakpoints breakpoints;
+    breakpoints.addBreakpoint(0x202, {}, "spin");                   // 1: at the label
+    breakpoints.addBreakpoint(0x204, "V0 == 1", "spin+2");          // 2: past it, with a condition
+    breakpoints.addBreakpoint(0x200);                               // 3: by number: stays
+    breakpoints.addMemoryWatch(0x300, 0x303, false, true, "score"); // 4: a range keeps its length
+    breakpoints.addBreakpoint(0x206, {}, "draw");                   // 5: its label is gone
+    breakpoints.addBreakpoint(0xFFFF, {}, "end+1");                 // 6: would move beyond memory
+    breakpoints.addRegisterWatch("V3");                             // 7: a register has no address
+    breakpoints.addBreakpoint(0x208, {}, "old");                    // 8: already off, its label gone too
+    breakpoints.setEnabled(8, false);
+    breakpoints.addBreakpoint(0x20A, {}, "level-2");                // 9: a label of its own, not level - 2
+    breakpoints.addBreakpoint(0x1FE, {}, "spin-0x4");               // 10: before the label, in hex
+
+    const std::map<std::string, std::uint16_t> labels = {
+        {"spin", 0x210}, {"score", 0x2F0}, {"end", 0xFFFF}, {"level", 0x400}, {"level-2", 0x402}};
+    EXPECT_EQ(breakpoints.followLabels(labels), (std::vector<int>{5, 6}));
+    EXPECT_EQ(described(breakpoints),
+              (std::vector<std::string>{"1 0x210", "2 0x212 if V0 == 1", "3 0x200", "4 write 0x2F0-0x2F3", "5 off 0x206",
+                                        "6 off 0xFFFF", "7 V3", "8 off 0x208", "9 0x402", "10 0x20C"}));
+    EXPECT_TRUE(breakpoints.active());
+
+    // A range that would leave memory is turned off where it is; a label that comes back takes its entry along.
+    EXPECT_EQ(breakpoints.followLabels({{"spin", 0x210}, {"score", 0xFFFE}, {"draw", 0x300}}), (std::vector<int>{4, 9}));
+    const std::vector<std::string> now = described(breakpoints);
+    EXPECT_EQ(now[3], "4 off write 0x2F0-0x2F3");
+    EXPECT_EQ(now[4], "5 off 0x300");
 }
 
 } // namespace

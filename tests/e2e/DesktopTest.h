@@ -56,6 +56,7 @@ protected:
     static constexpr int changeKeysButton[2] = {1038, 365}; // under the keypad
     static constexpr int speedField[2] = {1067, 427};
     static constexpr int pauseInBackgroundButton[2] = {1080, 535}; // on the Controls tab
+    static constexpr int reloadOnSaveButton[2] = {1080, 561};      // under it
     static constexpr int slotSaveButtons[5][2] = {{471, 84}, {582, 84}, {693, 84}, {804, 84}, {915, 84}};
 
     VirtualDisplay display;

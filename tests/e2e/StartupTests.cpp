@@ -196,7 +196,7 @@ TEST_F(Startup, FullScreenShowsThePictureAloneAndEscapeLeavesIt)
         if (std::string(way) == "key")
             app->pressKeys("alt+Return");
         else
-            app->click(1070, 568); // the Controls tab's "Full screen (Alt+Enter)"
+            app->click(1150, 487); // the Controls tab's "Full screen", beside the sound switch
         sf::IntRect shown;
         EXPECT_TRUE(waitUntil(10, [&] {
             const sf::Image shot = app->screenshot();

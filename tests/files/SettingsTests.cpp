@@ -42,6 +42,7 @@ protected:
         settings.muted = true;
         settings.volume = 0;
         settings.pauseInBackground = true;
+        settings.reloadOnSave = false;
         settings.palette = {{0x000000, 0xFFFFFF, 0x0A0B0C, 0xC0FFEE}};
         settings.programs[snake].profile = "superchip";
         settings.programs[snake].quirks = {{"shift", false}, {"wrap", true}};
@@ -106,6 +107,7 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently)
     EXPECT_FALSE(load.settings.muted);
     EXPECT_EQ(load.settings.volume, 100u);
     EXPECT_FALSE(load.settings.pauseInBackground);
+    EXPECT_TRUE(load.settings.reloadOnSave);
     EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -228,6 +230,7 @@ TEST_F(SettingsFile, BadValueTakesItsDefaultAndTheRestIsUsed)
     } cases[] = {
         {"muted a number", "\"muted\":1", "muted must be true or false"},
         {"pauseInBackground a text", "\"pauseInBackground\":\"yes\"", "pauseInBackground must be true or false"},
+        {"reloadOnSave a number", "\"reloadOnSave\":0", "reloadOnSave must be true or false"},
         {"volume above 100", "\"volume\":101", "volume must be a whole number from 0 to 100"},
         {"volume below 0", "\"volume\":-1", "volume must be"},
         {"volume a fraction", "\"volume\":50.5", "volume must be"},

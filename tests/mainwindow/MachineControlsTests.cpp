@@ -1,6 +1,7 @@
 #include "tests/mainwindow/WiredWindow.h"
 
 #include "files/Sha1.h"
+#include "tests/e2e/WaitUntil.h"
 #include "tests/platform/TemporaryFolder.h"
 
 namespace {
@@ -132,12 +133,13 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
     EXPECT_EQ(window->speedPanel->unit->text, "a frame (420 a second)");
 }
 
-// The volume moves in steps of 10 and stops at 0 and 100; the switch for pausing in the
-// background turns on and off. Both ask the application, which remembers them.
+// The volume moves in steps of 10 and stops at 0 and 100; the switches for pausing in the
+// background and reloading a saved source turn on and off. All ask the application, which remembers them.
 TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
 {
     window->machineActions.setVolume = [this](unsigned volume) { window->volume = volume; };
     window->machineActions.setPauseInBackground = [this](bool pause) { window->pauseInBackground = pause; };
+    window->machineActions.setReloadOnSave = [this](bool reload) { window->reloadOnSave = reload; };
     SpeedPanel& panel = *window->speedPanel;
     const struct {
         unsigned before;
@@ -157,13 +159,26 @@ TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
         EXPECT_EQ(panel.volume->text, std::to_string(c.after) + "%");
     }
 
-    EXPECT_EQ(panel.pauseInBackground->normalColor, choiceOffColor);
-    clickOn(*panel.pauseInBackground);
-    EXPECT_TRUE(window->pauseInBackground);
-    window->update();
-    EXPECT_EQ(panel.pauseInBackground->normalColor, choiceOnColor);
-    clickOn(*panel.pauseInBackground);
-    EXPECT_FALSE(window->pauseInBackground);
+    const struct {
+        const char* name;
+        const UI::Button& button;
+        const bool& on; // the window's
+    } switches[] = {
+        {"pause in the background", *panel.pauseInBackground, window->pauseInBackground},
+        {"reload on save", *panel.reloadOnSave, window->reloadOnSave},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.name);
+        for (int click = 0; click < 2; ++click) {
+            const bool before = s.on;
+            window->update();
+            EXPECT_EQ(s.button.normalColor, before ? choiceOnColor : choiceOffColor);
+            clickOn(s.button);
+            EXPECT_EQ(s.on, !before);
+        }
+    }
+    EXPECT_FALSE(window->pauseInBackground); // off by default
+    EXPECT_TRUE(window->reloadOnSave);       // on by default
 }
 
 TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
@@ -214,6 +229,49 @@ TEST_F(MachineControls, ASlotFromAnotherProgramIsNamedAndRestartedAsThatProgram)
     EXPECT_EQ(caption(0).substr(0, 10), "other.ch8\n");
     EXPECT_EQ(caption(1).substr(0, 11), "Space Game\n");
     EXPECT_EQ(caption(1).substr(caption(1).size() - 10), "/space.ch8"); // the path ends in the file's name
+}
+
+} // namespace
+
+namespace {
+
+// The window reloads a program from a source when it is saved, while the switch is on.
+TEST_F(MachineControls, ASavedSourceRunsAgainWhileReloadOnSaveIsOn)
+{
+    const std::string source = folder.path + "/game.8o";
+    TemporaryFolder::write(source, ": main\n  v0 := 1\n  loop again\n");
+    ASSERT_TRUE(window->openProgramFile(source));
+    window->update(); // watches it from this pass on
+    // True when the program with `v0 := v0Byte` runs within `seconds`.
+    const auto reloaded = [&](std::uint8_t v0Byte, double seconds = 5) {
+        return waitUntil(seconds, [&] {
+            window->update();
+            return session->program()[1] == v0Byte;
+        });
+    };
+
+    TemporaryFolder::write(source, ": main\n  v0 := 2\n  loop again\n");
+    EXPECT_TRUE(reloaded(2));
+    EXPECT_EQ(window->messageLabel->text, "Reloaded " + source);
+
+    // A fault: told, and the program that runs stays.
+    TemporaryFolder::write(source, ": main\n  v0 := 3\n  jump nowhere\n");
+    EXPECT_TRUE(waitUntil(5, [&] {
+        window->update();
+        return window->messageLabel->text.rfind(source + ":3:", 0) == 0;
+    })) << window->messageLabel->text;
+    EXPECT_EQ(session->program()[1], 2);
+
+    // Off: saves are left alone until it is on again, and then only the next one counts.
+    window->reloadOnSave = false;
+    window->update();
+    TemporaryFolder::write(source, ": main\n  v0 := 4\n  loop again\n");
+    EXPECT_FALSE(reloaded(4, 0.5)); // well past the watcher's quiet time
+    window->reloadOnSave = true;
+    window->update();
+    EXPECT_EQ(session->program()[1], 2);
+    TemporaryFolder::write(source, ": main\n  v0 := 5\n  loop again\n");
+    EXPECT_TRUE(reloaded(5));
 }
 
 } // namespace
