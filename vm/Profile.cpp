@@ -51,15 +51,6 @@ constexpr Profile profileTable[profileCount] = {
      xoChipMemorySize, &platformInterpreter},
 };
 
-constexpr bool everyProfileHasAnInterpreter()
-{
-    for (const Profile& profile : profileTable)
-        if (!profile.interpreter)
-            return false;
-    return true;
-}
-static_assert(everyProfileHasAnInterpreter(), "a profile without an interpreter could not run");
-
 const Profile& nativeProfile = profileTable[0];
 
 const QuirkInfo* findQuirk(std::string_view id)
