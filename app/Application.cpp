@@ -91,7 +91,7 @@ Application::Application(SettingsLoad settings)
     removeSettingsLeftovers(settingsPath);
     removePictureScratchLeftovers();
 
-    session.machine.frontend = &frontend;
+    session.setFrontend(&frontend);
     session.loadBuiltInProgram(std::vector<std::uint8_t>(bootImage.begin(), bootImage.end()));
     clock.restart();
 }
@@ -125,13 +125,13 @@ bool Application::runPass()
     }
     // Once a pass, whatever the speed: the tone follows the sound timer frame by frame, and
     // the pattern and pitch are compared here rather than at each instruction that sets them.
-    const Platform::Waveform waveform = machineWaveform(session.machine);
+    const Platform::Waveform waveform = machineWaveform(session.machine());
     if (waveform.pattern != sound.waveform.pattern || waveform.rate != sound.waveform.rate) {
         sound.output.setWaveform(waveform);
         sound.waveform = waveform;
     }
     // A machine waiting in the background is silent: the user went to another window.
-    sound.output.setTone(session.machine.soundTimer > 0 && !inBackground);
+    sound.output.setTone(session.machine().soundTimer > 0 && !inBackground);
     mainWindow.tonePlaying = sound.output.isTonePlaying();
     dropTarget.poll([this](const std::string& path) { return mainWindow.openProgramFile(path); });
     return mainWindow.update();

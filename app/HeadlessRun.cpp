@@ -47,7 +47,7 @@ int loadWindowlessProgram(Session& session, const std::string& program, const Co
     else
         loaded = session.openProgramFile(program);
     session.onMessage = std::move(handler);
-    const std::string pokes = loaded ? checkPokes(commandLine.pokes, session.machine.memorySize()) : "";
+    const std::string pokes = loaded ? checkPokes(commandLine.pokes, session.machine().memorySize()) : "";
     if (!pokes.empty()) {
         err << commandLineErrorText(pokes);
         return 2;
@@ -98,11 +98,11 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
             break;
         }
 
-    Chip8::VirtualMachine& machine = session->machine;
+    const Chip8::VirtualMachine& machine = session->machine();
     const std::string problems[] = {
         commandLine.screenshotPath.empty()
             ? ""
-            : writePictureFile(displayPicture(machine, session->palette()), commandLine.screenshotPath),
+            : writePictureFile(displayPicture(session->display(), session->palette()), commandLine.screenshotPath),
         commandLine.statePath.empty() ? "" : writeStateFile(machine, commandLine.statePath), tracer.close()};
     for (const std::string& problem : problems)
         if (!problem.empty()) {

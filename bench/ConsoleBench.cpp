@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/Console.h"
+#include "session/SessionInternals.h"
 #include "vm/Profile.h"
 
 #include <cstdio>
@@ -35,13 +36,13 @@ void scriptRun(benchmark::State& state)
     std::ostringstream out;
     Console console(*session, out);
     const ParsedConsoleLine run = Console::parse("run 100");
-    session->machine.status = Chip8::Running;
+    session->play();
     for (auto _ : state) {
         if (state.range(0))
             console.execute(*run.command);
         else
             for (int frame = 0; frame < 100; ++frame)
-                session->machine.runFrame();
+                SessionInternals::machine(*session).runFrame();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1000000);
 }

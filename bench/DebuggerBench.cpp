@@ -4,6 +4,7 @@
 
 #include "debugger/Debugger.h"
 #include "session/Session.h"
+#include "session/SessionInternals.h"
 #include "vm/VirtualMachine.h"
 
 namespace {
@@ -87,10 +88,10 @@ void sessionLoop(benchmark::State& state, const char* profile, Armed armed)
     session.runFrame(); // wires the debugger in, or leaves it out
     std::int64_t instructions = 0;
     for (auto _ : state)
-        instructions += session.machine.runFrame();
-    if (session.machine.status == Chip8::Stopped)
+        instructions += SessionInternals::machine(session).runFrame();
+    if (session.machine().status == Chip8::Stopped)
         state.SkipWithError("the machine stopped: a breakpoint or watchpoint held");
-    benchmark::DoNotOptimize(session.machine.V);
+    benchmark::DoNotOptimize(session.machine().V);
     state.SetItemsProcessed(instructions);
 }
 

@@ -9,6 +9,7 @@
 #include "files/Sha1.h"
 #include "files/StateFile.h"
 #include "session/MachineSetup.h"
+#include "session/Registers.h"
 #include "vm/Profile.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -22,8 +23,6 @@
 #include <ostream>
 
 namespace {
-
-using Verb = ConsoleCommand::Verb;
 
 std::string hex(std::uint64_t value)
 {
@@ -176,27 +175,6 @@ private:
     std::size_t end = 0;
 };
 
-// The command names and their short forms.
-struct Name {
-    std::string_view name;
-    std::string_view shortName;
-    Verb verb;
-};
-const Name commandNames[] = {
-    {"run", "r", Verb::Run},           {"continue", "c", Verb::Continue}, {"step", "s", Verb::Step},
-    {"next", "n", Verb::Next},         {"finish", "f", Verb::Finish},     {"back", "", Verb::Back},
-    {"back-frames", "", Verb::BackFrames}, {"reset", "", Verb::Reset},    {"break", "b", Verb::Break},
-    {"watch", "w", Verb::Watch}, {"delete", "d", Verb::Delete},     {"list-breaks", "lb", Verb::ListBreaks},
-    {"key", "k", Verb::KeyDown},       {"press", "p", Verb::Press},       {"regs", "rg", Verb::Regs},
-    {"mem", "x", Verb::Mem},           {"disasm", "u", Verb::Disasm},     {"screen", "", Verb::Screen},
-    {"screen-hash", "", Verb::ScreenHash}, {"stack", "bt", Verb::Stack},  {"set", "", Verb::Set},
-    {"poke", "", Verb::Poke},          {"profile", "", Verb::Profile},    {"quirk", "", Verb::Quirk},
-    {"speed", "", Verb::Speed},        {"load", "", Verb::Load},          {"state", "", Verb::StateSave},
-    {"screenshot", "", Verb::Screenshot}, {"expect", "e", Verb::Expect},  {"trace", "", Verb::TraceOn},
-    {"echo", "", Verb::Echo},          {"quit", "q", Verb::Quit},         {"monitors", "", Verb::Monitors},
-    {"reload", "", Verb::Reload},
-};
-
 constexpr std::uint64_t address16 = 0xFFFF;
 constexpr std::uint64_t manyCount = 0xFFFFFFFF;
 
@@ -207,7 +185,8 @@ bool keypadKey(LineParser& p, ConsoleCommand& command)
     const std::string_view word = p.take();
     if (word.size() != 1 || !std::isxdigit(static_cast<unsigned char>(word[0])))
         return p.fail(at, "expected a keypad key 0 to F" + (word.empty() ? "" : ", not \"" + std::string(word) + "\""));
-    command.numbers.push_back(static_cast<std::uint64_t>(std::stoi(std::string(word), nullptr, 16)));
+    const char digit[] = {'0', 'x', word[0]};
+    command.numbers.push_back(readNumber(std::string_view(digit, sizeof digit), 0xF).value);
     return true;
 }
 
@@ -241,8 +220,8 @@ bool expectation(LineParser& p, ConsoleCommand& command)
         if (!p.oneOf({"=="}, ignored))
             return false;
         const std::size_t valueAt = p.column();
+        command.form = hash ? 2 : 1;
         if (hash) {
-            command.verb = Verb::ExpectHash;
             command.text = std::string(p.take());
             for (char& c : command.text)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -250,106 +229,9 @@ bool expectation(LineParser& p, ConsoleCommand& command)
                 return p.fail(valueAt, "expected a SHA-1 of 40 hex digits");
             return true;
         }
-        command.verb = Verb::ExpectScreen;
         return p.file(command.text);
     }
     return p.condition(command);
-}
-
-// Reads the arguments of `command.verb`.
-bool arguments(LineParser& p, ConsoleCommand& command)
-{
-    int choice = 0;
-    switch (command.verb) {
-    case Verb::Run:
-    case Verb::BackFrames:
-        return p.required("a number of frames", manyCount, command);
-    case Verb::Continue:
-        return p.optionalNumber("a number of frames", manyCount, 0, command);
-    case Verb::Step:
-    case Verb::Back:
-        return p.optionalNumber("a number of instructions", manyCount, 1, command);
-    case Verb::Break:
-        return p.breakpoint(BreakpointSyntax::Break, command);
-    case Verb::Watch:
-        return p.breakpoint(BreakpointSyntax::Watch, command);
-    case Verb::Delete:
-        return p.required("a breakpoint number", manyCount, command);
-    case Verb::KeyDown:
-        if (!p.oneOf({"down", "up"}, choice))
-            return false;
-        command.verb = choice == 0 ? Verb::KeyDown : Verb::KeyUp;
-        return keypadKey(p, command);
-    case Verb::Press:
-        return keypadKey(p, command) && p.optionalNumber("a number of frames", manyCount, 0, command);
-    case Verb::Mem:
-        return p.required("an address", address16, command, true) &&
-               p.optionalNumber("a length", address16 + 1, 16, command);
-    case Verb::Disasm:
-    {
-        if (!p.optionalNumber("an address", address16, 0, command, true))
-            return false;
-        std::uint64_t lines = 10;
-        if (p.more() && !p.number("a number of lines", address16, lines))
-            return false;
-        command.numbers.push_back(lines);
-        return true;
-    }
-    case Verb::Set:
-        return registerName(p, command) && p.required("a value", address16, command, true);
-    case Verb::Poke:
-        if (!p.required("an address", address16, command, true) || !p.required("a byte value", 0xFF, command))
-            return false;
-        while (p.more())
-            if (!p.required("a byte value", 0xFF, command))
-                return false;
-        return true;
-    case Verb::Profile: {
-        const std::size_t at = p.column();
-        command.text = std::string(p.take());
-        return Chip8::findProfile(command.text) ||
-               p.fail(at, command.text.empty() ? "expected a profile"
-                                               : "no profile is called \"" + command.text + "\" (see --list-profiles)");
-    }
-    case Verb::Quirk: {
-        const std::size_t at = p.column();
-        command.text = std::string(p.take());
-        if (!Chip8::findQuirk(command.text))
-            return p.fail(at, command.text.empty() ? "expected a switch"
-                                                   : "no switch is called \"" + command.text + "\" (see --list-profiles)");
-        if (!p.oneOf({"on", "off"}, choice))
-            return false;
-        command.on = choice == 0;
-        return true;
-    }
-    case Verb::Speed:
-        return p.required("a number of instructions a frame", Chip8::maxInstructionsPerFrame, command);
-    case Verb::Load:
-    case Verb::Screenshot:
-        return p.file(command.text);
-    case Verb::StateSave:
-        if (!p.oneOf({"save", "load"}, choice))
-            return false;
-        command.verb = choice == 0 ? Verb::StateSave : Verb::StateLoad;
-        return p.file(command.text);
-    case Verb::TraceOn:
-        if (!p.oneOf({"on", "off"}, choice))
-            return false;
-        if (choice == 1) {
-            command.verb = Verb::TraceOff;
-            return true;
-        }
-        return p.file(command.text);
-    case Verb::Expect:
-        return expectation(p, command);
-    case Verb::Echo:
-        command.text = std::string(p.rest());
-        return true;
-    case Verb::Quit:
-        return p.optionalNumber("an exit status", 255, 0, command);
-    default:
-        return true; // no arguments
-    }
 }
 
 // The address is within the machine's memory.
@@ -359,6 +241,406 @@ bool inMemory(const Chip8::VirtualMachine& machine, std::uint64_t address)
 }
 
 } // namespace
+
+// One command of the console: what it is called, how its arguments read, what it does and
+// the line `help` shows for it. A new command is one entry of ConsoleVerb::table.
+struct ConsoleVerb {
+    using Reader = bool (*)(LineParser& p, ConsoleCommand& command);
+    using Action = Console::Outcome (*)(Console& console, const ConsoleCommand& command);
+
+    std::string_view name;
+    std::string_view shortName; // "" for none
+    Reader read;                // reads the arguments into the command; false on a fault
+    Action carryOut;            // does it; its outcome goes through Console::finish
+    std::string_view help;      // its forms, two spaces, and what it does, as `help` lists them
+    bool readsNames = false;    // may name the program's labels or aliases: read again as it runs
+
+    static const ConsoleVerb table[];
+
+private:
+    // break and watch: adds the parsed breakpoint or watchpoint and says so.
+    static Console::Outcome addPoint(Console& console, const ConsoleCommand& command);
+    // help: the help line of every command, after its short form.
+    static Console::Outcome listCommands(Console& console, const ConsoleCommand& command);
+};
+
+namespace {
+
+using Outcome = Console::Outcome;
+
+Outcome failure(std::string message)
+{
+    return {Outcome::Kind::Error, std::move(message), 0};
+}
+
+bool noArguments(LineParser&, ConsoleCommand&)
+{
+    return true;
+}
+
+} // namespace
+
+Console::Outcome ConsoleVerb::addPoint(Console& console, const ConsoleCommand& command)
+{
+    Breakpoints& breakpoints = console.session.debugger.breakpoints;
+    const Breakpoints::Added added =
+        addParsedBreakpoint(breakpoints, command.breakpoint, console.session.machine().memorySize());
+    if (added.id == 0)
+        return failure(added.error);
+    console.out << (command.breakpoint.kind == Breakpoint::Kind::Code ? "Breakpoint " : "Watchpoint ") << added.id
+                << ": " << breakpoints.find(added.id)->describe() << '\n';
+    return {};
+}
+
+const ConsoleVerb ConsoleVerb::table[] = {
+    {"run", "r",
+     [](LineParser& p, ConsoleCommand& c) { return p.required("a number of frames", manyCount, c); },
+     [](Console& console, const ConsoleCommand& c) { return console.runFrames(c.numbers[0], false); },
+     "run FRAMES  play FRAMES frames, then pause"},
+    {"continue", "c",
+     [](LineParser& p, ConsoleCommand& c) { return p.optionalNumber("a number of frames", manyCount, 0, c); },
+     [](Console& console, const ConsoleCommand& c) {
+         if (console.window && !c.given) {
+             console.session.play(); // the window runs it from here
+             console.letPlay = true;
+             console.debugStop.clear();
+             return Outcome{};
+         }
+         return console.runFrames(c.given ? c.numbers[0] : console.continueFrames, true);
+     },
+     "continue [FRAMES]  play until a breakpoint, a watchpoint or an error"},
+    {"step", "s",
+     [](LineParser& p, ConsoleCommand& c) { return p.optionalNumber("a number of instructions", manyCount, 1, c); },
+     [](Console& console, const ConsoleCommand& c) {
+         Session::StepEnd end = Session::StepEnd::Done;
+         for (std::uint64_t i = 0; i < c.numbers[0] && end == Session::StepEnd::Done; ++i)
+             end = console.session.stepInto();
+         return console.stepped(end);
+     },
+     "step [N]  run N instructions (default 1)"},
+    {"next", "n", noArguments,
+     [](Console& console, const ConsoleCommand&) { return console.stepped(console.session.stepOver()); },
+     "next  one instruction, a call until it has returned"},
+    {"finish", "f", noArguments,
+     [](Console& console, const ConsoleCommand&) { return console.stepped(console.session.stepOut()); },
+     "finish  run until the current subroutine has returned"},
+    {"back", "",
+     [](LineParser& p, ConsoleCommand& c) { return p.optionalNumber("a number of instructions", manyCount, 1, c); },
+     [](Console& console, const ConsoleCommand& c) {
+         console.session.stepBack(c.numbers[0]);
+         return console.moved();
+     },
+     "back [N]  go back N instructions (default 1)"},
+    {"back-frames", "",
+     [](LineParser& p, ConsoleCommand& c) { return p.required("a number of frames", manyCount, c); },
+     [](Console& console, const ConsoleCommand& c) {
+         console.session.rewindFrames(c.numbers[0]);
+         return console.moved();
+     },
+     "back-frames N  go back N frames"},
+    {"reset", "", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         console.session.stop();
+         return Outcome{};
+     },
+     "reset  reload the program, paused"},
+    {"break", "b", [](LineParser& p, ConsoleCommand& c) { return p.breakpoint(BreakpointSyntax::Break, c); },
+     addPoint,
+     "break ADDR [if COND]  a breakpoint, stopping only while COND holds", true},
+    {"watch", "w", [](LineParser& p, ConsoleCommand& c) { return p.breakpoint(BreakpointSyntax::Watch, c); },
+     addPoint,
+     "watch ADDR[-END] [read|write|access], watch REG  a watchpoint on bytes or a register", true},
+    {"delete", "d",
+     [](LineParser& p, ConsoleCommand& c) { return p.required("a breakpoint number", manyCount, c); },
+     [](Console& console, const ConsoleCommand& c) {
+         const int id = static_cast<int>(std::min<std::uint64_t>(c.numbers[0], 0x7FFFFFFF));
+         if (!console.session.debugger.breakpoints.remove(id))
+             return failure("no breakpoint or watchpoint " + std::to_string(c.numbers[0]));
+         return Outcome{};
+     },
+     "delete ID  remove a breakpoint or watchpoint"},
+    {"list-breaks", "lb", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         for (const Breakpoint& entry : console.session.debugger.breakpoints.list())
+             console.out << entry.id << ' ' << (entry.kind == Breakpoint::Kind::Code ? "break " : "watch ")
+                         << entry.describe() << " hits=" << entry.hits << (entry.enabled ? "" : " disabled") << '\n';
+         return Outcome{};
+     },
+     "list-breaks  the breakpoints and watchpoints"},
+    {"key", "k", [](LineParser& p, ConsoleCommand& c) { return p.oneOf({"down", "up"}, c.form) && keypadKey(p, c); },
+     [](Console& console, const ConsoleCommand& c) {
+         console.keys.held[c.numbers[0]] = c.form == 0;
+         return Outcome{};
+     },
+     "key down K, key up K  hold or let go keypad key K (0 to F)"},
+    {"press", "p",
+     [](LineParser& p, ConsoleCommand& c) {
+         return keypadKey(p, c) && p.optionalNumber("a number of frames", manyCount, 0, c);
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         console.keys.held[c.numbers[0]] = true;
+         const Outcome outcome = console.runFrames(c.given ? c.numbers[1] : console.pressFrames, false);
+         console.keys.held[c.numbers[0]] = false;
+         return outcome;
+     },
+     "press K [FRAMES]  hold K while FRAMES frames play (default 5)"},
+    {"regs", "rg", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         const Chip8::VirtualMachine& machine = console.session.machine();
+         console.out << "pc=" << hex(machine.pc) << " I=" << hex(machine.I) << " sp=" << int(machine.sp)
+                     << " dt=" << hex(machine.delayTimer) << " st=" << hex(machine.soundTimer) << '\n';
+         for (int x = 0; x < 16; ++x)
+             console.out << (x ? " V" : "V") << hexText(static_cast<std::uint32_t>(x)) << '=' << hex(machine.V[x]);
+         console.out << '\n';
+         return Outcome{};
+     },
+     "regs  the registers"},
+    {"mem", "x",
+     [](LineParser& p, ConsoleCommand& c) {
+         return p.required("an address", address16, c, true) && p.optionalNumber("a length", address16 + 1, 16, c);
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         const std::uint64_t first = c.numbers[0], length = c.numbers[1];
+         const std::string outside = console.checkRange(first, length);
+         if (!outside.empty())
+             return failure(outside);
+         static const char digits[] = "0123456789ABCDEF";
+         for (std::uint64_t row = 0; row < length; row += 16) {
+             std::string line = hex(first + row) + ":";
+             for (std::uint64_t i = row; i < length && i < row + 16; ++i) {
+                 const std::uint8_t byte = console.session.machine().memory[first + i];
+                 line += ' ';
+                 line += digits[byte >> 4];
+                 line += digits[byte & 15];
+             }
+             console.out << line << '\n';
+         }
+         return Outcome{};
+     },
+     "mem ADDR [LEN]  LEN bytes of memory (default 16)", true},
+    {"disasm", "u",
+     [](LineParser& p, ConsoleCommand& c) {
+         if (!p.optionalNumber("an address", address16, 0, c, true))
+             return false;
+         std::uint64_t lines = 10;
+         if (p.more() && !p.number("a number of lines", address16, lines))
+             return false;
+         c.numbers.push_back(lines);
+         return true;
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         const Chip8::VirtualMachine& machine = console.session.machine();
+         std::uint64_t address = c.given ? c.numbers[0] : machine.pc;
+         if (!inMemory(machine, address))
+             return failure(console.checkRange(address, 1));
+         const bool xoChip = Chip8::runsXoChip(*machine.profile);
+         for (std::uint64_t line = 0; line < c.numbers[1] && inMemory(machine, address); ++line) {
+             console.printInstruction(static_cast<std::uint32_t>(address), address == machine.pc);
+             address += instructionSize(memoryWord(machine, static_cast<long long>(address)), xoChip);
+         }
+         return Outcome{};
+     },
+     "disasm [ADDR] [N]  N instructions (default 10) from ADDR (default pc)", true},
+    {"screen", "", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         const Chip8::DisplayView& view = console.session.display();
+         static const char cells[] = ".#+*";
+         std::string row(view.width, '.');
+         for (unsigned y = 0; y < view.height; ++y) {
+             for (unsigned x = 0; x < view.width; ++x) {
+                 const std::uint8_t cell = view.pixels[y * view.width + x];
+                 row[x] = cell < 4 ? cells[cell] : '?';
+             }
+             console.out << row << '\n';
+         }
+         return Outcome{};
+     },
+     "screen  the display, one character a cell"},
+    {"screen-hash", "", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         console.out << Console::screenHash(console.session.display()) << '\n';
+         return Outcome{};
+     },
+     "screen-hash  the SHA-1 of the display cells"},
+    {"stack", "bt", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         const Chip8::VirtualMachine& machine = console.session.machine();
+         for (int level = 0; level < machine.sp && level < 15; ++level)
+             console.out << level << ' ' << hex(machine.stack[level]) << '\n';
+         return Outcome{};
+     },
+     "stack  the return addresses, outermost first"},
+    {"set", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         return registerName(p, c) && p.required("a value", address16, c, true);
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         const Register which = *findRegister(c.text);
+         const int reg = Registers::numberOf(which);
+         const std::uint64_t limit = Registers::maximum(console.session.machine(), reg);
+         if (c.numbers[0] > limit) // said in the console's own words; the session would refuse it too
+             return failure(registerName(which) + " takes values 0 to " + hex(limit) + ", not " + hex(c.numbers[0]));
+         console.session.setRegister(reg, static_cast<std::uint32_t>(c.numbers[0]));
+         return Outcome{};
+     },
+     "set REG VALUE  set pc, I, sp, V0 to VF, dt or st", true},
+    {"poke", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         if (!p.required("an address", address16, c, true) || !p.required("a byte value", 0xFF, c))
+             return false;
+         while (p.more())
+             if (!p.required("a byte value", 0xFF, c))
+                 return false;
+         return true;
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         const std::string outside = console.checkRange(c.numbers[0], c.numbers.size() - 1);
+         if (!outside.empty())
+             return failure(outside);
+         // Written whatever the status, as a cheat in a running game would be.
+         console.session.pokeBytes(static_cast<std::uint32_t>(c.numbers[0]),
+                                   std::vector<std::uint8_t>(c.numbers.begin() + 1, c.numbers.end()));
+         return Outcome{};
+     },
+     "poke ADDR VALUE...  write the bytes from ADDR", true},
+    {"profile", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         const std::size_t at = p.column();
+         c.text = std::string(p.take());
+         return Chip8::findProfile(c.text) ||
+                p.fail(at, c.text.empty() ? "expected a profile"
+                                          : "no profile is called \"" + c.text + "\" (see --list-profiles)");
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         console.session.chooseProfile(*Chip8::findProfile(c.text), Session::Keep::ThisRun);
+         console.out << "Profile: " << describeSetup(console.session.setup()) << '\n';
+         return Outcome{};
+     },
+     "profile ID  run the program again on that profile, for this run"},
+    {"quirk", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         const std::size_t at = p.column();
+         c.text = std::string(p.take());
+         if (!Chip8::findQuirk(c.text))
+             return p.fail(at, c.text.empty() ? "expected a switch"
+                                              : "no switch is called \"" + c.text + "\" (see --list-profiles)");
+         return p.oneOf({"on", "off"}, c.form);
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         console.session.setQuirk(Chip8::findQuirk(c.text)->quirk, c.form == 0, Session::Keep::ThisRun);
+         return Outcome{};
+     },
+     "quirk NAME on|off  turn a switch on or off, for this run"},
+    {"speed", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         return p.required("a number of instructions a frame", Chip8::maxInstructionsPerFrame, c);
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         if (c.numbers[0] == 0 || !console.session.setSpeed(static_cast<std::uint32_t>(c.numbers[0]), Session::Keep::ThisRun))
+             return failure("the speed is 1 to " + std::to_string(Chip8::maxInstructionsPerFrame) +
+                            " instructions a frame");
+         return Outcome{};
+     },
+     "speed IPF  instructions a frame, for this run"},
+    {"load", "", [](LineParser& p, ConsoleCommand& c) { return p.file(c.text); },
+     [](Console& console, const ConsoleCommand& c) {
+         if (!console.session.openProgramFile(console.pathOf(c.text)))
+             return failure("");
+         console.filesInUse.push_back(console.pathOf(c.text));
+         return Outcome{};
+     },
+     "load PROGRAM  load a program, an Octo source or cartridge, or a state"},
+    {"state", "", [](LineParser& p, ConsoleCommand& c) { return p.oneOf({"save", "load"}, c.form) && p.file(c.text); },
+     [](Console& console, const ConsoleCommand& c) {
+         const std::string path = console.pathOf(c.text);
+         if (c.form == 1)
+             return console.session.openStateFile(path) ? Outcome{} : failure("");
+         const std::string problem = writeStateFile(console.session.machine(), path);
+         return problem.empty() ? Outcome{} : failure(problem);
+     },
+     "state save FILE, state load FILE  write or load the machine's state"},
+    {"screenshot", "", [](LineParser& p, ConsoleCommand& c) { return p.file(c.text); },
+     [](Console& console, const ConsoleCommand& c) {
+         const std::string problem = writePictureFile(
+             displayPicture(console.session.display(), console.session.palette()), console.pathOf(c.text));
+         return problem.empty() ? Outcome{} : failure(problem);
+     },
+     "screenshot FILE.png  write the display as a picture"},
+    {"expect", "e", expectation,
+     [](Console& console, const ConsoleCommand& c) {
+         const Chip8::VirtualMachine& machine = console.session.machine();
+         if (c.form == 1)
+             return console.expectScreen(c.text);
+         if (c.form == 2) {
+             const std::string found = Console::screenHash(console.session.display());
+             if (found == c.text)
+                 return Outcome{};
+             return Outcome{Outcome::Kind::Failed, "expected screen-hash == " + c.text + ", found " + found, 0};
+         }
+         if (c.condition->holds(machine))
+             return Outcome{};
+         const std::string found = c.condition->explain(machine);
+         return Outcome{Outcome::Kind::Failed,
+                        "expected " + c.condition->text() + ", found " + (found.empty() ? "it false" : found), 0};
+     },
+     "expect COND | screen == FILE.png | screen-hash == HEX  fail unless it holds", true},
+    {"trace", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         if (!p.oneOf({"on", "off"}, c.form))
+             return false;
+         return c.form == 1 || p.file(c.text);
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         if (c.form == 0) {
+             const std::string problem = console.tracer.open(console.pathOf(c.text), console.filesInUse);
+             return problem.empty() ? Outcome{} : failure(problem);
+         }
+         // A trace that could not be written ends a script as a failed expectation would (1).
+         const std::string problem = console.tracer.close();
+         return problem.empty() ? Outcome{} : Outcome{Outcome::Kind::Failed, problem, 0};
+     },
+     "trace on FILE, trace off  start or end the trace of every instruction"},
+    {"echo", "",
+     [](LineParser& p, ConsoleCommand& c) {
+         c.text = std::string(p.rest());
+         return true;
+     },
+     [](Console& console, const ConsoleCommand& c) {
+         console.out << c.text << '\n';
+         return Outcome{};
+     },
+     "echo TEXT  print TEXT"},
+    {"quit", "q", [](LineParser& p, ConsoleCommand& c) { return p.optionalNumber("an exit status", 255, 0, c); },
+     [](Console&, const ConsoleCommand& c) { return Outcome{Outcome::Kind::Quit, "", static_cast<int>(c.numbers[0])}; },
+     "quit [STATUS]  end the script (or the window) with STATUS"},
+    {"monitors", "", noArguments,
+     [](Console& console, const ConsoleCommand&) {
+         if (const Assembler::DebugInfo* debug = console.session.debugInfo())
+             for (const Assembler::Monitor& monitor : debug->monitors)
+                 console.out << monitor.name << ": " << monitorText(monitor, console.session.machine()) << '\n';
+         return Outcome{};
+     },
+     "monitors  each :monitor of the program's source"},
+    {"reload", "", noArguments,
+     [](Console& console, const ConsoleCommand&) { return console.session.reload() ? Outcome{} : failure(""); },
+     "reload  read the program's file again and run it from its start"},
+    {"help", "", noArguments, listCommands,
+     "help  list the commands"},
+};
+
+Console::Outcome ConsoleVerb::listCommands(Console& console, const ConsoleCommand&)
+{
+    constexpr std::size_t formsWidth = 22; // most forms fit: their descriptions line up
+    for (const ConsoleVerb& entry : table) {
+        const std::string shortName(entry.shortName);
+        const std::size_t split = entry.help.find("  ");
+        const std::string_view forms = entry.help.substr(0, split);
+        console.out << shortName << std::string(4 - shortName.size(), ' ') << forms
+                    << std::string(std::max<std::size_t>(forms.size() + 2, formsWidth) - forms.size(), ' ')
+                    << entry.help.substr(split + 2) << '\n';
+    }
+    return {};
+}
 
 ParsedConsoleLine Console::parse(std::string_view line, const SourceNames& names)
 {
@@ -371,8 +653,8 @@ ParsedConsoleLine Console::parse(std::string_view line, const SourceNames& names
     }
     const std::size_t at = p.column();
     const std::string_view name = p.take();
-    const Name* found = nullptr;
-    for (const Name& entry : commandNames)
+    const ConsoleVerb* found = nullptr;
+    for (const ConsoleVerb& entry : ConsoleVerb::table)
         if (name == entry.name || (!entry.shortName.empty() && name == entry.shortName))
             found = &entry;
     if (!found) {
@@ -380,56 +662,46 @@ ParsedConsoleLine Console::parse(std::string_view line, const SourceNames& names
         parsed.error = "unknown command \"" + std::string(name) + "\"";
         return parsed;
     }
-    command.verb = found->verb;
-    if (!arguments(p, command) || !p.done()) {
+    command.verb = found;
+    if (!found->read(p, command) || !p.done()) {
         parsed.column = p.errorColumn + 1;
         parsed.error = std::string(found->name) + ": " + p.error;
         return parsed;
     }
-    static const Verb namingVerbs[] = {Verb::Break, Verb::Watch, Verb::Mem, Verb::Disasm, Verb::Set, Verb::Poke, Verb::Expect};
-    if (names.anyName && std::find(std::begin(namingVerbs), std::end(namingVerbs), command.verb) != std::end(namingVerbs))
+    if (names.anyName && found->readsNames)
         command.line = std::string(line);
     parsed.command = std::move(command);
     return parsed;
 }
 
-bool Console::Keypad::isKeyPressed(std::uint8_t gridPosition)
+bool Console::Keys::isKeyHeld(std::uint8_t gridPosition) const
 {
-    return held[Chip8::keypadGridToKey[gridPosition & 15]] || (inner && inner->isKeyPressed(gridPosition));
-}
-
-void Console::Keypad::log(const char*, ...) {}
-
-void Console::Keypad::clearLog()
-{
-    if (inner)
-        inner->clearLog();
+    return held[Chip8::keypadGridToKey[gridPosition & 15]];
 }
 
 Console::Console(Session& owner, std::ostream& output) : tracer(owner), session(owner), out(output)
 {
-    keypad.inner = session.machine.frontend;
-    session.machine.frontend = &keypad;
-    passedMessages = session.onMessage;
-    session.onMessage = [this](Session::MessageKind kind, const std::string& text) {
-        if (kind == Session::MessageKind::MachineError) {
-            machineError = text;
-            tracer.dropPending();
-        } else if (kind == Session::MessageKind::Notice || kind == Session::MessageKind::DebugStop) {
-            notices.push_back(text);
-            if (kind == Session::MessageKind::DebugStop)
-                debugStop = text;
-        }
-        if (passedMessages)
-            passedMessages(kind, text);
-    };
+    session.addKeySource(&keys);
+    listener = session.addListener([this](Session::MessageKind kind, const std::string& text) { hear(kind, text); });
 }
 
 Console::~Console()
 {
     tracer.close();
-    session.machine.frontend = keypad.inner;
-    session.onMessage = passedMessages;
+    session.removeKeySource(&keys);
+    session.removeListener(listener);
+}
+
+void Console::hear(Session::MessageKind kind, const std::string& text)
+{
+    if (kind == Session::MessageKind::MachineError) {
+        machineError = text;
+        tracer.dropPending();
+    } else if (kind == Session::MessageKind::Notice || kind == Session::MessageKind::DebugStop) {
+        notices.push_back(text);
+        if (kind == Session::MessageKind::DebugStop)
+            debugStop = text;
+    }
 }
 
 std::string Console::pathOf(const std::string& file) const
@@ -440,12 +712,12 @@ std::string Console::pathOf(const std::string& file) const
 
 std::string Console::checkRange(std::uint64_t first, std::uint64_t count) const
 {
-    return outsideMemory(first, first + std::max<std::uint64_t>(count, 1) - 1, session.machine.memorySize());
+    return outsideMemory(first, first + std::max<std::uint64_t>(count, 1) - 1, session.machine().memorySize());
 }
 
 void Console::printInstruction(std::uint32_t address, bool current)
 {
-    const Chip8::VirtualMachine& machine = session.machine;
+    const Chip8::VirtualMachine& machine = session.machine();
     const std::uint16_t word = memoryWord(machine, address);
     std::string line = current ? "> " : "  ";
     line += hex(address);
@@ -474,7 +746,7 @@ Console::Outcome Console::finish(Outcome outcome)
 
 std::string Console::stopReport()
 {
-    if (!letPlay || session.machine.status == Chip8::Running)
+    if (!letPlay || session.machine().status == Chip8::Running)
         return {};
     letPlay = false;
     // Said between commands: run() has not cleared it yet.
@@ -489,7 +761,7 @@ Console::Outcome Console::runFrames(std::uint64_t frames, bool untilStopped)
 {
     session.play();
     for (std::uint64_t frame = 0; frame < frames; ++frame)
-        if (!session.runFrame() || session.machine.status == Chip8::Stopped)
+        if (!session.runFrame() || session.machine().status == Chip8::Stopped)
             return {};
     if (untilStopped)
         out << "No stop within " << frames << " frames\n";
@@ -506,13 +778,12 @@ Console::Outcome Console::stepped(Session::StepEnd end)
 
 Console::Outcome Console::moved()
 {
-    printInstruction(session.machine.pc, true);
+    printInstruction(session.machine().pc, true);
     return {};
 }
 
-std::string Console::screenHash(Chip8::VirtualMachine& machine)
+std::string Console::screenHash(const Chip8::DisplayView& view)
 {
-    const Chip8::DisplayView& view = machine.getDisplay();
     return sha1Hex(view.pixels, static_cast<std::size_t>(view.width) * view.height);
 }
 
@@ -545,7 +816,7 @@ Console::Outcome Console::expectScreen(const std::string& file)
     const std::optional<sf::Vector2u> expectedSize = pngSize(pathOf(file));
     if (!expectedSize)
         return {Outcome::Kind::Error, "cannot read the picture " + file + ": it is not a PNG picture", 0};
-    const sf::Image found = displayPicture(session.machine, session.palette());
+    const sf::Image found = displayPicture(session.display(), session.palette());
     const sf::Vector2u size = found.getSize();
     if (*expectedSize != size)
         return {Outcome::Kind::Failed,
@@ -584,226 +855,17 @@ Console::Outcome Console::run(std::string_view line)
 
 Console::Outcome Console::execute(const ConsoleCommand& command)
 {
-    Chip8::VirtualMachine& machine = session.machine;
-    Breakpoints& breakpoints = session.debugger.breakpoints;
-    const std::vector<std::uint64_t>& n = command.numbers;
-    const auto error = [](std::string message) { return Outcome{Outcome::Kind::Error, std::move(message), 0}; };
     if (!command.line.empty()) {
         // Read before the program was known: its labels and aliases are known now.
         const ParsedConsoleLine parsed = parse(command.line, session.sourceNames());
         if (!parsed.command)
-            return finish(error("column " + std::to_string(parsed.column) + ": " + parsed.error));
+            return finish(failure("column " + std::to_string(parsed.column) + ": " + parsed.error));
         return execute(*parsed.command);
     }
-    switch (command.verb) {
-    case Verb::Nothing:
-        return {};
-    case Verb::Run:
-        return finish(runFrames(n[0], false));
-    case Verb::Continue:
-        if (window && !command.given) {
-            session.play(); // the window runs it from here
-            letPlay = true;
-            debugStop.clear();
-            return finish({});
-        }
-        return finish(runFrames(command.given ? n[0] : continueFrames, true));
-    case Verb::Step: {
-        Session::StepEnd end = Session::StepEnd::Done;
-        for (std::uint64_t i = 0; i < n[0] && end == Session::StepEnd::Done; ++i)
-            end = session.stepInto();
-        return finish(stepped(end));
-    }
-    case Verb::Next:
-        return finish(stepped(session.stepOver()));
-    case Verb::Finish:
-        return finish(stepped(session.stepOut()));
-    case Verb::Back:
-        session.stepBack(n[0]);
-        return finish(moved());
-    case Verb::BackFrames:
-        session.rewindFrames(n[0]);
-        return finish(moved());
-    case Verb::Reset:
-        session.stop();
-        return finish({});
-    case Verb::Break:
-    case Verb::Watch: {
-        const Breakpoints::Added added = addParsedBreakpoint(breakpoints, command.breakpoint, machine.memorySize());
-        if (added.id == 0)
-            return finish(error(added.error));
-        out << (command.verb == Verb::Break ? "Breakpoint " : "Watchpoint ") << added.id << ": "
-            << breakpoints.find(added.id)->describe() << '\n';
-        return finish({});
-    }
-    case Verb::Delete:
-        if (!breakpoints.remove(static_cast<int>(std::min<std::uint64_t>(n[0], 0x7FFFFFFF))))
-            return finish(error("no breakpoint or watchpoint " + std::to_string(n[0])));
-        return finish({});
-    case Verb::ListBreaks:
-        for (const Breakpoint& entry : breakpoints.list())
-            out << entry.id << ' ' << (entry.kind == Breakpoint::Kind::Code ? "break " : "watch ") << entry.describe()
-                << " hits=" << entry.hits << (entry.enabled ? "" : " disabled") << '\n';
-        return finish({});
-    case Verb::KeyDown:
-    case Verb::KeyUp:
-        keypad.held[n[0]] = command.verb == Verb::KeyDown;
-        return finish({});
-    case Verb::Press: {
-        keypad.held[n[0]] = true;
-        Outcome outcome = runFrames(command.given ? n[1] : pressFrames, false);
-        keypad.held[n[0]] = false;
-        return finish(outcome);
-    }
-    case Verb::Regs: {
-        out << "pc=" << hex(machine.pc) << " I=" << hex(machine.I) << " sp=" << int(machine.sp)
-            << " dt=" << hex(machine.delayTimer) << " st=" << hex(machine.soundTimer) << '\n';
-        for (int x = 0; x < 16; ++x)
-            out << (x ? " V" : "V") << hexText(static_cast<std::uint32_t>(x)) << '=' << hex(machine.V[x]);
-        out << '\n';
-        return finish({});
-    }
-    case Verb::Mem: {
-        const std::string outside = checkRange(n[0], n[1]);
-        if (!outside.empty())
-            return finish(error(outside));
-        static const char digits[] = "0123456789ABCDEF";
-        for (std::uint64_t row = 0; row < n[1]; row += 16) {
-            std::string line = hex(n[0] + row) + ":";
-            for (std::uint64_t i = row; i < n[1] && i < row + 16; ++i) {
-                const std::uint8_t byte = machine.memory[n[0] + i];
-                line += ' ';
-                line += digits[byte >> 4];
-                line += digits[byte & 15];
-            }
-            out << line << '\n';
-        }
-        return finish({});
-    }
-    case Verb::Disasm: {
-        std::uint64_t address = command.given ? n[0] : machine.pc;
-        if (!inMemory(machine, address))
-            return finish(error(checkRange(address, 1)));
-        const bool xoChip = Chip8::runsXoChip(*machine.profile);
-        for (std::uint64_t line = 0; line < n[1] && inMemory(machine, address); ++line) {
-            printInstruction(static_cast<std::uint32_t>(address), address == machine.pc);
-            address += instructionSize(memoryWord(machine, static_cast<long long>(address)), xoChip);
-        }
-        return finish({});
-    }
-    case Verb::Screen: {
-        const Chip8::DisplayView& view = machine.getDisplay();
-        static const char cells[] = ".#+*";
-        std::string row(view.width, '.');
-        for (unsigned y = 0; y < view.height; ++y) {
-            for (unsigned x = 0; x < view.width; ++x) {
-                const std::uint8_t cell = view.pixels[y * view.width + x];
-                row[x] = cell < 4 ? cells[cell] : '?';
-            }
-            out << row << '\n';
-        }
-        return finish({});
-    }
-    case Verb::ScreenHash:
-        out << screenHash(machine) << '\n';
-        return finish({});
-    case Verb::Stack:
-        for (int level = 0; level < machine.sp && level < 15; ++level)
-            out << level << ' ' << hex(machine.stack[level]) << '\n';
-        return finish({});
-    case Verb::Set: {
-        const Register which = *findRegister(command.text);
-        const std::uint64_t limit = which == Register::Pc   ? machine.memorySize() - 1
-                                    : which == Register::I  ? 0xFFFF
-                                    : which == Register::Sp ? 15
-                                                            : 0xFF;
-        if (n[0] > limit)
-            return finish(error(registerName(which) + " takes values 0 to " + hex(limit) + ", not " + hex(n[0])));
-        const auto value = static_cast<std::uint16_t>(n[0]);
-        switch (which) {
-        case Register::Pc: machine.pc = value; break;
-        case Register::I: machine.I = value; break;
-        case Register::Sp: machine.sp = static_cast<std::uint8_t>(value); break;
-        case Register::Dt: machine.delayTimer = value; break;
-        case Register::St: machine.soundTimer = value; break;
-        default: machine.V[static_cast<int>(which)] = static_cast<std::uint8_t>(value); break;
-        }
-        session.history.changed(machine);
-        return finish({});
-    }
-    case Verb::Poke: {
-        const std::string outside = checkRange(n[0], n.size() - 1);
-        if (!outside.empty())
-            return finish(error(outside));
-        for (std::size_t i = 1; i < n.size(); ++i)
-            machine.memory[n[0] + i - 1] = static_cast<std::uint8_t>(n[i]);
-        session.history.changed(machine);
-        return finish({});
-    }
-    case Verb::Profile:
-        session.chooseProfile(*Chip8::findProfile(command.text), Session::Keep::ThisRun);
-        out << "Profile: " << describeSetup(session.setup()) << '\n';
-        return finish({});
-    case Verb::Quirk:
-        session.setQuirk(Chip8::findQuirk(command.text)->quirk, command.on, Session::Keep::ThisRun);
-        return finish({});
-    case Verb::Speed:
-        if (n[0] == 0 || !session.setSpeed(static_cast<std::uint32_t>(n[0]), Session::Keep::ThisRun))
-            return finish(error("the speed is 1 to " + std::to_string(Chip8::maxInstructionsPerFrame) +
-                                " instructions a frame"));
-        return finish({});
-    case Verb::Load:
-        if (!session.openProgramFile(pathOf(command.text)))
-            return finish(error(""));
-        filesInUse.push_back(pathOf(command.text));
-        return finish({});
-    case Verb::Reload:
-        return finish(session.reload() ? Outcome{} : error(""));
-    case Verb::StateLoad:
-        return finish(session.openStateFile(pathOf(command.text)) ? Outcome{} : error(""));
-    case Verb::StateSave:
-    case Verb::Screenshot: {
-        const std::string path = pathOf(command.text);
-        const std::string problem = command.verb == Verb::StateSave
-                                        ? writeStateFile(machine, path)
-                                        : writePictureFile(displayPicture(machine, session.palette()), path);
-        return finish(problem.empty() ? Outcome{} : error(problem));
-    }
-    case Verb::Expect:
-        if (command.condition->holds(machine))
-            return finish({});
-    {
-        const std::string found = command.condition->explain(machine);
-        return finish({Outcome::Kind::Failed,
-                       "expected " + command.condition->text() + ", found " + (found.empty() ? "it false" : found), 0});
-    }
-    case Verb::ExpectHash: {
-        const std::string found = screenHash(machine);
-        if (found == command.text)
-            return finish({});
-        return finish({Outcome::Kind::Failed, "expected screen-hash == " + command.text + ", found " + found, 0});
-    }
-    case Verb::ExpectScreen:
-        return finish(expectScreen(command.text));
-    case Verb::TraceOn: {
-        const std::string problem = tracer.open(pathOf(command.text), filesInUse);
-        return finish(problem.empty() ? Outcome{} : error(problem));
-    }
-    case Verb::TraceOff: {
-        // A trace that could not be written ends a script as a failed expectation would (1).
-        const std::string problem = tracer.close();
-        return finish(problem.empty() ? Outcome{} : Outcome{Outcome::Kind::Failed, problem, 0});
-    }
-    case Verb::Echo:
-        out << command.text << '\n';
-        return finish({});
-    case Verb::Quit:
-        return finish({Outcome::Kind::Quit, "", static_cast<int>(n[0])});
-    case Verb::Monitors:
-        if (const Assembler::DebugInfo* debug = session.debugInfo())
-            for (const Assembler::Monitor& monitor : debug->monitors)
-                out << monitor.name << ": " << monitorText(monitor, machine) << '\n';
-        return finish({});
-    }
-    return {};
+    return command.verb ? finish(command.verb->carryOut(*this, command)) : Outcome{};
+}
+
+bool ConsoleCommand::is(std::string_view name) const
+{
+    return verb && verb->name == name;
 }

@@ -12,27 +12,22 @@
 #include <string_view>
 #include <vector>
 
+struct ConsoleVerb; // one entry of the console's command table
+
 // One console command, checked and with its arguments read (see docs/console.md).
 struct ConsoleCommand {
-    enum class Verb {
-        Nothing, // an empty line or a comment
-        Run, Continue, Step, Next, Finish, Back, BackFrames, Reset,
-        Break, Watch, Delete, ListBreaks,
-        KeyDown, KeyUp, Press,
-        Regs, Mem, Disasm, Screen, ScreenHash, Stack,
-        Set, Poke, Profile, Quirk, Speed,
-        Load, Reload, StateSave, StateLoad, Screenshot,
-        Expect, ExpectScreen, ExpectHash,
-        TraceOn, TraceOff, Echo, Quit, Monitors
-    };
-    Verb verb = Verb::Nothing;
+    const ConsoleVerb* verb = nullptr;   // the command; null for an empty line or a comment
+    int form = 0;                        // its form, by the keyword: key down|up, state save|load,
+                                         // trace on|off, quirk on|off, expect COND|screen|screen-hash
     std::vector<std::uint64_t> numbers;  // addresses, counts, values, in the order written
     bool given = false;                  // an optional number was written
     std::string text;                    // a file, a register, a switch, a profile, a digest, echo's text
     std::optional<Condition> condition;  // expect COND
     Breakpoint breakpoint;               // break and watch: what to add
-    bool on = false;                     // quirk on
     std::string line;                    // read before the program was known: the line, read again with its names to run
+
+    // True when it is the command called `name` (its full name).
+    bool is(std::string_view name) const;
 };
 
 // What parsing one line gives: a command, or where and why it does not parse.
@@ -61,9 +56,9 @@ public:
         int status = 0;
     };
 
-    // Takes over the session's messages and keypad (passing both on to what was there).
+    // Listens to the session's messages and holds keys on its keypad.
     Console(Session& session, std::ostream& out);
-    // Gives the session its messages and keypad back and closes any trace.
+    // Stops listening, lets go of its keys and closes any trace.
     ~Console();
 
     Console(const Console&) = delete;
@@ -78,7 +73,7 @@ public:
     Outcome run(std::string_view line);
     // The SHA-1 of the display cells as `screen-hash` prints it: 40 lower-case hex digits of the
     // view's cells row by row from the top left, one byte each (0 dark, 1 to 3 lit planes).
-    static std::string screenHash(Chip8::VirtualMachine& machine);
+    static std::string screenHash(const Chip8::DisplayView& view);
     // In a window, once the machine that continue let play has stopped: what stopped it (a
     // breakpoint's, a watchpoint's or the machine error's message); "" until then, and when
     // the user paused it.
@@ -92,15 +87,16 @@ public:
     std::vector<std::string> filesInUse; // the running script and program files: no trace may replace them
 
 private:
-    // The machine's keypad: keys held by key down and press, together with the window's.
-    class Keypad : public Chip8::VirtualMachine::IApplicationFrontend {
+    friend struct ConsoleVerb; // the commands are the console's own
+
+    // The keys held by key down and press, together with the window's.
+    class Keys : public Session::KeySource {
     public:
-        bool isKeyPressed(std::uint8_t gridPosition) override;
-        void log(const char* format, ...) override;
-        void clearLog() override;
-        Chip8::VirtualMachine::IApplicationFrontend* inner = nullptr; // the window's, or null
-        bool held[16] = {};                                             // by keypad key value
+        bool isKeyHeld(std::uint8_t gridPosition) const override;
+        bool held[16] = {}; // by keypad key value
     };
+    // Keeps what the session says during a command, for finish and stopReport.
+    void hear(Session::MessageKind kind, const std::string& text);
 
     Outcome runFrames(std::uint64_t frames, bool untilStopped);
     Outcome stepped(Session::StepEnd end);
@@ -114,8 +110,8 @@ private:
 
     Session& session;
     std::ostream& out;
-    Keypad keypad;
-    Session::MessageHandler passedMessages; // the handler that was there before
+    Keys keys;
+    Session::ListenerId listener;           // this console's, among the session's listeners
     std::vector<std::string> notices;       // the session's notices during the command
     std::string machineError;               // the machine's error during the command
     std::string debugStop;                  // the last breakpoint's or watchpoint's message

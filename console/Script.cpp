@@ -7,7 +7,7 @@
 bool Script::loadsProgram() const
 {
     for (const Line& line : lines)
-        if (line.command.verb == ConsoleCommand::Verb::Load)
+        if (line.command.is("load"))
             return true;
     return false;
 }
@@ -38,7 +38,7 @@ Script parseScript(std::istream& in)
             script.error = std::move(parsed.error);
             return script;
         }
-        if (parsed.command->verb != ConsoleCommand::Verb::Nothing)
+        if (parsed.command->verb)
             script.lines.push_back({number, std::move(*parsed.command)});
     }
     return script;

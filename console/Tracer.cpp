@@ -55,7 +55,7 @@ std::string Tracer::open(const std::string& newPath, const std::vector<std::stri
     path = newPath;
     problem.clear();
     buffer.reserve(bufferLimit + 256);
-    session.observer = this;
+    session.observe(this);
     return closing;
 }
 
@@ -63,10 +63,8 @@ std::string Tracer::close()
 {
     if (!file)
         return "";
-    if (session.observer == this)
-        session.observer = nullptr;
-    if (session.machine.debugger == this) // no run may reach a closed trace
-        session.machine.debugger = next;
+    if (session.observer() == this)
+        session.observe(nullptr);
     if (pending)
         completeLine();
     writeBuffer();
@@ -95,7 +93,7 @@ bool Tracer::onInstruction(std::uint16_t instruction)
         completeLine();
     if (next && !next->onInstruction(instruction))
         return false; // stopped before it: it does not run
-    const Chip8::VirtualMachine& machine = session.machine;
+    const Chip8::VirtualMachine& machine = session.machine();
     pending = true;
     frame = session.framesRun; // counted as its frame begins, so frames number from 1
     pc = machine.pc;
@@ -108,7 +106,7 @@ bool Tracer::onInstruction(std::uint16_t instruction)
 void Tracer::completeLine()
 {
     pending = false;
-    const Chip8::VirtualMachine& machine = session.machine;
+    const Chip8::VirtualMachine& machine = session.machine();
     const Registers after = registersOf(machine);
     char digits[24];
     buffer.append(digits, std::to_chars(digits, digits + sizeof digits, frame).ptr);

@@ -20,7 +20,11 @@ Palette paletteFromRgb(const std::vector<std::uint32_t>& colours, const Palette&
 
 sf::Image displayPicture(Chip8::VirtualMachine& machine, const Palette& palette)
 {
-    const Chip8::DisplayView& view = machine.getDisplay();
+    return displayPicture(machine.getDisplay(), palette);
+}
+
+sf::Image displayPicture(const Chip8::DisplayView& view, const Palette& palette)
+{
     sf::Image picture;
     picture.create(view.width, view.height, cellColour(0, palette));
     for (unsigned y = 0; y < view.height; ++y)

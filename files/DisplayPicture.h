@@ -8,6 +8,7 @@
 
 namespace Chip8 {
 class VirtualMachine;
+struct DisplayView;
 }
 namespace sf {
 class Image;
@@ -36,3 +37,5 @@ inline sf::Color cellColour(std::uint8_t cell, const Palette& palette = classicP
 
 // The machine's current display view, one pixel per cell, in cellColour.
 sf::Image displayPicture(Chip8::VirtualMachine& machine, const Palette& palette = classicPalette);
+// The display cells of `view`, one pixel per cell, in cellColour.
+sf::Image displayPicture(const Chip8::DisplayView& view, const Palette& palette = classicPalette);

@@ -71,8 +71,8 @@ ListingRows::ListingRows(Session& shown) : session(shown) {}
 const SourceListing* ListingRows::sourceListing() const
 {
     const Assembler::DebugInfo* debug = session.debugInfo();
-    const std::size_t memory = session.machine.memorySize();
-    const unsigned parity = session.machine.pc % 2;
+    const std::size_t memory = session.machine().memorySize();
+    const unsigned parity = session.machine().pc % 2;
     if (!debug)
         source.reset();
     else if (!source || debug != sourceDebug || memory != sourceMemory || parity != sourceParity)
@@ -87,8 +87,8 @@ std::int32_t ListingRows::getItemCount()
 {
     if (const SourceListing* listing = sourceListing())
         return static_cast<std::int32_t>(listing->rows().size());
-    const auto size = static_cast<std::int32_t>(session.machine.memorySize());
-    return (size - static_cast<std::int32_t>(session.machine.pc % 2)) / 2;
+    const auto size = static_cast<std::int32_t>(session.machine().memorySize());
+    return (size - static_cast<std::int32_t>(session.machine().pc % 2)) / 2;
 }
 
 sf::Vector2f ListingRows::getItemSize(std::uint32_t)
@@ -101,7 +101,7 @@ std::uint32_t ListingRows::addressOf(std::int32_t row) const
     const SourceListing* listing = sourceListing();
     if (listing && row >= 0 && static_cast<std::size_t>(row) < listing->rows().size())
         return listing->rows()[static_cast<std::size_t>(row)].address;
-    return static_cast<std::uint32_t>(row) * 2 + session.machine.pc % 2;
+    return static_cast<std::uint32_t>(row) * 2 + session.machine().pc % 2;
 }
 
 std::int32_t ListingRows::rowOf(std::uint32_t address) const
@@ -139,7 +139,7 @@ void ListingRows::drawItem(std::uint32_t index, const sf::Vector2f& position, co
         target.draw(dot);
     }
     sf::Color fill = stripe(index);
-    if (address == session.machine.pc)
+    if (address == session.machine().pc)
         fill.r = 255;
     else if (static_cast<std::int32_t>(index) == selected)
         fill = selectedColor;
@@ -148,7 +148,7 @@ void ListingRows::drawItem(std::uint32_t index, const sf::Vector2f& position, co
         const SourceListing::Row& row = listing->rows()[index];
         if (row.label)
             fill = stripe(index);
-        drawRow(listing->text(row, session.debugger.rowText(address), memoryWord(session.machine, address)), fill,
+        drawRow(listing->text(row, session.debugger.rowText(address), memoryWord(session.machine(), address)), fill,
                 markerWidth, position, space, target);
         return;
     }
@@ -176,8 +176,8 @@ std::string BreakpointRows::text(std::uint32_t index) const
     std::string row = std::to_string(entry.id) + " " + entry.describe();
     if (entry.kind == Breakpoint::Kind::Code) {
         row += ": ";
-        appendDisassembly(row, session.machine, memoryWord(session.machine, entry.address),
-                          memoryWord(session.machine, entry.address + 2LL));
+        appendDisassembly(row, session.machine(), memoryWord(session.machine(), entry.address),
+                          memoryWord(session.machine(), entry.address + 2LL));
     }
     return row + "; hits " + std::to_string(entry.hits);
 }
@@ -234,10 +234,10 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
         else if (typed.result == TypedAddress::Result::none || typed.result == TypedAddress::Result::unknownName ||
                  typed.length != text.size())
             refusal = text + " is not an address (decimal, 0x hex" + (names.any() ? ", or a label)" : ")");
-        else if (typed.result == TypedAddress::Result::tooLarge || typed.value >= session.machine.memorySize())
+        else if (typed.result == TypedAddress::Result::tooLarge || typed.value >= session.machine().memorySize())
             refusal = typed.result == TypedAddress::Result::tooLarge
                           ? text + " lies outside memory"
-                          : outsideMemory(typed.value, typed.value, session.machine.memorySize());
+                          : outsideMemory(typed.value, typed.value, session.machine().memorySize());
         if (!refusal.empty()) {
             session.tell("Go to: " + refusal);
             return false;
@@ -299,7 +299,7 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     setMargins(*breakpointField, 5, 5, 0, 2);
     breakpointField->commit = [this](const std::string& text) {
         const Breakpoints::Added added =
-            addBreakpointText(session.debugger.breakpoints, text, session.machine.memorySize(), session.sourceNames());
+            addBreakpointText(session.debugger.breakpoints, text, session.machine().memorySize(), session.sourceNames());
         if (!added.id) {
             session.tell("Not added: " + added.error);
             return false;
@@ -410,7 +410,7 @@ void DebuggerPanel::startRewind()
     if (rewindActive)
         return;
     rewindActive = true;
-    resumeAfterRewind = session.machine.status == Chip8::Running;
+    resumeAfterRewind = session.machine().status == Chip8::Running;
     startAction();
 }
 
@@ -475,14 +475,14 @@ void DebuggerPanel::refresh()
     if (!pageShown(disassemblyPage))
         listing->firstItem = placedFirst;
     // A scroll by the user while paused leaves the listing where they put it.
-    if (listing->firstItem != placedFirst && session.machine.status != Chip8::Running)
+    if (listing->firstItem != placedFirst && session.machine().status != Chip8::Running)
         following = false;
     // Play, a step or a step back, from the window or elsewhere, make it follow again.
     const std::uint64_t mark = session.history.instructionsBehind();
-    if (session.machine.status == Chip8::Running || mark != shownMark)
+    if (session.machine().status == Chip8::Running || mark != shownMark)
         follow();
     shownMark = mark;
-    const std::uint32_t pc = session.machine.pc;
+    const std::uint32_t pc = session.machine().pc;
     if (following && pc != shownPc && pageShown(disassemblyPage)) {
         // Out of sight, pc comes to a third of the way down, with the code before it in view.
         const std::int32_t row = listingRows.rowOf(pc);
@@ -512,7 +512,7 @@ void DebuggerPanel::look(std::string& record)
     case disassemblyPage: {
         appendBytes(record, listing->firstItem);
         appendBytes(record, listingRows.selected);
-        appendBytes(record, session.machine.pc);
+        appendBytes(record, session.machine().pc);
         const std::int32_t last = std::min(listing->firstItem + listing->pageSize(), listingRows.getItemCount());
         for (std::int32_t row = listing->firstItem; row < last; ++row) {
             const std::uint32_t address = listingRows.addressOf(row);

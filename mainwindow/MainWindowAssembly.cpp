@@ -176,7 +176,7 @@ void MainWindow::buildSidePanel()
 
     // "VM": status and every register, editable while the machine does not advance.
     registersPanel = std::make_unique<RegistersPanel>(
-        session, [this] { return suspended || session.machine.status != Chip8::Running; });
+        session, [this] { return suspended || session.machine().status != Chip8::Running; });
     tabs->addTab(registersPanel->root, "VM");
 
     // "Debug": the stepping, the listing, the breakpoints and the memory. Its rows are built

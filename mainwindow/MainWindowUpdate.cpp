@@ -108,7 +108,7 @@ bool MainWindow::update()
         pageShownAt = now;
     // Drawing the whole window costs far more than the machine: a pass that would
     // show the same picture again only takes the events.
-    redrawGate.look(session.machine.getDisplay());
+    redrawGate.look(session.display());
     if (redrawGate.mustPresent(widgetsChanged || pageChanged, now))
         present(widgetsChanged, pageChanged);
     return false;
@@ -128,7 +128,7 @@ bool MainWindow::pageDue(sf::Time now) const
 {
     // A running machine changes its listing and registers on every pass: no one reads them at
     // 60 pictures a second, and drawing them would be most of what the window costs.
-    if (session.machine.status != Chip8::Running || suspended)
+    if (session.machine().status != Chip8::Running || suspended)
         return true;
     return now - pageShownAt >= sf::seconds(1.f / runningPageRate);
 }
@@ -138,7 +138,7 @@ bool MainWindow::refreshShownPage()
     // Only what is on show counts: a register that changes while its tab is hidden changes no pixel.
     switch (tabs->selectedIndex) {
     case controlsTab:
-        return keypadPanel->showPolled(session.machine.keyPolled);
+        return keypadPanel->showPolled(session.machine().keyPolled);
     case vmTab:
         return registersPanel->refresh(suspended);
     case debugTab:
@@ -174,7 +174,7 @@ bool MainWindow::isOnShow(const UI::Entity& widget) const
 MachineView MainWindow::machineView() const
 {
     MachineView view;
-    const Chip8::VirtualMachine& machine = session.machine;
+    const Chip8::VirtualMachine& machine = session.machine();
     view.profile = machine.profile;
     view.quirks = machine.quirks;
     view.instructionsPerSecond = machine.instructionsPerSecond;
@@ -280,7 +280,7 @@ void MainWindow::onResize(unsigned width, unsigned height)
     resized.size = {width, height};
     root->handleEvent(resized);
     // Always drawn, also while the border is dragged.
-    redrawGate.look(session.machine.getDisplay());
+    redrawGate.look(session.display());
     refreshShownPage();
     present(true, true);
 }
@@ -289,7 +289,7 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
 {
     // The machine picture first, so that the screen widget shows the cells of this pass:
     // a pass that is skipped afterwards must not leave the previous pass's cells on show.
-    const Chip8::DisplayView& display = session.machine.getDisplay();
+    const Chip8::DisplayView& display = session.display();
     drawScreen(display.pixels, display.width, display.height);
     if (pictureBounds() != shownPicture) {
         // A picture that moved or changed size leaves the old one's edges in the border.
@@ -434,7 +434,7 @@ void MainWindow::play()
 void MainWindow::step()
 {
     clearMessage(); // a machine error on this step says so again
-    if (session.machine.status == Chip8::Running)
+    if (session.machine().status == Chip8::Running)
         session.pause(); // else it would run on from the step
     session.step();
 }

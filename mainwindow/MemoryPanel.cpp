@@ -125,7 +125,7 @@ MemoryPanel::MemoryPanel(Session& shown, std::function<bool()> pageShown)
 
 std::uint32_t MemoryPanel::memorySize() const
 {
-    return static_cast<std::uint32_t>(session.machine.memorySize());
+    return static_cast<std::uint32_t>(session.machine().memorySize());
 }
 
 std::int32_t MemoryPanel::getItemCount()
@@ -151,11 +151,11 @@ std::string MemoryPanel::rowText(std::uint32_t row) const
         else if (editing == address)
             text += (typed + "__").substr(0, std::max<std::size_t>(2, typed.size()));
         else
-            appendPadded(text, session.machine.memory[address], 2);
+            appendPadded(text, session.machine().memory[address], 2);
         text += ' ';
     }
     for (std::uint32_t address = first; address < end; ++address) {
-        const unsigned char c = session.machine.memory[address];
+        const unsigned char c = session.machine().memory[address];
         text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
     }
     return text;
@@ -176,7 +176,7 @@ std::optional<std::uint32_t> MemoryPanel::byteAt(std::uint32_t row, float x) con
 bool MemoryPanel::written(std::uint32_t address) const
 {
     const std::vector<std::uint8_t>& reference = stopMark ? beforeStop : atLastStop;
-    return address < reference.size() && address < memorySize() && session.machine.memory[address] != reference[address];
+    return address < reference.size() && address < memorySize() && session.machine().memory[address] != reference[address];
 }
 
 void MemoryPanel::drawItem(std::uint32_t index, const sf::Vector2f& position, const sf::Vector2f& space,
@@ -194,7 +194,7 @@ void MemoryPanel::drawItem(std::uint32_t index, const sf::Vector2f& position, co
     for (std::uint32_t k = 0; k < bytesPerRow && first + k < memorySize(); ++k) {
         const std::uint32_t address = first + k;
         const bool edited = editing == address;
-        const bool marked = address == session.machine.pc || address == session.machine.I;
+        const bool marked = address == session.machine().pc || address == session.machine().I;
         if (!edited && !written(address) && !marked)
             continue;
         sf::RectangleShape cell({width * 2 + 2, height});
@@ -213,7 +213,7 @@ void MemoryPanel::drawItem(std::uint32_t index, const sf::Vector2f& position, co
 
 void MemoryPanel::refresh()
 {
-    const Chip8::VirtualMachine& machine = session.machine;
+    const Chip8::VirtualMachine& machine = session.machine();
     const auto snapshot = [&] { return std::vector<std::uint8_t>(machine.memory, machine.memory + memorySize()); };
     // Copied only at a stop, not every pass.
     if (machine.status == Chip8::Running) {
@@ -255,7 +255,7 @@ void MemoryPanel::look(std::string& record)
         record += rowText(static_cast<std::uint32_t>(row));
         for (std::uint32_t address = static_cast<std::uint32_t>(row) * bytesPerRow;
              address < (static_cast<std::uint32_t>(row) + 1) * bytesPerRow; ++address)
-            record += written(address) ? 'w' : address == session.machine.pc || address == session.machine.I ? 'm' : '-';
+            record += written(address) ? 'w' : address == session.machine().pc || address == session.machine().I ? 'm' : '-';
     }
 }
 

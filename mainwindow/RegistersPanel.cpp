@@ -105,7 +105,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
 
 bool RegistersPanel::refresh(bool suspended)
 {
-    const Chip8::VirtualMachine& machine = session.machine;
+    const Chip8::VirtualMachine& machine = session.machine();
     const RegisterChanges::Values values = RegisterChanges::capture(machine);
     const bool stopped = halted();
     changes.see(values, stopped);

@@ -4,6 +4,18 @@
 
 namespace Registers {
 
+int numberOf(Register which)
+{
+    switch (which) {
+    case Register::Pc: return pc;
+    case Register::I: return I;
+    case Register::Sp: return sp;
+    case Register::Dt: return delayTimer;
+    case Register::St: return soundTimer;
+    default: return firstV + static_cast<int>(which);
+    }
+}
+
 std::string name(int reg)
 {
     static const char* const firstNames[] = {"PC", "I", "DT", "ST"};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/Condition.h"
 #include "vm/VirtualMachine.h"
 
 #include <cstdint>
@@ -15,6 +16,8 @@ constexpr int sp = firstV + 16;                              // entries of the s
 constexpr int firstStack = sp + 1;                           // stack entry 0, the oldest return address
 constexpr int count = firstStack + 15;                       // registers in all
 
+// The number of a register as the console and conditions name it.
+int numberOf(Register which);
 // The short name shown beside the value: "PC", "I", "DT", "ST", "V0" to "VF", "SP", "S0" to "SE".
 std::string name(int reg);
 // The register's value now.

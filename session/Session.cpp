@@ -10,15 +10,18 @@
 #include "files/StateFile.h"
 #include "files/Sha1.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 
 Session::Session()
 {
-    machine.frontend = nullptr;
-    machine.debugger = nullptr;
-    machine.reset();
-    debugger.attach(&machine);
-    history.start(machine);
+    vm.frontend = nullptr;
+    vm.debugger = nullptr;
+    vm.reset();
+    debugger.attach(&vm);
+    history.start(vm);
 }
 
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
@@ -27,7 +30,7 @@ void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
     filePath.clear();
     file = FileProgram();
     image = newImage;
-    machine.loadProgram(image);
+    vm.loadProgram(image);
     setUp();
 }
 
@@ -37,7 +40,7 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
     filePath.clear();
     file = FileProgram();
     image = newImage;
-    machine.loadProgram(image);
+    vm.loadProgram(image);
     setUp();
 }
 
@@ -50,7 +53,7 @@ bool Session::openProgramFile(const std::string& path)
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
     // The profile, and with it the size limit, follows from the program's SHA-1.
     const std::string problem = loadProgramFile(
-        path, image, machine,
+        path, image, vm,
         [this](const FileProgram& program) {
             const std::string bytesSha1 = sha1Hex(program.bytes.data(), program.bytes.size());
             const ProgramChoices remembered = rememberedChoices(bytesSha1);
@@ -90,7 +93,7 @@ bool Session::reload()
     const std::uint64_t limit = programSizeLimit(*current.profile);
     FileProgram loaded;
     const std::string problem =
-        loadProgramFile(filePath, image, machine, [limit](const FileProgram&) { return limit; }, &loaded);
+        loadProgramFile(filePath, image, vm, [limit](const FileProgram&) { return limit; }, &loaded);
     if (!problem.empty()) {
         report(MessageKind::Notice, problem);
         return false;
@@ -103,7 +106,7 @@ bool Session::reload()
     applySetup();
     pokeMemory();
     debugger.breakpoints.forget();
-    history.start(machine);
+    history.start(vm);
     std::string said = "Reloaded " + filePath;
     for (int id : disabled) {
         const Breakpoint& entry = *debugger.breakpoints.find(id);
@@ -126,64 +129,64 @@ Breakpoints::Added Session::breakAtLabel(const std::string& label, std::string_v
 
 bool Session::openStateFile(const std::string& path)
 {
-    return takeLoadedState(loadStateFile(path, machine));
+    return takeLoadedState(loadStateFile(path, vm));
 }
 
 void Session::stop()
 {
     // The same reload as loading the program, but the machine waits for Play.
-    if (machine.program) {
-        machine.loadProgram(image);
+    if (vm.program) {
+        vm.loadProgram(image);
         applySetup();
         pokeMemory();
     } else {
-        machine.reset();
-        machine.pc = 0x200;
+        vm.reset();
+        vm.pc = 0x200;
     }
-    machine.status = Chip8::Stopped;
+    vm.status = Chip8::Stopped;
     debugger.breakpoints.forget();
-    history.start(machine);
+    history.start(vm);
     report(MessageKind::Clear, "");
 }
 
 void Session::pause()
 {
-    machine.status = Chip8::Stopped;
-    history.changed(machine);
+    vm.status = Chip8::Stopped;
+    history.changed(vm);
 }
 
 void Session::play()
 {
-    debugger.breakpoints.resume(machine, Breakpoints::Resume::Continue);
-    machine.status = Chip8::Running;
-    history.changed(machine);
+    debugger.breakpoints.resume(vm, Breakpoints::Resume::Continue);
+    vm.status = Chip8::Running;
+    history.changed(vm);
 }
 
 bool Session::setRegister(int reg, std::uint32_t value)
 {
     if (reg < 0 || reg >= Registers::count)
         return false;
-    const std::uint32_t maximum = Registers::maximum(machine, reg);
+    const std::uint32_t maximum = Registers::maximum(vm, reg);
     if (value > maximum) {
         report(MessageKind::Notice, Registers::name(reg) + " takes 0 to " + hexText(maximum) + ": " + hexText(value) +
                                         " is out of range; the value stays " +
-                                        hexText(Registers::value(machine, reg)) + ".");
+                                        hexText(Registers::value(vm, reg)) + ".");
         return false;
     }
-    Registers::set(machine, reg, value);
-    history.changed(machine);
+    Registers::set(vm, reg, value);
+    history.changed(vm);
     return true;
 }
 
 bool Session::step()
 {
-    if (history.stepForward(machine, 1) > 0)
+    if (history.stepForward(vm, 1) > 0)
         return true;
     // A step runs the instruction at pc even where a breakpoint stopped the machine.
-    debugger.breakpoints.resume(machine, Breakpoints::Resume::Step);
+    debugger.breakpoints.resume(vm, Breakpoints::Resume::Step);
     wireDebugger();
     try {
-        history.step(machine, Chip8::frameMicroseconds);
+        history.step(vm, Chip8::frameMicroseconds);
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
         return false;
@@ -197,7 +200,7 @@ bool Session::runFrame()
     const bool checked = wireDebugger();
     try {
         ++framesRun;
-        if (history.runFrame(machine) > 0 && !checked)
+        if (history.runFrame(vm) > 0 && !checked)
             debugger.breakpoints.noteRun();
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
@@ -209,12 +212,12 @@ bool Session::runFrame()
 
 std::optional<DebugStop> Session::takeDebugStop()
 {
-    if (machine.debugger == &debugger || (observer && machine.debugger == observer && observer->next))
-        debugger.breakpoints.afterRun(machine);
+    if (vm.debugger == &debugger || (watcher && vm.debugger == watcher && watcher->next))
+        debugger.breakpoints.afterRun(vm);
     std::optional<DebugStop> stop = debugger.breakpoints.takeStop();
     if (stop) {
-        machine.status = Chip8::Stopped;
-        history.changed(machine);
+        vm.status = Chip8::Stopped;
+        history.changed(vm);
         if (!stop->message.empty())
             report(MessageKind::DebugStop, stop->message);
     }
@@ -223,26 +226,33 @@ std::optional<DebugStop> Session::takeDebugStop()
 
 std::uint64_t Session::stepBack(std::uint64_t instructions)
 {
-    return reportStart(history.stepBack(machine, instructions), instructions);
+    return reportStart(history.stepBack(vm, instructions), instructions);
 }
 
 std::uint64_t Session::rewindFrames(std::uint64_t frames)
 {
-    return reportStart(history.rewindFrames(machine, frames), frames);
+    return reportStart(history.rewindFrames(vm, frames), frames);
 }
 
 bool Session::writeMemory(std::uint32_t address, std::uint8_t value)
 {
-    if (machine.status == Chip8::Running) {
+    if (vm.status == Chip8::Running) {
         report(MessageKind::Notice, "Pause the machine to change its memory");
         return false;
     }
-    if (address >= machine.memorySize()) {
-        report(MessageKind::Notice, "0x" + hexText(address) + " lies beyond memory");
+    return pokeBytes(address, {value});
+}
+
+bool Session::pokeBytes(std::uint32_t address, const std::vector<std::uint8_t>& bytes)
+{
+    const std::uint64_t end = std::uint64_t{address} + std::max<std::size_t>(bytes.size(), 1);
+    if (end > vm.memorySize()) {
+        const std::uint64_t beyond = std::max<std::uint64_t>(address, vm.memorySize());
+        report(MessageKind::Notice, "0x" + hexText(static_cast<std::uint32_t>(beyond)) + " lies beyond memory");
         return false;
     }
-    machine.memory[address] = value;
-    history.changed(machine);
+    std::copy(bytes.begin(), bytes.end(), vm.memory + address);
+    history.changed(vm);
     return true;
 }
 
@@ -255,9 +265,9 @@ std::uint64_t Session::reportStart(std::uint64_t moved, std::uint64_t asked)
 
 void Session::fixSeed(std::uint32_t seed)
 {
-    machine.random.fixedSeed = seed;
-    machine.random.restart();
-    history.start(machine);
+    vm.random.fixedSeed = seed;
+    vm.random.restart();
+    history.start(vm);
 }
 
 std::string Session::programTitle() const
@@ -278,11 +288,11 @@ std::string Session::titleOfFile(const std::string& path) const
 
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
 {
-    const std::string problem = saveSlotFiles(folder, slot, machine, picture);
+    const std::string problem = saveSlotFiles(folder, slot, vm, picture);
     // A machine with no program has none to restart: the slot keeps no record of one that matches.
     const std::string programProblem =
-        problem.empty() && machine.program
-            ? saveSlotProgram(folder, slot, machine, SlotProgram{image, filePath, programTitle(), builtIn})
+        problem.empty() && vm.program
+            ? saveSlotProgram(folder, slot, vm, SlotProgram{image, filePath, programTitle(), builtIn})
             : "";
     const std::string message = problem.empty() ? programProblem : problem;
     report(message.empty() ? MessageKind::Clear : MessageKind::Notice, message);
@@ -291,7 +301,7 @@ bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& pic
 
 bool Session::loadSlot(const std::string& folder, int slot)
 {
-    const std::string problem = loadSlotFiles(folder, slot, machine);
+    const std::string problem = loadSlotFiles(folder, slot, vm);
     std::string recordProblem;
     const std::optional<SlotProgram> program =
         problem.empty() ? loadSlotProgram(folder, slot, recordProblem) : std::nullopt;
@@ -308,7 +318,7 @@ bool Session::loadSlot(const std::string& folder, int slot)
 
 void Session::takeSlotProgram(const SlotProgram& program)
 {
-    image = program.bytes; // the same vector: machine.program stays on it
+    image = program.bytes; // the same vector: vm.program stays on it
     builtIn = program.builtIn;
     filePath = program.path;
     // The file's cartridge options and debug information still hold when it gives the same bytes.
@@ -326,12 +336,12 @@ bool Session::takeLoadedState(const std::string& problem)
 {
     if (problem.empty()) {
         // The state brings its own profile, switches and speed.
-        current.profile = machine.profile;
-        current.quirks = machine.quirks;
-        current.instructionsPerFrame = machine.instructionsPerFrame;
+        current.profile = vm.profile;
+        current.quirks = vm.quirks;
+        current.instructionsPerFrame = vm.instructionsPerFrame;
         current.origin = SetupOrigin::SavedState;
         debugger.breakpoints.forget();
-        history.start(machine);
+        history.start(vm);
     }
     report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
     return problem.empty();
@@ -345,7 +355,7 @@ void Session::setUp()
     pokeMemory();
     debugger.breakpoints.forget();
     debugger.breakpoints.setSourceBreakpoints(debugInfo() ? debugInfo()->breakpoints : std::map<std::uint16_t, std::string>());
-    history.start(machine);
+    history.start(vm);
 }
 
 SourceNames Session::sourceNames() const
@@ -364,13 +374,13 @@ ProgramChoices Session::rememberedChoices(const std::string& programSha1) const
 
 void Session::pokeMemory()
 {
-    const std::string problem = checkPokes(overrides.pokes, machine.memorySize());
+    const std::string problem = checkPokes(overrides.pokes, vm.memorySize());
     if (!problem.empty()) {
         report(MessageKind::Notice, problem);
         return;
     }
     for (const MemoryPoke& poke : overrides.pokes)
-        machine.memory[poke.address] = poke.value;
+        vm.memory[poke.address] = poke.value;
 }
 
 void Session::resolveSetup()
@@ -378,22 +388,22 @@ void Session::resolveSetup()
     current = resolveMachineSetup(facts(), &choices, overrides, builtIn ? nullptr : &image);
     if (current.origin == SetupOrigin::UserChoice && choices.profile != kept.profile)
         current.origin = SetupOrigin::ThisRun;
-    const bool again = machine.profile != current.profile;
+    const bool again = vm.profile != current.profile;
     if (again) {
-        machine.setProfile(*current.profile); // runs the program again on its new rules
+        vm.setProfile(*current.profile); // runs the program again on its new rules
         debugger.breakpoints.forget();
     }
     applySetup();
     if (again)
-        history.start(machine);
+        history.start(vm);
     else
-        history.changed(machine);
+        history.changed(vm);
 }
 
 void Session::applySetup()
 {
-    machine.setQuirks(current.quirks);
-    machine.setInstructionsPerFrame(current.instructionsPerFrame);
+    vm.setQuirks(current.quirks);
+    vm.setInstructionsPerFrame(current.instructionsPerFrame);
 }
 
 void Session::remember(const std::function<void(ProgramChoices&)>& change, Keep keep)
@@ -453,19 +463,87 @@ void Session::restoreDefaults()
 bool Session::wireDebugger()
 {
     Chip8::IDebugger* checker = debugger.breakpoints.active() ? &debugger : nullptr;
-    if (observer)
-        observer->next = checker;
-    machine.debugger = observer ? observer : checker;
+    if (watcher)
+        watcher->next = checker;
+    vm.debugger = watcher ? watcher : checker;
     return checker != nullptr;
 }
 
 void Session::stopOnError(const Chip8::MachineError& error)
 {
     // The machine is as the word found it, pc on the word: the user can look, load or Stop.
-    machine.status = Chip8::Stopped;
+    vm.status = Chip8::Stopped;
     debugger.breakpoints.forget();
-    history.changed(machine);
-    report(MessageKind::MachineError, machineErrorText(machine, error));
+    history.changed(vm);
+    report(MessageKind::MachineError, machineErrorText(vm, error));
+}
+
+void Session::setFrontend(Chip8::VirtualMachine::IApplicationFrontend* frontend)
+{
+    keypad.frontend = frontend;
+    wireKeypad();
+}
+
+void Session::addKeySource(const KeySource* source)
+{
+    keypad.sources.push_back(source);
+    wireKeypad();
+}
+
+void Session::removeKeySource(const KeySource* source)
+{
+    keypad.sources.erase(std::remove(keypad.sources.begin(), keypad.sources.end(), source), keypad.sources.end());
+    wireKeypad();
+}
+
+void Session::wireKeypad()
+{
+    vm.frontend = keypad.sources.empty() ? keypad.frontend : &keypad;
+}
+
+bool Session::Keypad::isKeyPressed(std::uint8_t gridPosition)
+{
+    if (frontend && frontend->isKeyPressed(gridPosition))
+        return true;
+    return std::any_of(sources.begin(), sources.end(),
+                       [gridPosition](const KeySource* source) { return source->isKeyHeld(gridPosition); });
+}
+
+void Session::Keypad::log(const char* format, ...)
+{
+    if (!frontend)
+        return;
+    char line[300]; // the machine's log lines are short: its mode and status
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    frontend->log("%s", line);
+}
+
+void Session::Keypad::clearLog()
+{
+    if (frontend)
+        frontend->clearLog();
+}
+
+Session::ListenerId Session::addListener(MessageHandler listener)
+{
+    listeners.emplace_back(++lastListener, std::move(listener));
+    return lastListener;
+}
+
+void Session::removeListener(ListenerId id)
+{
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [id](const auto& entry) { return entry.first == id; }),
+                    listeners.end());
+}
+
+void Session::observe(InstructionObserver* observer)
+{
+    watcher = observer;
+    wireDebugger(); // no run, through the session or not, may reach an observer that is gone
 }
 
 void Session::tell(const std::string& text)
@@ -477,6 +555,8 @@ void Session::report(MessageKind kind, const std::string& text)
 {
     if (onMessage)
         onMessage(kind, text);
+    for (const auto& listener : listeners)
+        listener.second(kind, text);
 }
 
 Palette Session::palette() const
@@ -484,7 +564,7 @@ Palette Session::palette() const
     if (settings && settings->palette)
         return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
     // A cartridge's colours are the program's own, on any machine; the database's are for XO-CHIP.
-    const bool xoChip = Chip8::runsXoChip(*machine.profile);
+    const bool xoChip = Chip8::runsXoChip(*vm.profile);
     if (!xoChip && !file.cartridge)
         return classicPalette;
     const Palette& fallback = xoChip ? xoChipPalette : classicPalette;

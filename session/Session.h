@@ -22,9 +22,10 @@ class Image;
 }
 
 // One running program: the machine, its own copy of the program image, how it runs
-// (speed, and the profile to come), the debugger wiring and run control. The window
-// and the headless run both drive the machine only through it, and whatever it has
-// to tell the user goes to onMessage.
+// (speed, and the profile to come), the debugger wiring and run control. The window, the
+// headless run and the console drive the machine only through it (it is the machine's only
+// writer, so that the history and the refusals hold for every change), and whatever it has
+// to tell the user goes to onMessage and the listeners.
 class Session {
 public:
     // What a message is about, so that each front end can show it its own way.
@@ -35,9 +36,21 @@ public:
         MachineError // the machine stopped on a word it cannot run
     };
     using MessageHandler = std::function<void(MessageKind kind, const std::string& text)>;
+    // Names a listener added by addListener, to remove it.
+    using ListenerId = int;
 
-    // Sees every instruction before the breakpoints do, while set as `observer` (the
-    // console's trace); passes each on to `next`, the breakpoint checker while it is wired in.
+    // Keypad keys held by something besides the front end (the console's key down and press).
+    class KeySource {
+    public:
+        // True while the key at this grid position (0 to 15) is held.
+        virtual bool isKeyHeld(std::uint8_t gridPosition) const = 0;
+
+    protected:
+        ~KeySource() = default;
+    };
+
+    // Sees every instruction before the breakpoints do, once given to observe (the console's
+    // trace); passes each on to `next`, the breakpoint checker while it is wired in.
     class InstructionObserver : public Chip8::IDebugger {
     public:
         Chip8::IDebugger* next = nullptr; // set by the session before every run; may be null
@@ -125,10 +138,33 @@ public:
     // Writes `value` into memory at `address` while the machine is paused, and tells the
     // history that the machine changed. Refused (and reported) while it runs or beyond memory.
     bool writeMemory(std::uint32_t address, std::uint8_t value);
+    // Writes `bytes` into memory from `address` whatever the status (a script's or the console's
+    // poke, which may change a running game), and tells the history. Refused (and reported),
+    // nothing written, when a byte would lie beyond memory.
+    bool pokeBytes(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
     // Every reset from now on seeds the random generator with `seed`, this one included.
     void fixSeed(std::uint32_t seed);
     // Tells the user `text` as a notice through onMessage; "" clears the last message.
     void tell(const std::string& text);
+
+    // The machine, to read; it changes only through the calls above.
+    const Chip8::VirtualMachine& machine() const { return vm; }
+    // The machine's display cells as they are now.
+    const Chip8::DisplayView& display() { return vm.getDisplay(); }
+
+    // The front end: the window's keypad and the machine's log; null for none.
+    void setFrontend(Chip8::VirtualMachine::IApplicationFrontend* frontend);
+    // Adds `source`, whose keys count as held together with the front end's, until removed.
+    void addKeySource(const KeySource* source);
+    void removeKeySource(const KeySource* source);
+    // Adds `listener`, told every message after onMessage, until removeListener(its id).
+    ListenerId addListener(MessageHandler listener);
+    void removeListener(ListenerId id);
+    // Makes `observer` see every instruction run live from now on (the console's trace); null:
+    // none, which costs nothing.
+    void observe(InstructionObserver* observer);
+    // The instruction observer, or null.
+    InstructionObserver* observer() const { return watcher; }
 
     // How the program runs: set at every load from the database, the remembered choices and
     // the command line (see resolveMachineSetup), and changed by the calls below.
@@ -165,18 +201,31 @@ public:
     // without its program keeps the loaded one. True when the state loaded.
     bool loadSlot(const std::string& folder, int slot);
 
-    Chip8::VirtualMachine machine; // the machine; its status is written only through run control
     Debugger debugger;             // the listing around pc, the breakpoints and the watchpoints
     History history;               // the machine as it ran, for going back; a load starts it again
     const ProgramDatabase* database = nullptr; // looked up at every load; null: every program is unknown
     Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
     SetupOverrides overrides;       // the command line's, for every load until the user changes something
-    MessageHandler onMessage;      // receives every message; may stay empty
-    InstructionObserver* observer = nullptr; // sees every instruction run live; null costs nothing
+    MessageHandler onMessage;      // the front end's: receives every message; may stay empty
     std::uint64_t framesRun = 0;   // machine frames run through the session so far
 
 private:
+    friend struct SessionInternals;
+
+    // The keys of the front end and of the key sources, as the machine asks for them while
+    // there are key sources (the front end's own otherwise, at no cost).
+    class Keypad : public Chip8::VirtualMachine::IApplicationFrontend {
+    public:
+        bool isKeyPressed(std::uint8_t gridPosition) override;
+        void log(const char* format, ...) override;
+        void clearLog() override;
+        Chip8::VirtualMachine::IApplicationFrontend* frontend = nullptr;
+        std::vector<const KeySource*> sources;
+    };
+
+    // Points the machine at the front end, or at the keypad while there are key sources.
+    void wireKeypad();
     // Reads the remembered choices for the loaded program and sets it up.
     void setUp();
     // The user's remembered choices for the program with this SHA-1; none without `settings`.
@@ -212,7 +261,12 @@ private:
     // Makes `program` the session's program, as a slot brings it back with its state.
     void takeSlotProgram(const SlotProgram& program);
 
-    std::vector<std::uint8_t> image; // the program; machine.program points here
+    Chip8::VirtualMachine vm;        // the machine; written only here
+    Keypad keypad;                   // the front end's keys with the key sources'
+    std::vector<std::pair<ListenerId, MessageHandler>> listeners; // told after onMessage
+    ListenerId lastListener = 0;     // the id given last
+    InstructionObserver* watcher = nullptr; // sees every instruction run live; null costs nothing
+    std::vector<std::uint8_t> image; // the program; vm.program points here
     std::string sha1;                // of `image`
     bool builtIn = false;            // `image` is the built-in program
     std::string filePath;            // of the file `image` came from; "" when it came from no file

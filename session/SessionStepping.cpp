@@ -5,22 +5,22 @@
 
 Session::StepEnd Session::stepInto()
 {
-    machine.status = Chip8::Stopped; // a running machine is paused first, and stays where the step leaves it
-    history.changed(machine);
+    vm.status = Chip8::Stopped; // a running machine is paused first, and stays where the step leaves it
+    history.changed(vm);
     if (!step())
         return StepEnd::Error;
-    return machine.status == Chip8::Stopped && debugger.breakpoints.isHolding() ? StepEnd::Stopped : StepEnd::Done;
+    return vm.status == Chip8::Stopped && debugger.breakpoints.isHolding() ? StepEnd::Stopped : StepEnd::Done;
 }
 
 Session::StepEnd Session::stepOver()
 {
-    const std::uint16_t word = Chip8::fetchWord(machine, machine.pc);
+    const std::uint16_t word = Chip8::fetchWord(vm, vm.pc);
     if ((word & 0xF000) != 0x2000)
         return stepInto();
     RunTarget target;
     target.kind = RunTarget::Kind::Return;
-    target.address = static_cast<std::uint16_t>(machine.pc + 2);
-    target.depth = machine.sp;
+    target.address = static_cast<std::uint16_t>(vm.pc + 2);
+    target.depth = vm.sp;
     target.what = "Step over";
     target.unmet = "the call has not returned";
     return runUntil(target);
@@ -28,13 +28,13 @@ Session::StepEnd Session::stepOver()
 
 Session::StepEnd Session::stepOut()
 {
-    if (machine.sp == 0) {
+    if (vm.sp == 0) {
         report(MessageKind::Notice, "Step out: not in a subroutine");
         return StepEnd::Refused;
     }
     RunTarget target;
     target.kind = RunTarget::Kind::Out;
-    target.depth = machine.sp;
+    target.depth = vm.sp;
     target.what = "Step out";
     target.unmet = "the subroutine has not returned";
     return runUntil(target);
@@ -42,7 +42,7 @@ Session::StepEnd Session::stepOut()
 
 Session::StepEnd Session::runTo(std::uint32_t address)
 {
-    if (address >= machine.memorySize()) {
+    if (address >= vm.memorySize()) {
         report(MessageKind::Notice, "Run to: 0x" + hexText(address) + " lies beyond memory");
         return StepEnd::Refused;
     }
@@ -56,28 +56,28 @@ Session::StepEnd Session::runTo(std::uint32_t address)
 
 Session::StepEnd Session::runUntil(const RunTarget& target)
 {
-    debugger.breakpoints.resume(machine, Breakpoints::Resume::Step, target);
+    debugger.breakpoints.resume(vm, Breakpoints::Resume::Step, target);
     wireDebugger(); // the target makes the checker active
-    machine.status = Chip8::Running; // frames run only while not stopped
-    history.changed(machine);
+    vm.status = Chip8::Running; // frames run only while not stopped
+    history.changed(vm);
     // Frames, as Play runs them, so that the timers and the speed behave as they do there.
-    for (std::uint32_t frame = 0; frame < stepLimitFrames && machine.status != Chip8::Stopped; ++frame) {
+    for (std::uint32_t frame = 0; frame < stepLimitFrames && vm.status != Chip8::Stopped; ++frame) {
         try {
             ++framesRun;
-            history.runFrame(machine);
+            history.runFrame(vm);
         } catch (const Chip8::MachineError& error) {
             stopOnError(error);
             wireDebugger();
             return StepEnd::Error;
         }
-        if (debugger.breakpoints.afterRun(machine))
+        if (debugger.breakpoints.afterRun(vm))
             break;
     }
-    if (machine.status != Chip8::Stopped)
+    if (vm.status != Chip8::Stopped)
         debugger.breakpoints.giveUp();
-    if (machine.status != Chip8::Stopped) {
-        machine.status = Chip8::Stopped;
-        history.changed(machine);
+    if (vm.status != Chip8::Stopped) {
+        vm.status = Chip8::Stopped;
+        history.changed(vm);
     }
     const std::optional<DebugStop> stop = takeDebugStop();
     wireDebugger();

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ApplicationStartUp, BootsTheBuiltInProgramWithEverythingWired)
 {
-    Chip8::VirtualMachine& machine = app->session.machine;
+    const Chip8::VirtualMachine& machine = app->session.machine();
     EXPECT_EQ(machine.pc, 0x200);
     EXPECT_EQ(machine.status, Chip8::Initialized);
     EXPECT_TRUE(std::equal(bootImage.begin(), bootImage.end(), machine.memory + 0x200));
@@ -55,7 +55,7 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
 {
     app->loopClock.accumulator = MainLoopClock::frameStep - 1; // a frame is due on the next pass
     EXPECT_FALSE(app->runPass());
-    EXPECT_EQ(app->session.machine.status, Chip8::Running);
+    EXPECT_EQ(app->session.machine().status, Chip8::Running);
     EXPECT_LT(app->loopClock.accumulator, MainLoopClock::frameStep);
 
     const std::vector<std::uint8_t> program = {0x60, 0x01, 0xF0, 0xFF};
@@ -64,8 +64,8 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app->runPass());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(app->session.machine.status, Chip8::Stopped);
-    EXPECT_EQ(app->session.machine.pc, 0x202);
+    EXPECT_EQ(app->session.machine().status, Chip8::Stopped);
+    EXPECT_EQ(app->session.machine().pc, 0x202);
     EXPECT_EQ(app->mainWindow.messageLabel->text, "Instruction F0FF at 202: F0NN not supported yet");
     EXPECT_FALSE(app->runPass()); // a stopped machine's frames do nothing; the window goes on
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,17 +153,17 @@ TEST(Console, CommandsThatCannotBeDoneSayWhyAndChangeNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ConsoleOnFixture console;
-        const std::vector<std::uint8_t> memoryBefore(console.session->machine.memory,
-                                                     console.session->machine.memory + 0x1000);
+        const std::vector<std::uint8_t> memoryBefore(console.session->machine().memory,
+                                                     console.session->machine().memory + 0x1000);
         const Console::Outcome outcome = console.console->run(c.line);
         EXPECT_EQ(outcome.kind, Console::Outcome::Kind::Error);
         if (c.message.empty())
             EXPECT_NE(outcome.message.find("/nonexistent/"), std::string::npos) << outcome.message;
         else
             EXPECT_EQ(outcome.message, c.message);
-        EXPECT_EQ(std::vector<std::uint8_t>(console.session->machine.memory, console.session->machine.memory + 0x1000),
+        EXPECT_EQ(std::vector<std::uint8_t>(console.session->machine().memory, console.session->machine().memory + 0x1000),
                   memoryBefore);
-        EXPECT_EQ(console.session->machine.pc, 0x200);
+        EXPECT_EQ(console.session->machine().pc, 0x200);
         EXPECT_TRUE(console.out.str().empty()) << console.out.str(); // said once, as the outcome
     }
 }
@@ -247,7 +248,7 @@ TEST(Console, MachineErrorEndsTheCommandWithTheMachinesMessage)
     const Console::Outcome outcome = console.run({"run 5"});
     EXPECT_EQ(outcome.kind, Console::Outcome::Kind::Stopped);
     EXPECT_NE(outcome.message.find("F0FF"), std::string::npos) << outcome.message;
-    EXPECT_EQ(console.session->machine.pc, 0x202);
+    EXPECT_EQ(console.session->machine().pc, 0x202);
 }
 
 TEST(Console, GivesTheSessionItsKeypadAndMessagesBack)
@@ -258,11 +259,59 @@ TEST(Console, GivesTheSessionItsKeypadAndMessagesBack)
     {
         std::ostringstream out;
         Console console(session, out);
-        EXPECT_NE(session.machine.frontend, nullptr);
+        EXPECT_NE(session.machine().frontend, nullptr);
         console.run("finish");
     }
-    EXPECT_EQ(session.machine.frontend, nullptr);
+    EXPECT_EQ(session.machine().frontend, nullptr);
     EXPECT_EQ(seen, std::vector<std::string>{"Step out: not in a subroutine"}); // passed on while it ran
     session.stepOut();
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(Console, SetAndPokeGoOnFromTheEditWhenSteppingBack)
+{
+    ConsoleOnFixture console({0x63, 0x05, 0x74, 0x01, 0x12, 0x02}); // V3 = 5, then V4 += 1 forever
+    EXPECT_EQ(console.run({"step 3", "back", "set V4 0x40", "poke 0x300 7 8", "step", "back", "expect V4 == 0x40",
+                           "expect [0x300] == 7 && [0x301] == 8", "back 5", "expect V4 == 0 && [0x300] == 0"})
+                  .kind,
+              Console::Outcome::Kind::Done);
+}
+
+TEST(Console, SetAndPokeChangeAMachineTheWindowRuns)
+{
+    ConsoleOnFixture console({0x12, 0x00});
+    console.console->window = true;
+    EXPECT_EQ(console.run({"continue", "poke 0x300 9", "set V3 4"}).kind, Console::Outcome::Kind::Done);
+    EXPECT_EQ(console.session->machine().status, Chip8::Running);
+    EXPECT_EQ(console.session->machine().memory[0x300], 9);
+    EXPECT_EQ(console.session->machine().V[3], 4);
+}
+
+TEST(Console, HelpNamesEveryCommandOnceWithTheShortFormItTakes)
+{
+    ConsoleOnFixture console;
+    ASSERT_EQ(console.run({"help"}).kind, Console::Outcome::Kind::Done);
+    const std::vector<std::string> lines = console.outputLines();
+    ASSERT_GT(lines.size(), 30u);
+    std::set<std::string> names;
+    for (const std::string& line : lines) {
+        // "SHORT NAME ARGUMENTS  what it does", the name in column 5.
+        const std::string shortName = line.substr(0, line.find(' '));
+        const std::string name = line.substr(4, line.find(' ', 4) - 4);
+        EXPECT_TRUE(names.insert(name).second) << "twice: " << line;
+        const ParsedConsoleLine parsed = Console::parse(name);
+        EXPECT_EQ(parsed.error.rfind("unknown command", 0), std::string::npos) << line;
+        if (parsed.command) {
+            EXPECT_TRUE(parsed.command->is(name)) << line;
+        }
+        if (shortName.empty())
+            continue;
+        // The short form reads as the name does: the same command, or the same fault.
+        const ParsedConsoleLine viaShort = Console::parse(shortName);
+        EXPECT_EQ(viaShort.error, parsed.error) << line;
+        if (viaShort.command && parsed.command) {
+            EXPECT_EQ(viaShort.command->verb, parsed.command->verb) << line;
+        }
+    }
+    EXPECT_EQ(names.count("help"), 1u);
 }

@@ -54,16 +54,16 @@ TEST_F(Reload, RunsTheNewProgramOnTheSameSetupWithBreakpointsFollowingTheirLabel
     EXPECT_EQ(out.str(), "Reloaded " + path + "\n");
     EXPECT_EQ(session.program(), (std::vector<std::uint8_t>{0x60, 0x02, 0x62, 0x07, 0x71, 0x01, 0x12, 0x04}));
     EXPECT_EQ(session.debugInfo()->labels.at("spin"), 0x204);
-    EXPECT_EQ(session.machine.profile->id, "chip48");
-    EXPECT_EQ(session.machine.instructionsPerFrame, 33u);
-    EXPECT_FALSE(session.machine.quirks.has(Chip8::Quirk::shift));
+    EXPECT_EQ(session.machine().profile->id, "chip48");
+    EXPECT_EQ(session.machine().instructionsPerFrame, 33u);
+    EXPECT_FALSE(session.machine().quirks.has(Chip8::Quirk::shift));
     EXPECT_EQ(breakpoints(), (std::vector<std::string>{"0x200", "0x204 if V1 == 3"}));
 
     // From the start: the breakpoint by number first, then the label's where the new code put it.
     run("continue");
-    EXPECT_EQ(session.machine.pc, 0x200);
+    EXPECT_EQ(session.machine().pc, 0x200);
     run("continue");
-    EXPECT_EQ(session.machine.pc, 0x204);
+    EXPECT_EQ(session.machine().pc, 0x204);
     for (const char* line : {"expect V0 == 2 && V2 == 7 && V1 == 3", "delete 1", "continue 1"})
         EXPECT_EQ(run(line).kind, Console::Outcome::Kind::Done) << line;
 
@@ -78,7 +78,7 @@ TEST_F(Reload, AFaultySaveLeavesTheRunningProgramUntouched)
 {
     ASSERT_EQ(session.breakAtLabel("spin").id, 1);
     run("run 1");
-    const Chip8::MachineState before = session.machine.getState();
+    const Chip8::MachineState before = session.machine().getState();
     const std::vector<std::uint8_t> program = session.program();
 
     TemporaryFolder::write(path, ": main\n  v0 := 2\n  jump nowhere\n");
@@ -86,7 +86,7 @@ TEST_F(Reload, AFaultySaveLeavesTheRunningProgramUntouched)
     EXPECT_EQ(outcome.kind, Console::Outcome::Kind::Error);
     EXPECT_EQ(outcome.message.rfind(path + ":3:8: ", 0), 0u) << outcome.message;
     EXPECT_NE(outcome.message.find("nowhere"), std::string::npos) << outcome.message;
-    EXPECT_EQ(session.machine.getState(), before);
+    EXPECT_EQ(session.machine().getState(), before);
     EXPECT_EQ(session.program(), program);
     EXPECT_EQ(session.debugInfo()->labels.at("spin"), 0x202);
     EXPECT_EQ(breakpoints(), (std::vector<std::string>{"0x202"}));
@@ -100,7 +100,7 @@ TEST_F(Reload, AFaultySaveLeavesTheRunningProgramUntouched)
     outcome = run("reload");
     EXPECT_EQ(outcome.kind, Console::Outcome::Kind::Error);
     EXPECT_EQ(outcome.message.rfind("Cannot load \"" + path + "\"", 0), 0u) << outcome.message;
-    EXPECT_EQ(session.machine.getState(), before);
+    EXPECT_EQ(session.machine().getState(), before);
     EXPECT_EQ(session.programPath(), path);
 
     // The next good save runs.
@@ -116,7 +116,7 @@ TEST_F(Reload, AProgramFileIsReadAgainAndBytesFromNoFileAreRefused)
     ASSERT_EQ(run("load " + binary).kind, Console::Outcome::Kind::Done);
     TemporaryFolder::write(binary, std::string("\x60\x05\x12\x02", 4));
     EXPECT_EQ(run("reload").kind, Console::Outcome::Kind::Done);
-    EXPECT_EQ(session.machine.memory[0x201], 0x05);
+    EXPECT_EQ(session.machine().memory[0x201], 0x05);
 
     session.loadProgram({0x12, 0x00});
     const Console::Outcome outcome = run("reload");

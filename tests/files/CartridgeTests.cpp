@@ -168,7 +168,7 @@ TEST_F(CartridgeTest, ItsOptionsSetTheSessionUpUntilTheNextProgram)
     ASSERT_TRUE(session->openProgramFile(path)) << (messages.empty() ? "" : messages.back());
     EXPECT_EQ(session->setup().origin, SetupOrigin::Cartridge);
     EXPECT_EQ(describeSetup(session->setup()), "modernChip8 (cartridge options), 15 instructions a frame");
-    const Chip8::VirtualMachine& machine = session->machine;
+    const Chip8::VirtualMachine& machine = session->machine();
     EXPECT_EQ(machine.instructionsPerFrame, 15u);
     EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::shift));
     EXPECT_TRUE(machine.quirks.has(Chip8::Quirk::logic));

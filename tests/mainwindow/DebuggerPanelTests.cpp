@@ -1,4 +1,5 @@
 #include "mainwindow/DebuggerPanel.h"
+#include "session/SessionInternals.h"
 
 #include "tests/debugger/TestFont.h"
 #include "tests/ui/Support.h"
@@ -72,11 +73,11 @@ protected:
     bool play(int frames)
     {
         session.play();
-        for (int k = 0; k < frames && session.machine.status != Chip8::Stopped; ++k) {
+        for (int k = 0; k < frames && session.machine().status != Chip8::Stopped; ++k) {
             session.runFrame();
             panel.refresh();
         }
-        return session.machine.status == Chip8::Stopped;
+        return session.machine().status == Chip8::Stopped;
     }
     bool rowShown(std::uint32_t address) const
     {
@@ -100,14 +101,14 @@ TEST_F(DebuggerPanelTest, AClickInTheMarkerBoxSetsABreakpointWherePlayStopsAndGo
     EXPECT_EQ(panel.listingRows.markerAt(0x204), 0);
 
     EXPECT_TRUE(play(10));
-    EXPECT_EQ(session.machine.pc, 0x206) << "stopped before the instruction";
-    EXPECT_EQ(session.machine.V[3], 0);
+    EXPECT_EQ(session.machine().pc, 0x206) << "stopped before the instruction";
+    EXPECT_EQ(session.machine().V[3], 0);
     EXPECT_TRUE(rowShown(0x206));
     EXPECT_EQ(messages, (std::vector<std::string>{"Breakpoint 1 at 0x206"}));
 
     EXPECT_TRUE(play(10)) << "Play goes on past it, round the loop to it again";
-    EXPECT_EQ(session.machine.pc, 0x206);
-    EXPECT_EQ(session.machine.V[3], 1);
+    EXPECT_EQ(session.machine().pc, 0x206);
+    EXPECT_EQ(session.machine().V[3], 1);
 
     clickAddress(0x206, 5);
     EXPECT_EQ(panel.listingRows.markerAt(0x206), 0) << "a second click clears it";
@@ -138,20 +139,20 @@ TEST_F(DebuggerPanelTest, TheListingCoversMemoryAndFollowsPcUnlessScrolledAwayWh
 
     panel.listing->scrollTo(1000);
     panel.refresh();
-    session.machine.pc = 0x208; // moved without a step: the listing stays
+    SessionInternals::machine(session).pc = 0x208; // moved without a step: the listing stays
     panel.refresh();
     EXPECT_EQ(panel.listing->firstItem, 1000);
     EXPECT_FALSE(play(3)); // Play follows again
-    EXPECT_TRUE(rowShown(session.machine.pc));
+    EXPECT_TRUE(rowShown(session.machine().pc));
 
     // An odd pc lists the odd addresses.
     session.pause();
-    session.machine.pc = 0x301;
+    SessionInternals::machine(session).pc = 0x301;
     EXPECT_EQ(panel.listingRows.addressOf(panel.listingRows.rowOf(0x301)), 0x301u);
     EXPECT_EQ(panel.listingRows.getItemCount(), 2047);
 
     // The wheel over the Memory page scrolls that page only, though the hidden listing lies there too.
-    session.machine.pc = 0x200;
+    SessionInternals::machine(session).pc = 0x200;
     panel.refresh();
     const std::int32_t listingTop = panel.listing->firstItem;
     showPage(DebuggerPanel::memoryPage);
@@ -190,9 +191,9 @@ TEST_F(DebuggerPanelTest, SteppingKeysFollowDebuggerHabits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(key(c.code, c.shift, c.control));
-        EXPECT_EQ(session.machine.pc, c.pcAfter);
-        EXPECT_EQ(session.machine.sp, c.spAfter);
-        EXPECT_EQ(session.machine.status, Chip8::Stopped);
+        EXPECT_EQ(session.machine().pc, c.pcAfter);
+        EXPECT_EQ(session.machine().sp, c.spAfter);
+        EXPECT_EQ(session.machine().status, Chip8::Stopped);
     }
     EXPECT_FALSE(key(sf::Keyboard::F9));
 
@@ -202,43 +203,43 @@ TEST_F(DebuggerPanelTest, SteppingKeysFollowDebuggerHabits)
     panel.refresh();
     clickAddress(0x208, 60);
     EXPECT_TRUE(key(sf::Keyboard::F10, false, true));
-    EXPECT_EQ(session.machine.pc, 0x208);
+    EXPECT_EQ(session.machine().pc, 0x208);
 
     // F5 plays; a step while running pauses first.
     EXPECT_TRUE(key(sf::Keyboard::F5));
-    EXPECT_EQ(session.machine.status, Chip8::Running);
+    EXPECT_EQ(session.machine().status, Chip8::Running);
     EXPECT_TRUE(key(sf::Keyboard::F11));
-    EXPECT_EQ(session.machine.status, Chip8::Stopped);
-    EXPECT_EQ(session.machine.pc, 0x20A);
+    EXPECT_EQ(session.machine().status, Chip8::Stopped);
+    EXPECT_EQ(session.machine().pc, 0x20A);
 }
 
 TEST_F(DebuggerPanelTest, HoldingTheRewindKeyGoesBackAFrameAPassAndPlaysOnWhenReleased)
 {
     EXPECT_FALSE(play(6));
-    const std::uint8_t v3 = session.machine.V[3];
+    const std::uint8_t v3 = session.machine().V[3];
     ASSERT_GE(v3, 6);
     EXPECT_TRUE(key(sf::Keyboard::BackSpace));
     rewindHeld = true;
     for (int pass = 0; pass < 2; ++pass) {
         panel.refresh();
         EXPECT_TRUE(panel.rewinding());
-        EXPECT_EQ(session.machine.status, Chip8::Stopped) << "no frames run while rewinding";
+        EXPECT_EQ(session.machine().status, Chip8::Stopped) << "no frames run while rewinding";
     }
-    EXPECT_LT(session.machine.V[3], v3);
+    EXPECT_LT(session.machine().V[3], v3);
     for (int pass = 0; pass < 10; ++pass)
         panel.refresh();
-    EXPECT_EQ(session.machine.pc, 0x200) << "held past the start of the history";
+    EXPECT_EQ(session.machine().pc, 0x200) << "held past the start of the history";
     EXPECT_EQ(messages.back(), "Start of the recorded history");
     rewindHeld = false;
     panel.refresh();
     EXPECT_FALSE(panel.rewinding());
-    EXPECT_EQ(session.machine.status, Chip8::Running) << "it ran before the rewind";
+    EXPECT_EQ(session.machine().status, Chip8::Running) << "it ran before the rewind";
 
     // A rewind from a paused machine stays paused.
     session.pause();
     key(sf::Keyboard::BackSpace);
     panel.refresh();
-    EXPECT_EQ(session.machine.status, Chip8::Stopped);
+    EXPECT_EQ(session.machine().status, Chip8::Stopped);
 }
 
 TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
@@ -272,8 +273,8 @@ TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
     clickRow(*panel.breakpointList, 1, 5); // its box: off
     EXPECT_FALSE(session.debugger.breakpoints.list()[1].enabled);
     EXPECT_TRUE(play(30));
-    EXPECT_EQ(session.machine.pc, 0x206);
-    EXPECT_EQ(session.machine.V[3], 2);
+    EXPECT_EQ(session.machine().pc, 0x206);
+    EXPECT_EQ(session.machine().V[3], 2);
 
     clickRow(*panel.breakpointList, 0, 60); // selects the first
     clickAt(panel.removeButton->position.x + 5, panel.removeButton->position.y + 5);
@@ -286,10 +287,10 @@ TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
 // A breakpoint's row shows its instruction as the machine reads it, also beyond native's memory.
 TEST_F(DebuggerPanelTest, BreakpointRowsShowTheInstructionTheMachineRuns)
 {
-    session.machine.profile = Chip8::findProfile("xochip");
-    session.machine.memory[0x1200] = 0xF0;
-    session.machine.memory[0x1202] = 0x12;
-    session.machine.memory[0x1203] = 0x34;
+    SessionInternals::machine(session).profile = Chip8::findProfile("xochip");
+    SessionInternals::machine(session).memory[0x1200] = 0xF0;
+    SessionInternals::machine(session).memory[0x1202] = 0x12;
+    SessionInternals::machine(session).memory[0x1203] = 0x34;
     session.debugger.breakpoints.addBreakpoint(0x1200);
     EXPECT_EQ(panel.breakpointRows.text(0), "1 0x1200: loadilong 1234; hits 0");
 }
@@ -302,12 +303,12 @@ TEST_F(DebuggerPanelTest, TheMemoryPageHighlightsWrittenBytesAndEditsWhilePaused
     EXPECT_EQ(memory.rowText(0x40), "0200 63 00 A3 00 22 0C 73 01 c...\".s.");
     EXPECT_EQ(memory.rowText(511), "0FF8 00 00 00 00 00 00 00    .......");
 
-    session.machine.V[0] = 0x41;
+    SessionInternals::machine(session).V[0] = 0x41;
     for (int k = 0; k < 7; ++k) { // through the call to the store at 0x208
         session.stepInto();
         panel.refresh();
     }
-    EXPECT_EQ(session.machine.memory[0x300], 0x41);
+    EXPECT_EQ(session.machine().memory[0x300], 0x41);
     EXPECT_TRUE(memory.written(0x300)) << "written by the last step";
     EXPECT_FALSE(memory.written(0x301));
     session.stepInto();
@@ -328,7 +329,7 @@ TEST_F(DebuggerPanelTest, TheMemoryPageHighlightsWrittenBytesAndEditsWhilePaused
     EXPECT_EQ(memory.rowText(0x60), "0300 41 00 7_ 00 00 00 00 00 A.......");
     type("f");
     send(UiTest::keyPressed(sf::Keyboard::Enter));
-    EXPECT_EQ(session.machine.memory[0x302], 0x7F);
+    EXPECT_EQ(session.machine().memory[0x302], 0x7F);
     EXPECT_FALSE(memory.editing);
     EXPECT_TRUE(memory.written(0x302)) << "the edit shows as written";
 
@@ -339,13 +340,13 @@ TEST_F(DebuggerPanelTest, TheMemoryPageHighlightsWrittenBytesAndEditsWhilePaused
     EXPECT_EQ(memory.editing, 0x303u) << "still editing";
     send(UiTest::keyPressed(sf::Keyboard::Escape));
     EXPECT_FALSE(memory.editing);
-    EXPECT_EQ(session.machine.memory[0x303], 0);
+    EXPECT_EQ(session.machine().memory[0x303], 0);
 
     session.play();
     clickByte(4);
     type("55");
     send(UiTest::keyPressed(sf::Keyboard::Enter));
-    EXPECT_EQ(session.machine.memory[0x304], 0);
+    EXPECT_EQ(session.machine().memory[0x304], 0);
     EXPECT_EQ(messages.back(), "Pause the machine to change its memory");
 }
 
@@ -383,7 +384,7 @@ TEST_F(DebuggerPanelTest, TheMemoryPageFollowsPcIOrATypedAddress)
     };
     EXPECT_TRUE(rowShownOf(0x200));
     memory.follow(MemoryPanel::Follow::I);
-    session.machine.I = 0xE00;
+    SessionInternals::machine(session).I = 0xE00;
     panel.refresh();
     EXPECT_TRUE(rowShownOf(0xE00));
 
@@ -393,7 +394,7 @@ TEST_F(DebuggerPanelTest, TheMemoryPageFollowsPcIOrATypedAddress)
     send(UiTest::keyPressed(sf::Keyboard::Enter));
     EXPECT_EQ(memory.following, MemoryPanel::Follow::Address);
     EXPECT_TRUE(rowShownOf(0xF00));
-    session.machine.I = 0x300;
+    SessionInternals::machine(session).I = 0x300;
     panel.refresh();
     EXPECT_TRUE(rowShownOf(0xF00)) << "a typed address stays";
     EXPECT_FALSE(rowShownOf(0x300));

@@ -57,7 +57,7 @@ TEST_F(SaveStates, EveryByteComesBackThroughSlotTwo)
 
     EXPECT_EQ(machine->getState(), saved);
     EXPECT_FALSE(machine->keyPolled[7]);
-    EXPECT_NE(statusText(window->session.machine, false).find("Status: Stopped"), std::string::npos);
+    EXPECT_NE(statusText(window->session.machine(), false).find("Status: Stopped"), std::string::npos);
     EXPECT_TRUE(window->messageLabel->text.empty());
     window->runFrame();
     EXPECT_EQ(machine->getState(), saved) << "a state saved Stopped must stay stopped";

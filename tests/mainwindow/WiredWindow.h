@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowAppInterface.h"
+#include "session/SessionInternals.h"
 #include "platform/ExecutableDirectory.h"
 #include "tests/debugger/TestFont.h"
 #include "tests/ui/Support.h"
@@ -45,7 +46,7 @@ protected:
                     return true;
             return false;
         };
-        machine->frontend = frontend.get();
+        session->setFrontend(frontend.get());
     }
 
     // SetUp, then the window laid out at 1280 x 720 and its own first events (focus, pointer)
@@ -73,7 +74,7 @@ protected:
 
     std::vector<sf::Keyboard::Key> held; // keys the fake keyboard reports as down
     std::unique_ptr<Session> session = std::make_unique<Session>();
-    Chip8::VirtualMachine* machine = &session->machine; // the session's
+    Chip8::VirtualMachine* machine = &SessionInternals::machine(*session); // the session's, to set up cases
     Debugger& debugger = session->debugger;             // the session's
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowAppInterface> frontend;

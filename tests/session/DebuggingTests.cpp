@@ -1,4 +1,5 @@
 #include "session/Session.h"
+#include "session/SessionInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
     }
 
     std::unique_ptr<Session> session = std::make_unique<Session>();
-    Chip8::VirtualMachine& machine = session->machine;
+    Chip8::VirtualMachine& machine = SessionInternals::machine(*session); // written directly to set up cases
     std::vector<std::string> messages;
 };
 
@@ -421,7 +422,7 @@ TEST_F(Debugging, StepsBackAndForthAfterADebuggerStopMoveOneRealInstructionEach)
         {"step out", [](Session& s) { for (int k = 0; k < 3; ++k) s.stepInto(); s.stepOut(); }, 0x206,
          {0x20E, 0x20C, 0x204}},
         {"a breakpoint", [](Session& s) { s.debugger.breakpoints.addBreakpoint(0x208); s.play();
-                                          for (int k = 0; k < 3 && s.machine.status != Chip8::Stopped; ++k) s.runFrame(); },
+                                          for (int k = 0; k < 3 && s.machine().status != Chip8::Stopped; ++k) s.runFrame(); },
          0x208, {0x206, 0x20E, 0x20C}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "session/History.h"
 #include "session/Session.h"
+#include "session/SessionInternals.h"
 #include "vm/Profile.h"
 
 #include <gtest/gtest.h>
@@ -104,19 +105,19 @@ TEST(History, StepBackAndForwardGiveTheStatesOfTheWay)
     for (const Chip8::Profile* profile : {&Chip8::nativeProfile, Chip8::findProfile("modernSuperchip")}) {
         SCOPED_TRACE(std::string(profile->id));
         auto session = sessionWith(rom, *profile);
-        std::vector<std::vector<std::uint8_t>> seen{pausedImage(session->machine)};
+        std::vector<std::vector<std::uint8_t>> seen{pausedImage(session->machine())};
         constexpr int steps = 600;
         for (int i = 0; i < steps; ++i) {
             ASSERT_TRUE(session->step());
-            seen.push_back(pausedImage(session->machine));
+            seen.push_back(pausedImage(session->machine()));
         }
         for (int i = steps - 1; i >= 0; --i) {
             ASSERT_EQ(session->stepBack(1), 1u);
-            ASSERT_EQ(pausedImage(session->machine), seen[static_cast<std::size_t>(i)]) << "back to " << i;
+            ASSERT_EQ(pausedImage(session->machine()), seen[static_cast<std::size_t>(i)]) << "back to " << i;
         }
         for (int i = 1; i <= steps; ++i) {
             ASSERT_TRUE(session->step());
-            ASSERT_EQ(pausedImage(session->machine), seen[static_cast<std::size_t>(i)]) << "forward to " << i;
+            ASSERT_EQ(pausedImage(session->machine()), seen[static_cast<std::size_t>(i)]) << "forward to " << i;
         }
     }
 }
@@ -131,30 +132,30 @@ TEST(History, RewindThroughFramesIsExact)
         SCOPED_TRACE(std::string(profile->id));
         auto session = sessionWith(randomDrawer, *profile);
         session->play();
-        std::vector<std::vector<std::uint8_t>> frames{pausedImage(session->machine)};
+        std::vector<std::vector<std::uint8_t>> frames{pausedImage(session->machine())};
         constexpr int count = 700;
         for (int i = 0; i < count; ++i) {
             ASSERT_TRUE(session->runFrame());
-            frames.push_back(pausedImage(session->machine));
+            frames.push_back(pausedImage(session->machine()));
         }
         for (int i = count - 1; i >= 0; --i) {
             ASSERT_EQ(session->rewindFrames(1), 1u);
-            ASSERT_EQ(pausedImage(session->machine), frames[static_cast<std::size_t>(i)]) << "frame " << i;
+            ASSERT_EQ(pausedImage(session->machine()), frames[static_cast<std::size_t>(i)]) << "frame " << i;
         }
         // Forward into the middle of a frame and back out of it.
-        const std::uint64_t inFrame = session->history.stepForward(session->machine, 5);
+        const std::uint64_t inFrame = session->history.stepForward(SessionInternals::machine(*session), 5);
         EXPECT_EQ(inFrame, 5u);
         EXPECT_EQ(session->stepBack(5), 5u);
-        EXPECT_EQ(pausedImage(session->machine), frames[0]);
+        EXPECT_EQ(pausedImage(session->machine()), frames[0]);
 
         // Run again from frame 300 with the same (no) keys: the same frames follow.
-        session->history.stepForward(session->machine, ~std::uint64_t{0});
+        session->history.stepForward(SessionInternals::machine(*session), ~std::uint64_t{0});
         session->rewindFrames(400);
-        EXPECT_EQ(pausedImage(session->machine), frames[300]);
+        EXPECT_EQ(pausedImage(session->machine()), frames[300]);
         session->play();
         for (int i = 301; i <= count; ++i) {
             ASSERT_TRUE(session->runFrame());
-            ASSERT_EQ(pausedImage(session->machine), frames[static_cast<std::size_t>(i)]) << "again " << i;
+            ASSERT_EQ(pausedImage(session->machine()), frames[static_cast<std::size_t>(i)]) << "again " << i;
         }
     }
 }
@@ -199,15 +200,15 @@ TEST(History, StepBackFromAnError)
     auto session = sessionWith({0x60, 0x01, 0x61, 0x02, 0x62, 0x03, 0xB0, 0x00}, Chip8::nativeProfile);
     session->play();
     EXPECT_FALSE(session->runFrame());
-    EXPECT_EQ(session->machine.pc, 0x206);
+    EXPECT_EQ(session->machine().pc, 0x206);
     EXPECT_EQ(session->stepBack(1), 1u);
-    EXPECT_EQ(session->machine.pc, 0x206);
-    EXPECT_EQ(session->machine.V[2], 3);
+    EXPECT_EQ(session->machine().pc, 0x206);
+    EXPECT_EQ(session->machine().V[2], 3);
     EXPECT_EQ(session->stepBack(1), 1u);
-    EXPECT_EQ(session->machine.pc, 0x204);
-    EXPECT_EQ(session->machine.V[2], 0);
+    EXPECT_EQ(session->machine().pc, 0x204);
+    EXPECT_EQ(session->machine().V[2], 0);
     EXPECT_EQ(session->stepBack(2), 2u);
-    EXPECT_EQ(session->machine.pc, 0x200);
+    EXPECT_EQ(session->machine().pc, 0x200);
 }
 
 // A program that rewrites all of XO-CHIP's memory with random bytes every frame: 60 s of
@@ -259,37 +260,37 @@ TEST(History, StepBackAfterADebuggerStopUndoesTheLastInstructionThatRan)
             SCOPED_TRACE(std::string(profile->id) + ", " + c.name);
             auto session = sessionWith(callingLoop, *profile, 10);
             RanCounter counter;
-            session->observer = &counter;
+            session->observe(&counter);
             ASSERT_NE(session->debugger.breakpoints.addBreakpoint(c.breakAt, c.condition).id, 0);
-            auto start = std::make_unique<Chip8::VirtualMachine>(session->machine);
+            auto start = std::make_unique<Chip8::VirtualMachine>(session->machine());
             session->play();
-            for (int frame = 0; frame < 100 && session->machine.status != Chip8::Stopped; ++frame)
+            for (int frame = 0; frame < 100 && session->machine().status != Chip8::Stopped; ++frame)
                 ASSERT_TRUE(session->runFrame());
-            ASSERT_EQ(session->machine.pc, c.breakAt);
+            ASSERT_EQ(session->machine().pc, c.breakAt);
             if (c.then) {
-                start = std::make_unique<Chip8::VirtualMachine>(session->machine);
+                start = std::make_unique<Chip8::VirtualMachine>(session->machine());
                 counter.ran = 0;
                 ASSERT_EQ(c.then(*session), Session::StepEnd::Done);
             }
-            ASSERT_EQ(session->machine.pc, c.stoppedAt);
-            const std::vector<std::uint8_t> stopped = pausedImage(session->machine);
+            ASSERT_EQ(session->machine().pc, c.stoppedAt);
+            const std::vector<std::uint8_t> stopped = pausedImage(session->machine());
             const std::uint64_t ran = counter.ran;
             ASSERT_GE(ran, 3u);
 
             for (std::uint64_t back = 1; back <= 3; ++back) {
                 ASSERT_EQ(session->stepBack(1), 1u);
-                EXPECT_EQ(pausedImage(session->machine), imageAfter(*start, ran - back)) << "back " << back;
+                EXPECT_EQ(pausedImage(session->machine()), imageAfter(*start, ran - back)) << "back " << back;
                 if (back == 1) {
-                    EXPECT_EQ(session->machine.pc, c.backAt);
+                    EXPECT_EQ(session->machine().pc, c.backAt);
                 }
             }
             for (std::uint64_t back = 2; back >= 1; --back) {
                 ASSERT_TRUE(session->step());
-                EXPECT_EQ(pausedImage(session->machine), imageAfter(*start, ran - back)) << "forward to " << back;
+                EXPECT_EQ(pausedImage(session->machine()), imageAfter(*start, ran - back)) << "forward to " << back;
             }
             ASSERT_TRUE(session->step());
-            EXPECT_EQ(pausedImage(session->machine), stopped);
-            session->observer = nullptr;
+            EXPECT_EQ(pausedImage(session->machine()), stopped);
+            session->observe(nullptr);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "session/Session.h"
+#include "session/SessionInternals.h"
 
 #include "session/Registers.h"
 
@@ -33,7 +34,7 @@ protected:
     }
 
     std::unique_ptr<Session> session = std::make_unique<Session>();
-    Chip8::VirtualMachine& machine = session->machine;
+    Chip8::VirtualMachine& machine = SessionInternals::machine(*session); // written directly to set up cases
     std::vector<std::pair<Session::MessageKind, std::string>> messages;
 };
 
@@ -603,6 +604,94 @@ TEST_F(SessionTest, ARegisterValueOutOfRangeIsRefusedAndNamed)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(SessionTest, APokeWritesWhateverTheStatusAndTheHistoryGoesOnFromIt)
+{
+    session->loadProgram({0x63, 0x05, 0x74, 0x01, 0x12, 0x02}); // V3 = 5, then V4 += 1 forever
+    session->pause();
+    for (int count = 0; count < 3; ++count)
+        session->step();
+    ASSERT_EQ(session->stepBack(1), 1u);
+
+    EXPECT_TRUE(session->pokeBytes(0x300, {0xAB, 0xCD}));
+    EXPECT_EQ(machine.memory[0x300], 0xAB);
+    EXPECT_EQ(machine.memory[0x301], 0xCD);
+    EXPECT_EQ(session->history.instructionsAhead(), 0u); // stepping on runs from the poke
+    session->step();
+    ASSERT_EQ(session->stepBack(1), 1u);
+    EXPECT_EQ(machine.memory[0x301], 0xCD) << "going back after the poke keeps it";
+
+    session->play(); // a cheat typed while the game runs is written, where the Memory tab's edit is not
+    EXPECT_TRUE(session->pokeBytes(0x302, {0xEE}));
+    EXPECT_EQ(machine.memory[0x302], 0xEE);
+    EXPECT_EQ(machine.status, Chip8::Running);
+
+    // Bytes that would run past the end are refused whole, and the first one beyond is named.
+    const std::uint8_t last = machine.memory[0xFFE];
+    EXPECT_FALSE(session->pokeBytes(0xFFE, {1, 2}));
+    EXPECT_FALSE(session->pokeBytes(0x1000, {}));
+    EXPECT_EQ(machine.memory[0xFFE], last);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].second, "0xFFF lies beyond memory");
+    EXPECT_EQ(messages[1].second, "0x1000 lies beyond memory");
+}
+
+// The window's keypad and log, as a front end.
+struct FakeFrontend : Chip8::VirtualMachine::IApplicationFrontend {
+    bool isKeyPressed(std::uint8_t gridPosition) override { return held >> gridPosition & 1u; }
+    void log(const char* format, ...) override { lines.emplace_back(format); }
+    void clearLog() override { lines.clear(); }
+    std::uint16_t held = 0; // by grid position
+    std::vector<std::string> lines;
+};
+
+// Keys held by something else, as the console holds them.
+struct FakeKeys : Session::KeySource {
+    bool isKeyHeld(std::uint8_t gridPosition) const override { return held >> gridPosition & 1u; }
+    std::uint16_t held = 0;
+};
+
+TEST_F(SessionTest, KeySourcesHoldKeysBesideTheFrontEndUntilRemoved)
+{
+    FakeFrontend window;
+    FakeKeys console, other;
+    session->loadProgram({0x12, 0x00});
+    session->setFrontend(&window);
+    EXPECT_EQ(machine.frontend, &window) << "alone, the front end is asked directly";
+
+    window.held = 1u << 3;
+    console.held = 1u << 7;
+    other.held = 1u << 9;
+    session->addKeySource(&console);
+    session->addKeySource(&other);
+    Chip8::VirtualMachine::IApplicationFrontend& keypad = *machine.frontend;
+    for (std::uint8_t grid = 0; grid < 16; ++grid)
+        EXPECT_EQ(keypad.isKeyPressed(grid), grid == 3 || grid == 7 || grid == 9) << int(grid);
+    session->play();
+    session->runFrame();
+    EXPECT_EQ(window.lines.size(), 2u) << "the machine's log still reaches the front end";
+
+    session->removeKeySource(&other);
+    EXPECT_FALSE(machine.frontend->isKeyPressed(9));
+    EXPECT_TRUE(machine.frontend->isKeyPressed(7));
+    session->removeKeySource(&console);
+    EXPECT_EQ(machine.frontend, &window);
+    session->setFrontend(nullptr);
+    EXPECT_EQ(machine.frontend, nullptr);
+}
+
+TEST_F(SessionTest, ListenersHearEveryMessageAfterTheFrontEndUntilRemoved)
+{
+    std::vector<std::string> heard;
+    const Session::ListenerId first =
+        session->addListener([&heard](Session::MessageKind, const std::string& text) { heard.push_back("1 " + text); });
+    session->addListener([&heard](Session::MessageKind, const std::string& text) { heard.push_back("2 " + text); });
+    session->onMessage = [&heard](Session::MessageKind, const std::string& text) { heard.push_back("0 " + text); };
+    session->tell("a");
+    session->removeListener(first);
+    session->tell("b");
+    EXPECT_EQ(heard, (std::vector<std::string>{"0 a", "1 a", "2 a", "0 b", "2 b"}));
+}
+
 } // namespace
 
 TEST_F(SessionTest, AnUnknownProgramLargerThanNativeMemoryIsGuessedXoChipAndLoads)
@@ -667,14 +756,14 @@ TEST(ProgramsWithoutTheDatabase, RunAsWellAsWithIt)
         known.database = &database;
         const bool ranKnown = runsWithoutError(known, entry.path().string(), 300);
         EXPECT_TRUE(runsWithoutError(unknown, entry.path().string(), 300) || !ranKnown)
-            << "stopped on " << unknown.machine.profile->id;
+            << "stopped on " << unknown.machine().profile->id;
         EXPECT_NE(unknown.setup().origin, SetupOrigin::Database);
         // Never a smaller machine than the database's.
-        EXPECT_GE(familyRank(*unknown.machine.profile), familyRank(*known.machine.profile))
+        EXPECT_GE(familyRank(*unknown.machine().profile), familyRank(*known.machine().profile))
             << describeSetup(known.setup()) << " against " << describeSetup(unknown.setup());
         const auto guess = guesses.find(name);
         if (guess != guesses.end()) {
-            EXPECT_EQ(unknown.machine.profile->id, guess->second);
+            EXPECT_EQ(unknown.machine().profile->id, guess->second);
         }
     }
     EXPECT_GT(programs, 0);
