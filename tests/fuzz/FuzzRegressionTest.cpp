@@ -23,6 +23,7 @@ const FuzzTarget targets[] = {
     {"condition", fuzzCondition},
     {"settings", fuzzSettings},
     {"assembler", fuzzAssembler},
+    {"console_line", fuzzConsoleLine},
 };
 
 void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }

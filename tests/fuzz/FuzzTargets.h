@@ -25,3 +25,6 @@ void fuzzSettings(const std::uint8_t* data, std::size_t size);
 
 // Bytes are the text of an assembly source, assembled; a fault must name a place in it.
 void fuzzAssembler(const std::uint8_t* data, std::size_t size);
+
+// Bytes are a console command line, parsed as typed, as a script reads it and with a source's names.
+void fuzzConsoleLine(const std::uint8_t* data, std::size_t size);
