@@ -49,14 +49,14 @@ ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, 
     console.folder = folder;
     console.filesInUse = {scriptPath, program};
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = console.tracer.open(commandLine.tracePath, console.filesInUse);
-        if (!problem.empty())
-            return {1, 0, problem};
+        const Chip8::Result opened = console.tracer.open(commandLine.tracePath, console.filesInUse);
+        if (!opened)
+            return {1, 0, opened.message()};
     }
     ScriptEnd end = runScript(console, script);
-    const std::string problem = console.tracer.close();
-    if (!problem.empty() && end.status == 0)
-        end = {1, 0, problem};
+    const Chip8::Result closed = console.tracer.close();
+    if (!closed && end.status == 0)
+        end = {1, 0, closed.message()};
     return end;
 }
 
