@@ -43,7 +43,7 @@ bool defaultDeviceOpens()
 // a tone follows the frames closely, long enough for the stream thread's 10 ms naps.
 class AudioOutput::Stream : public sf::SoundStream {
 public:
-    explicit Stream(ToneGenerator& generator) : generator(generator), buffer(sampleRate / 60)
+    explicit Stream(ToneGenerator& source) : generator(source), buffer(sampleRate / 60)
     {
         initialize(1, sampleRate);
     }
