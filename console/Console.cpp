@@ -555,15 +555,15 @@ const ConsoleVerb ConsoleVerb::table[] = {
          const std::string path = console.pathOf(c.text);
          if (c.form == 1)
              return console.session.openStateFile(path) ? Outcome{} : failure("");
-         const std::string problem = writeStateFile(console.session.machine(), path);
-         return problem.empty() ? Outcome{} : failure(problem);
+         const Chip8::Result written = writeStateFile(console.session.machine(), path);
+         return written ? Outcome{} : failure(written.message());
      },
      "state save FILE, state load FILE  write or load the machine's state"},
     {"screenshot", "", [](LineParser& p, ConsoleCommand& c) { return p.file(c.text); },
      [](Console& console, const ConsoleCommand& c) {
-         const std::string problem = writePictureFile(
+         const Chip8::Result written = writePictureFile(
              displayPicture(console.session.display(), console.session.palette()), console.pathOf(c.text));
-         return problem.empty() ? Outcome{} : failure(problem);
+         return written ? Outcome{} : failure(written.message());
      },
      "screenshot FILE.png  write the display as a picture"},
     {"expect", "e", expectation,
@@ -592,12 +592,12 @@ const ConsoleVerb ConsoleVerb::table[] = {
      },
      [](Console& console, const ConsoleCommand& c) {
          if (c.form == 0) {
-             const std::string problem = console.tracer.open(console.pathOf(c.text), console.filesInUse);
-             return problem.empty() ? Outcome{} : failure(problem);
+             const Chip8::Result opened = console.tracer.open(console.pathOf(c.text), console.filesInUse);
+             return opened ? Outcome{} : failure(opened.message());
          }
          // A trace that could not be written ends a script as a failed expectation would (1).
-         const std::string problem = console.tracer.close();
-         return problem.empty() ? Outcome{} : Outcome{Outcome::Kind::Failed, problem, 0};
+         const Chip8::Result closed = console.tracer.close();
+         return closed ? Outcome{} : Outcome{Outcome::Kind::Failed, closed.message(), 0};
      },
      "trace on FILE, trace off  start or end the trace of every instruction"},
     {"echo", "",
@@ -687,7 +687,8 @@ Console::Console(Session& owner, std::ostream& output) : tracer(owner), session(
 
 Console::~Console()
 {
-    tracer.close();
+    // The run that opened a trace closes it and reports; this only ends one left open.
+    static_cast<void>(tracer.close());
     session.removeKeySource(&keys);
     session.removeListener(listener);
 }
