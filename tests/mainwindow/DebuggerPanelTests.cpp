@@ -454,7 +454,7 @@ TEST_F(DebuggerPanelTest, ASourcesListingHasLabelRowsAndGoesToALabel)
     const sf::Vector2f at = panel.octoButton->position;
     clickAt(at.x + 3, at.y + 3);
     EXPECT_TRUE(remembered);
-    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402  v4 += 0x2");
+    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402  v4 += 0x02");
     EXPECT_EQ(session.debugger.rowText(0x212), "212 1204  jump 0x204");
     clickAt(at.x + 3, at.y + 3);
     EXPECT_FALSE(session.debugger.octoSyntax);
