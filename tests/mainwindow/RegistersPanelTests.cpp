@@ -171,7 +171,7 @@ TEST_F(RegistersPanelTest, NothingIsEditedWhileTheMachineRuns)
 // boxes side by side within the page, at the window's smallest size and the tests' usual one.
 TEST_F(RegistersPanelTest, TheSourcesAliasesShowBesideTheirRegisters)
 {
-    RegistersPanel& panel = *window->registersPanel;
+    RegistersPanel& panel = *parts->registersPanel;
     const auto alias = [&panel](int v) -> UI::Label& { return *panel.aliases[static_cast<std::size_t>(v)]; };
     const auto rowOf = [&panel](const UI::Entity& widget) -> const UI::Panel* {
         for (const auto& child : panel.root->children)
