@@ -1,6 +1,7 @@
 #include "assembler/Disassembly.h"
 
 #include "assembler/Assembler.h"
+#include "assembler/OctoText.h"
 #include "vm/CodeWalk.h"
 
 #include <cstdio>
@@ -14,13 +15,6 @@ namespace {
 constexpr std::uint32_t programStart = 0x200;
 constexpr std::size_t bytesALine = 8;
 
-std::string hex(unsigned value, int digits)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
-
 std::string labelName(std::uint32_t address)
 {
     if (address == programStart)
@@ -30,36 +24,13 @@ std::string labelName(std::uint32_t address)
     return text;
 }
 
-// Fills the operand fields of Octo's form `form` from `word` (and `second`, the word after it);
-// an address is written by its name in `labels` when it has one there.
+// Octo's form `form` with its fields filled from `word` (and `second`, the word after it); an
+// address is written by its name in `labels` when it has one there.
 std::string formText(std::string_view form, std::uint16_t word, std::uint16_t second,
                      const std::map<std::uint32_t, std::string>* labels)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string text;
-    for (std::size_t at = 0; at < form.size(); ++at) {
-        if (form[at] != '{') {
-            text += form[at];
-            continue;
-        }
-        const std::size_t close = form.find('}', at);
-        const std::string_view field = form.substr(at + 1, close - at - 1);
-        at = close;
-        if (field == "X")
-            text += digits[word >> 8 & 0xF];
-        else if (field == "Y")
-            text += digits[word >> 4 & 0xF];
-        else if (field == "N")
-            text += std::to_string(word & 0xF);
-        else if (field == "NN")
-            text += hex(word & 0xFF, 2);
-        else if (field == "NNNN")
-            text += hex(second, 4);
-        else if (labels && labels->count(word & 0xFFF))
-            text += labels->at(word & 0xFFF);
-        else
-            text += hex(word & 0xFFF, 3);
-    }
+    appendOctoForm(text, form, word, second, labels);
     return text;
 }
 
@@ -102,7 +73,9 @@ public:
         text += inLine == 0 ? "\t" : " ";
         // Trailing zero bytes are left off by the assembler, but for those `:byte` writes.
         const bool last = offset + 1 == program.size() && program[offset] == 0;
-        text += (last ? ":byte " : "") + hex(program[offset], 2);
+        if (last)
+            text += ":byte ";
+        appendOctoHex(text, program[offset], 2);
         ++inLine;
     }
 

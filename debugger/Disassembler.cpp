@@ -1,5 +1,6 @@
 #include "debugger/Disassembler.h"
 
+#include "assembler/OctoText.h"
 #include "debugger/HexText.h"
 
 namespace {
@@ -47,10 +48,8 @@ unsigned fieldValue(std::string_view field, std::uint16_t word, std::uint16_t ne
     return nextWord; // NNNN
 }
 
-// Appends a template with its placeholders filled in: the listing's numbers in bare hex, or
-// with `octo` as Octo writes them (register digits bare, N in decimal, the rest 0x hex).
-void appendTemplate(std::string& out, std::string_view text, std::uint16_t word, std::uint16_t nextWord,
-                    bool octo = false)
+// Appends a template with its placeholders filled in, numbers in bare hex.
+void appendTemplate(std::string& out, std::string_view text, std::uint16_t word, std::uint16_t nextWord)
 {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t open = text.find('{', at);
@@ -61,15 +60,10 @@ void appendTemplate(std::string& out, std::string_view text, std::uint16_t word,
         const std::string_view field = text.substr(open + 1, close - open - 1);
         bool decimal = false;
         const unsigned value = fieldValue(field, word, nextWord, decimal);
-        if (octo && (field == "X" || field == "Y")) {
-            out += "0123456789abcdef"[value & 0xF];
-        } else if (decimal || (octo && field == "N")) {
+        if (decimal)
             out += std::to_string(value);
-        } else {
-            if (octo)
-                out += "0x";
+        else
             appendHex(out, value);
-        }
         at = close + 1;
     }
 }
@@ -105,13 +99,12 @@ void appendOctoDisassembly(std::string& out, std::uint16_t word, InstructionSets
     if (!info || info->octo.empty())
         info = elsewhere(word);
     if (!info || info->octo.empty()) {
-        out += "0x";
-        appendHex(out, word >> 8);
-        out += " 0x";
-        appendHex(out, word & 0xFF);
+        Assembler::appendOctoHex(out, word >> 8, 2);
+        out += ' ';
+        Assembler::appendOctoHex(out, word & 0xFF, 2);
         return;
     }
-    appendTemplate(out, info->octo, word, nextWord, true);
+    Assembler::appendOctoForm(out, info->octo, word, nextWord);
 }
 
 std::string disassembleWord(std::uint16_t word, ListingDialect dialect, std::uint16_t nextWord)

@@ -23,9 +23,10 @@ void appendDisassembly(std::string& out, std::uint16_t word, ListingDialect dial
 // Returns the text of `word` as a new string.
 std::string disassembleWord(std::uint16_t word, ListingDialect dialect, std::uint16_t nextWord = 0);
 
-// Appends `word` in Octo's assembly language as a machine running `sets` reads it, numbers
-// as Octo writes them ("i := 0x300", "sprite v0 v1 5"); a word Octo has no form for, on that
-// machine or any other, as its two bytes of data ("0x00 0xFA").
+// Appends `word` in Octo's assembly language as a machine running `sets` reads it, as
+// `--disassemble` writes it (see Assembler::appendOctoForm: "i := 0x300", "v4 += 0x02",
+// "sprite v0 v1 5"); a word Octo has no form for, on that machine or any other, as its two
+// bytes of data ("0x00 0xFA").
 void appendOctoDisassembly(std::string& out, std::uint16_t word, Chip8::InstructionSets sets, std::uint16_t nextWord = 0);
 
 // Bytes taken by the instruction starting with `word`: 4 for XO-CHIP's F000 NNNN, else 2.

@@ -1,5 +1,6 @@
 #include "debugger/SourceListing.h"
 
+#include "assembler/OctoText.h"
 #include "debugger/HexText.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ SourceListing::SourceListing(const Assembler::DebugInfo& info, std::size_t memor
         labels.push_back({address, &name});
     std::stable_sort(labels.begin(), labels.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [address, name] : labels)
+        labelAt.emplace(address, name); // the first by name where several share an address
     auto next = labels.begin();
     for (std::uint32_t address = parity; address < memorySize; address += 2) {
         for (; next != labels.end() && next->first <= address; ++next)
@@ -38,18 +41,17 @@ std::string SourceListing::text(const Row& row, const std::string& listed, std::
     const unsigned top = word >> 12;
     if (top == 1 || top == 2) {
         const std::uint16_t target = word & 0xFFF;
-        // The listing writes the target as "204", Octo's syntax as "0x204".
-        const std::string octoDigits = "0x" + hexText(target);
-        const std::string digits = out.size() >= octoDigits.size() &&
-                                           out.compare(out.size() - octoDigits.size(), octoDigits.size(), octoDigits) == 0
-                                       ? octoDigits
-                                       : hexText(target);
-        for (const auto& [name, address] : debug.labels) {
-            if (address != target || out.size() < digits.size() ||
-                out.compare(out.size() - digits.size(), digits.size(), digits) != 0)
-                continue;
-            out.replace(out.size() - digits.size(), digits.size(), name);
-            break;
+        const auto named = labelAt.find(target);
+        if (named != labelAt.end()) {
+            // The listing writes the target as "204", Octo's syntax as "0x204".
+            std::string octoDigits;
+            Assembler::appendOctoHex(octoDigits, target, 3);
+            const auto endsWith = [&out](const std::string& digits) {
+                return out.size() >= digits.size() && out.compare(out.size() - digits.size(), digits.size(), digits) == 0;
+            };
+            const std::string digits = endsWith(octoDigits) ? octoDigits : hexText(target);
+            if (endsWith(digits))
+                out.replace(out.size() - digits.size(), digits.size(), *named->second);
         }
     }
     const std::size_t offset = row.address - 0x200;

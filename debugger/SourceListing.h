@@ -3,6 +3,7 @@
 #include "assembler/Assembler.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,6 @@ private:
     const Assembler::DebugInfo& debug;
     std::vector<Row> all;
     std::vector<std::int32_t> instructionRow; // by word index: its row
+    std::map<std::uint32_t, const std::string*> labelAt; // a label's name by its address, for jump and call targets
     unsigned parity;
 };

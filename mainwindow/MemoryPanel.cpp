@@ -2,7 +2,9 @@
 
 #include "debugger/BreakpointText.h"
 #include "debugger/HexText.h"
+#include "debugger/MonitorText.h"
 #include "ui/ApplicationFont.h"
+#include "ui/TextFit.h"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -17,6 +19,7 @@ namespace {
 constexpr unsigned characterSize = 10;
 constexpr std::size_t addressWidth = 5;  // "0200 ", "FFF8 "
 constexpr std::size_t byteWidth = 3;     // "A2 "
+constexpr int monitorRowsShown = 4;      // more scroll
 
 float rowHeight()
 {
@@ -105,6 +108,21 @@ MemoryPanel::MemoryPanel(Session& shown, std::function<bool()> pageShown)
     controls->add(addressField);
     root->add(controls);
 
+    monitorList = std::make_shared<UI::ListView>();
+    monitorList->items = &monitorRows;
+    monitorList->visible = false;
+    monitorList->minimumSize.y = monitorList->maximumSize.y = rowHeight() * monitorRowsShown + 1;
+    setMargins(*monitorList, 5, 5, 5, 0);
+    monitorList->onClick = [this](std::int32_t row, float) {
+        const std::vector<Assembler::Monitor>* all = this->monitors();
+        if (!isShown() || !all || row < 0 || static_cast<std::size_t>(row) >= all->size())
+            return;
+        const Assembler::Monitor& monitor = (*all)[static_cast<std::size_t>(row)];
+        if (!monitor.isRegister && monitor.address < memorySize())
+            follow(Follow::Address, monitor.address);
+    };
+    root->add(monitorList);
+
     list = std::make_shared<UI::ListView>();
     list->verticalStretch = 1;
     setMargins(*list, 5, 5, 5, 5);
@@ -173,6 +191,48 @@ std::optional<std::uint32_t> MemoryPanel::byteAt(std::uint32_t row, float x) con
     return address;
 }
 
+const std::vector<Assembler::Monitor>* MemoryPanel::monitors() const
+{
+    const Assembler::DebugInfo* debug = session.debugInfo();
+    return debug && !debug->monitors.empty() ? &debug->monitors : nullptr;
+}
+
+std::string MemoryPanel::monitorRowText(std::uint32_t index) const
+{
+    const Assembler::Monitor& monitor = monitors()->at(index);
+    return monitor.name + "  " + ::monitorText(monitor, session.machine());
+}
+
+std::int32_t MemoryPanel::MonitorRows::getItemCount()
+{
+    const std::vector<Assembler::Monitor>* all = panel.monitors();
+    return all ? static_cast<std::int32_t>(all->size()) : 0;
+}
+
+sf::Vector2f MemoryPanel::MonitorRows::getItemSize(std::uint32_t)
+{
+    return {0.0f, rowHeight()};
+}
+
+void MemoryPanel::MonitorRows::drawItem(std::uint32_t index, const sf::Vector2f& position, const sf::Vector2f& space,
+                                        sf::RenderTarget& target)
+{
+    sf::RectangleShape background({space.x, rowHeight()});
+    background.setPosition(position);
+    background.setFillColor(static_cast<std::int32_t>(index) == panel.monitorList->selected ? sf::Color(60, 90, 160)
+                            : index % 2 == 0 ? sf::Color(80, 80, 80, 200)
+                                             : sf::Color(100, 100, 100, 200));
+    UI::fillThroughFontTexture(background, characterSize);
+    target.draw(background);
+    if (!applicationFont)
+        return;
+    // The monospaced font's characters that fit, the scroll bar's strip left free.
+    const auto fit = static_cast<std::size_t>(std::max(0.0f, (space.x - UI::ListView::scrollBarWidth) / characterWidth()));
+    sf::Text text(UI::shortenEnd(panel.monitorRowText(index), fit), *applicationFont, characterSize);
+    text.setPosition(position.x + 1, position.y);
+    target.draw(text);
+}
+
 bool MemoryPanel::written(std::uint32_t address) const
 {
     const std::vector<std::uint8_t>& reference = stopMark ? beforeStop : atLastStop;
@@ -227,6 +287,16 @@ void MemoryPanel::refresh()
     if (atLastStop.size() != memorySize()) // a new profile's memory: nothing written yet
         atLastStop = beforeStop = snapshot();
 
+    // The monitors' list is on the page only while the source has some.
+    if (monitorList->visible != (monitors() != nullptr)) {
+        monitorList->visible = !monitorList->visible;
+        monitorList->selected = -1;
+        monitorList->firstItem = 0;
+        if (!monitorList->visible)
+            monitorList->setBounds(monitorList->position, {}); // its old place takes no clicks
+        placeAgain(*root);
+    }
+
     if (!isShown()) {
         // Hidden pages still get events: what they did to this page is undone.
         list->firstItem = placedFirst;
@@ -250,6 +320,10 @@ void MemoryPanel::look(std::string& record)
     appendBytes(record, list->firstItem);
     appendBytes(record, following);
     appendBytes(record, editing.value_or(~0u));
+    appendBytes(record, monitorList->firstItem);
+    appendBytes(record, monitorList->selected);
+    for (std::int32_t row = 0; row < monitorRows.getItemCount(); ++row)
+        record += monitorRowText(static_cast<std::uint32_t>(row));
     const std::int32_t last = std::min(list->firstItem + list->pageSize(), getItemCount());
     for (std::int32_t row = list->firstItem; row < last; ++row) {
         record += rowText(static_cast<std::uint32_t>(row));
@@ -300,12 +374,13 @@ bool MemoryPanel::handleEditEvent(const sf::Event& event)
             if (!typed.empty())
                 typed.pop_back();
         } else if (event.key.code == sf::Keyboard::Enter && !typed.empty()) {
-            const unsigned long value = std::stoul(typed, nullptr, 16);
-            if (value > 0xFF) {
+            // Up to three hex digits are typed: one more than a byte, to be refused.
+            const TypedNumber value = readNumber("0x" + typed, 0xFF);
+            if (value.result != TypedNumber::Result::read) {
                 session.tell("0x" + typed + " does not fit in a byte");
                 return true;
             }
-            if (session.writeMemory(*editing, static_cast<std::uint8_t>(value)))
+            if (session.writeMemory(*editing, static_cast<std::uint8_t>(value.value)))
                 editing.reset();
         }
         return true;

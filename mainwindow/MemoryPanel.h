@@ -17,6 +17,8 @@
 // pc, I or a typed address. Bytes that differ from the memory at the stop before the last
 // (while running: at the last stop) are highlighted. While the machine is paused a byte is
 // changed by clicking it, typing hex and pressing Enter; Escape or a click elsewhere cancels.
+// A source's `:monitor`s are listed above the rows by name, each with what it shows now; a
+// click on one keeps its address in sight. Without monitors that list is not on the page.
 class MemoryPanel : public UI::ListView::IItemCallback {
 public:
     static constexpr std::uint32_t bytesPerRow = 8;
@@ -49,20 +51,38 @@ public:
     bool handleEditEvent(const sf::Event& event);
     // True while a byte or the address field is being typed.
     bool typing() const { return editing.has_value() || addressField->focused; }
+    // "tally  07 01": the name of the source's monitor `index` and what it shows now.
+    std::string monitorRowText(std::uint32_t index) const;
 
     std::shared_ptr<UI::Panel> root;            // the page
     std::shared_ptr<UI::ListView> list;         // the rows
     std::shared_ptr<UI::TextField> addressField; // an address typed, then Enter
     std::shared_ptr<UI::Button> pcButton;       // follow pc
     std::shared_ptr<UI::Button> indexButton;    // follow I
+    std::shared_ptr<UI::ListView> monitorList;  // the source's monitors; visible only when it has any
     std::optional<std::uint32_t> editing;       // the byte being edited
     std::string typed;                          // hex typed into it so far
     Follow following = Follow::Pc;              // what the rows follow
 
 private:
+    // Lists the source's monitors.
+    class MonitorRows final : public UI::ListView::IItemCallback {
+    public:
+        explicit MonitorRows(const MemoryPanel& owner) : panel(owner) {}
+        std::int32_t getItemCount() override;
+        sf::Vector2f getItemSize(std::uint32_t index) override;
+        void drawItem(std::uint32_t index, const sf::Vector2f& position, const sf::Vector2f& space,
+                      sf::RenderTarget& target) override;
+
+    private:
+        const MemoryPanel& panel;
+    };
+
     // Marks the follow buttons.
     void showFollow();
     std::uint32_t memorySize() const;
+    // The source's monitors; none for a program loaded as bytes.
+    const std::vector<Assembler::Monitor>* monitors() const;
 
     Session& session;
     std::function<bool()> isShown;
@@ -72,4 +92,5 @@ private:
     std::optional<std::uint64_t> stopMark;  // the history's position at the last stop; none while running
     std::uint32_t shownTarget = ~0u;        // the followed address last kept in sight
     std::int32_t placedFirst = 0;           // the list's top row after the last pass
+    MonitorRows monitorRows{*this};
 };

@@ -44,3 +44,13 @@ inline float placedWidth(const UI::Entity& item)
 {
     return std::max(item.preferredSize.x, item.minimumSize.x) + item.horizontalMargins.x + item.horizontalMargins.y;
 }
+
+// Lays `page`'s children out again in the place it has, after children came, went or were
+// shown or hidden.
+inline void placeAgain(UI::Panel& page)
+{
+    sf::Event resized;
+    resized.type = sf::Event::Resized;
+    resized.size = {static_cast<unsigned>(page.size.x), static_cast<unsigned>(page.size.y)};
+    page.handleEvent(resized);
+}

@@ -3,6 +3,8 @@
 #include "debugger/HexText.h"
 #include "mainwindow/StatusTexts.h"
 #include "session/Session.h"
+#include "ui/TextFit.h"
+#include "ui/TextWrap.h"
 
 #include <SFML/Window/Event.hpp>
 
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int cellsPerRow = 4;
 constexpr unsigned maxDigits = 5; // typed into a register's field
+constexpr float aliasWidth = 72;   // two cells of name, alias and field fill the side panel's row
+constexpr unsigned aliasSize = 11; // the aliases' character size
 
 bool isHexDigit(char c)
 {
@@ -60,27 +64,19 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
     status->drawBackground = 1;
     status->borderColor = sf::Color::Transparent;
     setMargins(*status, 5, 5, 5, 5);
-    root->add(status);
 
     auto hint = std::make_shared<UI::Label>("Changed since the last stop in yellow; paused, click a value to edit it.");
     hint->characterSize = 11;
     hint->minimumSize = {0, 32};
     setMargins(*hint, 5, 5, 0, 0);
-    root->add(hint);
 
-    // Four to a row: pc, I and the timers; V0 to VF; sp and the stack.
-    std::shared_ptr<UI::Panel> row;
+    // Every register's name and field, placed in rows below.
+    std::array<std::shared_ptr<UI::Label>, Registers::count> names;
     for (int reg = 0; reg < Registers::count; ++reg) {
-        const int column = (reg < Registers::sp ? reg : reg - Registers::sp) % cellsPerRow;
-        if (column == 0) {
-            row = panels.group(true);
-            setMargins(*row, 5, 5, reg == Registers::firstV || reg == Registers::sp ? 6 : 0, 0);
-            root->add(row);
-        }
         auto name = std::make_shared<UI::Label>(Registers::name(reg).c_str());
         name->minimumSize = {24, 22}; // three columns: wrapping needs one more than the two characters of a name
         setMargins(*name, 2, 0, 3, 0);
-        row->add(name);
+        names[static_cast<std::size_t>(reg)] = name;
         // One digit more than any register holds, so a value too large is seen and refused; the
         // box holds them all and the caret. It keeps that width: a stretching item in a row is
         // given a share of its own minimum, too little for the text.
@@ -91,8 +87,14 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
         field->replaceOnClick = true; // a new value is typed, not appended to the old one
         field->commit = [this, reg](const std::string& text) { return commit(reg, text); };
         setMargins(*field, 0, 3, 1, 1);
-        row->add(field);
         fields[static_cast<std::size_t>(reg)] = field;
+    }
+    for (std::size_t v = 0; v < aliases.size(); ++v) {
+        auto alias = std::make_shared<UI::Label>("");
+        alias->characterSize = aliasSize;
+        alias->minimumSize = {aliasWidth, 22};
+        setMargins(*alias, 1, 2, 4, 0);
+        aliases[v] = alias;
     }
 
     xoChip = std::make_shared<UI::Label>("");
@@ -100,7 +102,34 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
     xoChip->honourLineBreaks = true;
     xoChip->verticalStretch = 1;
     setMargins(*xoChip, 5, 5, 8, 0);
-    root->add(xoChip);
+
+    // The page twice, its registers in rows: four to a row (pc, I and the timers; V0 to VF; sp
+    // and the stack), and with the source's aliases, V0 to VF two to a row beside their names.
+    // The same widgets serve both; only one page is in the tree at a time.
+    for (const bool withAliases : {false, true}) {
+        std::vector<std::shared_ptr<UI::Entity>>& page = withAliases ? namedPage : plainPage;
+        page = {status, hint};
+        std::shared_ptr<UI::Panel> row;
+        int column = 0;
+        for (int reg = 0; reg < Registers::count; ++reg) {
+            const bool isV = reg >= Registers::firstV && reg < Registers::firstV + 16;
+            const int perRow = withAliases && isV ? cellsPerRow / 2 : cellsPerRow;
+            if (reg == 0 || reg == Registers::firstV || reg == Registers::sp || column == perRow)
+                column = 0;
+            if (column++ == 0) {
+                row = panels.group(true);
+                setMargins(*row, 5, 5, reg == Registers::firstV || reg == Registers::sp ? 6 : 0, 0);
+                page.push_back(row);
+            }
+            row->add(names[static_cast<std::size_t>(reg)]);
+            if (withAliases && isV)
+                row->add(aliases[static_cast<std::size_t>(reg - Registers::firstV)]);
+            row->add(fields[static_cast<std::size_t>(reg)]);
+        }
+        page.push_back(xoChip);
+    }
+    for (const auto& child : plainPage)
+        root->add(child);
 }
 
 bool RegistersPanel::refresh(bool suspended)
@@ -125,6 +154,7 @@ bool RegistersPanel::refresh(bool suspended)
         label.rebuildLines();
         changed = true;
     };
+    changed = showAliases() || changed;
     show(*status, statusText(machine, suspended));
     show(*xoChip, xoChipText(machine));
 
@@ -144,6 +174,44 @@ bool RegistersPanel::refresh(bool suspended)
         }
     }
     shownValues = values;
+    return changed;
+}
+
+bool RegistersPanel::showAliases()
+{
+    std::array<std::string, 16> texts;
+    if (const Assembler::DebugInfo* debug = session.debugInfo()) {
+        for (const auto& [name, v] : debug->aliases) {
+            std::string& text = texts[v & 15];
+            text += (text.empty() ? "" : "/") + name;
+        }
+    }
+    // Kept to one line of the box (a text as long as the line would not be drawn): a name too
+    // long loses its end to "...".
+    const std::size_t fit = UI::wrapLimits({aliasWidth, 22}, aliasSize).charactersPerLine - 1;
+    for (std::string& text : texts)
+        text = UI::shortenEnd(text, fit);
+    bool changed = false;
+    bool any = false;
+    for (std::size_t v = 0; v < texts.size(); ++v) {
+        any = any || !texts[v].empty();
+        UI::Label& label = *aliases[v];
+        if (label.text == texts[v])
+            continue;
+        label.text = texts[v];
+        label.lines.clear(); // an empty text keeps the old lines
+        label.rebuildLines();
+        changed = true;
+    }
+    if (any != named) {
+        named = any;
+        while (!root->children.empty())
+            root->remove(*root->children.back());
+        for (const auto& child : named ? namedPage : plainPage)
+            root->add(child);
+        placeAgain(*root);
+        changed = true;
+    }
     return changed;
 }
 
@@ -175,9 +243,13 @@ bool RegistersPanel::commit(int reg, const std::string& text)
         refuseWhileRunning();
         return false;
     }
-    if (text.empty() || text.size() > maxDigits)
+    // The field takes hex digits only, without the 0x the reader wants.
+    const TypedNumber number = readNumber("0x" + text, 0xFFFFF);
+    if (number.result != TypedNumber::Result::read || number.length != text.size() + 2) {
+        session.tell(Registers::name(reg) + ": " + (text.empty() ? "type a value in hex" : text + " is not a value in hex"));
         return false;
-    if (!session.setRegister(reg, static_cast<std::uint32_t>(std::stoul(text, nullptr, 16))))
+    }
+    if (!session.setRegister(reg, static_cast<std::uint32_t>(number.value)))
         return false;
     shownValues.reset(); // shows the value as the machine holds it, "0a" as "A"
     return true;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Session;
 
@@ -43,7 +44,9 @@ private:
 // the timers, V0 to VF, sp and the stack), those changed since the last stop in another colour.
 // While the machine does not advance, a click on a value edits it in hex: Enter writes it
 // through the session (a value out of range is refused with a message), Escape or a click
-// elsewhere cancels.
+// elsewhere cancels. A program with a source that gives `:alias` names shows V0 to VF two to a
+// row, each with its names beside it ("V3 score 5"); several names of one register are joined
+// by '/', and a text too long for its box loses its middle to "...".
 class RegistersPanel {
 public:
     static const sf::Color valueColor;   // a value as at the last stop
@@ -66,12 +69,16 @@ public:
     std::shared_ptr<UI::Label> status;                                 // mode, profile, status, speed
     std::shared_ptr<UI::Label> xoChip;                                 // XO-CHIP's planes, pitch and pattern
     std::array<std::shared_ptr<UI::TextField>, Registers::count> fields; // numbered as in Registers.h
+    std::array<std::shared_ptr<UI::Label>, 16> aliases;                  // V0 to VF's names in the source; in the tree only while it gives any
 
 private:
     // Writes the typed hex text into register `reg`; false refuses it.
     bool commit(int reg, const std::string& text);
     // Says that registers change only while the machine does not advance.
     void refuseWhileRunning();
+    // Shows the source's names of V0 to VF, and the page that has room for them when there are
+    // any; true when anything changed.
+    bool showAliases();
 
     Session& session;
     std::function<bool()> halted;
@@ -79,4 +86,7 @@ private:
     RegisterChanges changes;
     std::optional<RegisterChanges::Values> shownValues; // none before the first refresh
     std::array<sf::Color, Registers::count> shownColors{};
+    std::vector<std::shared_ptr<UI::Entity>> plainPage; // the page's children without aliases
+    std::vector<std::shared_ptr<UI::Entity>> namedPage; // and with them
+    bool named = false;                                 // namedPage is in the tree
 };

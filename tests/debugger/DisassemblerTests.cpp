@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "assembler/Disassembly.h"
 #include "debugger/MachineDisassembly.h"
 #include "vm/VirtualMachine.h"
 
@@ -246,4 +247,36 @@ TEST(Disassembler, OnlyTheLongLoadReadsTheNextWord)
     EXPECT_EQ(instructionSize(0xF000, true), 4u);
     EXPECT_EQ(instructionSize(0xF000, false), 2u);
     EXPECT_EQ(instructionSize(0xF001, true), 2u);
+}
+
+// The listing's Octo text of a word is the line --disassemble writes for it: both have one writer.
+TEST(Disassembler, OctoTextIsTheLineTheDisassemblyWrites)
+{
+    const struct {
+        std::uint16_t word;
+        std::uint16_t next; // XO-CHIP's long load: its address
+        const char* text;
+    } cases[] = {
+        {0x00E0, 0, "clear"},
+        {0x7402, 0, "v4 += 0x02"},        // a byte in two digits
+        {0xA050, 0, "i := 0x050"},        // an address in three
+        {0xF000, 0x0300, "i := long 0x0300"},
+        {0xD01C, 0, "sprite v0 v1 12"},   // a nibble in decimal
+        {0x8AB4, 0, "va += vb"},          // registers as one hex digit
+        {0x00FA, 0, "0x00 0xFA"},         // no instruction anywhere: data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text;
+        appendOctoDisassembly(text, c.word, InstructionSets::xoChip, c.next);
+        EXPECT_EQ(text, c.text);
+
+        // The word (and its address), then a clear so that no zero byte ends the program.
+        std::vector<std::uint8_t> program{static_cast<std::uint8_t>(c.word >> 8), static_cast<std::uint8_t>(c.word)};
+        if (c.word == 0xF000)
+            program.insert(program.end(), {static_cast<std::uint8_t>(c.next >> 8), static_cast<std::uint8_t>(c.next)});
+        program.insert(program.end(), {0x00, 0xE0});
+        const std::string source = Assembler::disassemble(program, xoChip);
+        EXPECT_NE(source.find("\n: main\n\t" + text), std::string::npos) << source; // data goes on in its line
+    }
 }

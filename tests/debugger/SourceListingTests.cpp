@@ -39,6 +39,8 @@ TEST(SourceListing, LabelRowsAboveTheirAddressTargetsNamedAndLines)
         {0x202, "202 2202 call 202", 0x2202, "202 2202 call also  # line 4"},
         {0x204, "204 1200 jump 200", 0x1200, "204 1200 jump main  # line 5"},
         {0x206, "206 1300 jump 300", 0x1300, "206 1300 jump 300  # line 6"}, // no label there
+        {0x204, "204 1200  jump 0x200", 0x1200, "204 1200  jump main  # line 5"}, // Octo's syntax
+        {0x206, "206 1300  jump 0x300", 0x1300, "206 1300  jump 0x300  # line 6"},
         {0x208, "208 0000 ", 0x0000, "208 0000 "},                          // no statement wrote it
         {0x100, "100 0000 ", 0x0000, "100 0000 "},
     };

@@ -455,10 +455,55 @@ TEST_F(DebuggerPanelTest, ASourcesListingHasLabelRowsAndGoesToALabel)
     const sf::Vector2f at = panel.octoButton->position;
     clickAt(at.x + 3, at.y + 3);
     EXPECT_TRUE(remembered);
-    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402  v4 += 0x2");
+    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402  v4 += 0x02");
     EXPECT_EQ(session.debugger.rowText(0x212), "212 1204  jump 0x204");
     clickAt(at.x + 3, at.y + 3);
     EXPECT_FALSE(session.debugger.octoSyntax);
+}
+
+// A source's monitors listed by name above the memory rows, following the machine; a click on
+// one brings its bytes into sight. A program of bytes has no such list.
+TEST_F(DebuggerPanelTest, TheMemoryPageListsTheSourcesMonitors)
+{
+    showPage(DebuggerPanel::memoryPage);
+    MemoryPanel& memory = *panel.memory;
+    const float rowsTop = memory.list->position.y;
+    EXPECT_FALSE(memory.monitorList->visible);
+
+    ASSERT_TRUE(session.openProgramFile(CHIP8VM_SOURCE_DIR "/tests/mainwindow/sources/named-registers.8o"));
+    panel.refresh();
+    ASSERT_TRUE(memory.monitorList->visible);
+    EXPECT_EQ(memory.monitorList->items->getItemCount(), 2);
+    EXPECT_EQ(memory.monitorRowText(0), "tally  00 00");
+    EXPECT_EQ(memory.monitorRowText(1), "score  score:0");
+    EXPECT_GE(memory.list->position.y, memory.monitorList->position.y + memory.monitorList->size.y)
+        << "the rows make room below the list";
+
+    // x := 7, i := tally, then score += 1, v1 := score, save v1 and the jump four times over.
+    for (int k = 0; k < 2 + 4 * 4; ++k)
+        session.step();
+    panel.refresh();
+    EXPECT_EQ(memory.monitorRowText(0), "tally  07 04");
+    EXPECT_EQ(memory.monitorRowText(1), "score  score:4");
+    std::string after;
+    memory.look(after);
+    session.step(); // score += 1: what the page looks like changes, so it is drawn again
+    std::string changed;
+    memory.look(changed);
+    EXPECT_NE(changed, after);
+
+    const std::uint32_t tally = session.debugInfo()->labels.at("tally");
+    memory.follow(MemoryPanel::Follow::Pc);
+    clickRow(*memory.monitorList, 0, 5);
+    EXPECT_EQ(memory.following, MemoryPanel::Follow::Address);
+    const auto row = static_cast<std::int32_t>(tally / MemoryPanel::bytesPerRow);
+    EXPECT_GE(row, memory.list->firstItem);
+    EXPECT_LT(row, memory.list->firstItem + memory.list->pageSize());
+
+    session.loadProgram({0x12, 0x00});
+    panel.refresh();
+    EXPECT_FALSE(memory.monitorList->visible);
+    EXPECT_EQ(memory.list->position.y, rowsTop) << "the page as before";
 }
 
 } // namespace

@@ -167,4 +167,69 @@ TEST_F(RegistersPanelTest, NothingIsEditedWhileTheMachineRuns)
     EXPECT_NE(parts->registersPanel->status->text.find("Status: Suspended"), std::string::npos);
 }
 
+// A source's aliases beside V0 to VF: two registers a row, every text inside its box and the
+// boxes side by side within the page, at the window's smallest size and the tests' usual one.
+TEST_F(RegistersPanelTest, TheSourcesAliasesShowBesideTheirRegisters)
+{
+    RegistersPanel& panel = *parts->registersPanel;
+    const auto alias = [&panel](int v) -> UI::Label& { return *panel.aliases[static_cast<std::size_t>(v)]; };
+    const auto rowOf = [&panel](const UI::Entity& widget) -> const UI::Panel* {
+        for (const auto& child : panel.root->children)
+            if (const auto row = std::dynamic_pointer_cast<UI::Panel>(child))
+                for (const auto& item : row->children)
+                    if (item.get() == &widget)
+                        return row.get();
+        return nullptr;
+    };
+    EXPECT_EQ(rowOf(alias(3)), nullptr) << "bytes: no aliases";
+
+    ASSERT_TRUE(session->openProgramFile(CHIP8VM_SOURCE_DIR "/tests/mainwindow/sources/named-registers.8o"));
+    window->update();
+    EXPECT_EQ(alias(3).text, "score");
+    EXPECT_EQ(alias(0).text, "column/x") << "every name of V0";
+    EXPECT_EQ(alias(5).text, "");
+    for (const sf::Vector2u size : {window->minimumSize(), sf::Vector2u(1280, 720)}) {
+        window->onResize(size.x, size.y);
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        ASSERT_NE(rowOf(alias(3)), nullptr);
+        EXPECT_EQ(rowOf(alias(3)), rowOf(field(v3)));
+        EXPECT_EQ(rowOf(alias(2)), rowOf(alias(3))) << "V2 and V3 share a row";
+        EXPECT_NE(rowOf(alias(1)), rowOf(alias(2)));
+        ASSERT_EQ(alias(10).lines.size(), 1u);
+        const std::string shortened = alias(10).lines[0].getString().toAnsiString();
+        EXPECT_NE(shortened.find("..."), std::string::npos) << shortened;
+
+        const UI::Panel& page = *panel.root;
+        const float right = page.background.getPosition().x + page.size.x;
+        const float bottom = page.background.getPosition().y + page.size.y;
+        for (const auto& child : page.children) {
+            const auto row = std::dynamic_pointer_cast<UI::Panel>(child);
+            if (!row)
+                continue;
+            float end = 0; // where the item before ends
+            for (const auto& item : row->children) {
+                sf::FloatRect box; // a label's text, a field's box
+                if (const auto label = std::dynamic_pointer_cast<UI::Label>(item)) {
+                    if (label->lines.empty())
+                        continue;
+                    box = label->lines[0].getGlobalBounds();
+                    EXPECT_LE(box.left + box.width, label->position.x + label->size.x + 0.5f) << label->text << " is clipped";
+                } else {
+                    const auto& field = dynamic_cast<const UI::TextField&>(*item);
+                    box = {field.position, field.size};
+                }
+                EXPECT_GE(box.left, end - 0.5f) << "overlaps the item before it";
+                EXPECT_LE(box.left + box.width, right + 0.5f) << "past the page's right edge";
+                EXPECT_LE(box.top + box.height, bottom + 0.5f) << "below the page";
+                end = box.left + box.width;
+            }
+        }
+    }
+
+    load({0x6305}); // bytes again: the page as ever
+    window->update();
+    EXPECT_EQ(rowOf(alias(3)), nullptr);
+    EXPECT_EQ(rowOf(field(Registers::firstV)), rowOf(field(v3))) << "four to a row";
+}
+
 } // namespace
