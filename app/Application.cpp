@@ -40,14 +40,14 @@ Application::FontLoader::FontLoader()
 
 Application::Application(SettingsLoad settings)
     : settingsLoad(std::move(settings)), database(programDatabasePath()), mainWindow(session),
-      frontend(&mainWindow), dropTarget(mainWindow.window.getSystemHandle()), settingsPath(settingsFilePath())
+      frontend(&mainWindow), dropTarget(mainWindow.systemHandle()), settingsPath(settingsFilePath())
 {
     // A damaged settings file or database, or slots kept elsewhere, is told once; the
     // program goes on with defaults.
     std::string told;
     for (const std::string& problem :
          {settingsLoad.message, database.message(),
-          Platform::saveStateFolderNotice(Platform::executableDirectory(), mainWindow.stateFolder)})
+          Platform::saveStateFolderNotice(Platform::executableDirectory(), mainWindow.stateFolder())})
         if (!problem.empty()) {
             std::cerr << "chip8vm: " << problem << '\n';
             told += (told.empty() ? "" : " ") + problem;
@@ -57,37 +57,25 @@ Application::Application(SettingsLoad settings)
     session.database = &database;
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
-    mainWindow.machineActions.setMuted = [this](bool muted) { setMuted(muted); };
-    mainWindow.machineActions.setVolume = [this](unsigned volume) { setVolume(volume); };
-    mainWindow.machineActions.setPauseInBackground = [this](bool pause) {
-        settingsLoad.settings.pauseInBackground = pause;
-        mainWindow.pauseInBackground = pause;
-        saveSettings();
-    };
     session.debugger.octoSyntax = settingsLoad.settings.octoSyntax;
-    mainWindow.debuggerPanel->onOctoSyntax = [this](bool on) {
-        settingsLoad.settings.octoSyntax = on;
-        saveSettings();
-    };
-    mainWindow.machineActions.setReloadOnSave = [this](bool reload) {
-        settingsLoad.settings.reloadOnSave = reload;
-        mainWindow.reloadOnSave = reload;
-        saveSettings();
-    };
     mainWindow.setKeyMap(settingsLoad.settings.keys);
-    mainWindow.keypadPanel->keysChanged = [this](const KeyMap& keys) {
-        settingsLoad.settings.keys = keys;
-        saveSettings();
-    };
-    mainWindow.muted = settingsLoad.settings.muted;
-    mainWindow.volume = settingsLoad.settings.volume;
-    mainWindow.pauseInBackground = settingsLoad.settings.pauseInBackground;
-    mainWindow.reloadOnSave = settingsLoad.settings.reloadOnSave;
+    WindowWiring wiring;
+    wiring.choices = {settingsLoad.settings.muted, settingsLoad.settings.volume,
+                      settingsLoad.settings.pauseInBackground, settingsLoad.settings.reloadOnSave};
+    wiring.setMuted = [this](bool muted) { setMuted(muted); };
+    wiring.setVolume = [this](unsigned volume) { setVolume(volume); };
+    wiring.setPauseInBackground = [this](bool pause) { remember(&Settings::pauseInBackground, pause); };
+    wiring.setReloadOnSave = [this](bool reload) { remember(&Settings::reloadOnSave, reload); };
+    wiring.setOctoSyntax = [this](bool on) { remember(&Settings::octoSyntax, on); };
+    wiring.setKeys = [this](const KeyMap& keys) { remember(&Settings::keys, keys); };
+    wiring.suspended = [this] { return suspended; };
+    wiring.tonePlaying = [this] { return tonePlaying; };
+    mainWindow.wire(std::move(wiring));
     sound.output.setMuted(settingsLoad.settings.muted);
     sound.output.setVolume(static_cast<int>(settingsLoad.settings.volume));
 
     // What a save or an encoding killed half-way left behind.
-    removeSlotLeftovers(mainWindow.stateFolder);
+    removeSlotLeftovers(mainWindow.stateFolder());
     removeSettingsLeftovers(settingsPath);
     removePictureScratchLeftovers();
 
@@ -115,10 +103,10 @@ bool Application::runPass()
         return true;
     if (beforePass && beforePass())
         return true;
-    loopClock.pauseKey(mainWindow.keyboardFocus && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
-    const bool inBackground = mainWindow.pauseInBackground && !mainWindow.keyboardFocus;
-    mainWindow.suspended = !loopClock.running || inBackground;
-    if (!mainWindow.suspended) {
+    loopClock.pauseKey(mainWindow.hasKeyboardFocus() && sf::Keyboard::isKeyPressed(sf::Keyboard::Pause));
+    const bool inBackground = settingsLoad.settings.pauseInBackground && !mainWindow.hasKeyboardFocus();
+    suspended = !loopClock.running || inBackground;
+    if (!suspended) {
         const auto elapsed = static_cast<std::uint64_t>(clock.restart().asMicroseconds());
         for (unsigned frames = loopClock.addElapsed(elapsed); frames > 0; --frames)
             mainWindow.runFrame();
@@ -132,25 +120,21 @@ bool Application::runPass()
     }
     // A machine waiting in the background is silent: the user went to another window.
     sound.output.setTone(session.machine.soundTimer > 0 && !inBackground);
-    mainWindow.tonePlaying = sound.output.isTonePlaying();
+    tonePlaying = sound.output.isTonePlaying();
     dropTarget.poll([this](const std::string& path) { return mainWindow.openProgramFile(path); });
     return mainWindow.update();
 }
 
 void Application::setMuted(bool muted)
 {
-    settingsLoad.settings.muted = muted;
-    mainWindow.muted = muted;
     sound.output.setMuted(muted);
-    saveSettings();
+    remember(&Settings::muted, muted);
 }
 
 void Application::setVolume(unsigned volume)
 {
-    settingsLoad.settings.volume = volume;
-    mainWindow.volume = volume;
     sound.output.setVolume(static_cast<int>(volume));
-    saveSettings();
+    remember(&Settings::volume, volume);
 }
 
 void Application::saveSettings()

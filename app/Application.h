@@ -31,10 +31,6 @@ public:
     // One pass: the Pause key, the frame that is due, dropped files, then the window's update.
     // True when the program is to end.
     bool runPass();
-    // Turns the sound on or off, as the window's switch asks, and remembers it.
-    void setMuted(bool muted);
-    // Sets the sound's volume (0 to 100), as the window's buttons ask, and remembers it.
-    void setVolume(unsigned volume);
     // Writes the settings, unless their file must stay as it is; a failure is shown in the
     // window and changes nothing else.
     void saveSettings();
@@ -43,6 +39,18 @@ public:
     Platform::EndSignals endSignals;
 
 private:
+    // Turns the sound on or off, as the window's switch asks, and remembers it.
+    void setMuted(bool muted);
+    // Sets the sound's volume (0 to 100), as the window's buttons ask, and remembers it.
+    void setVolume(unsigned volume);
+    // Keeps the user's `value` for one of the settings and saves them.
+    template <typename Value>
+    void remember(Value Settings::*setting, const Value& value)
+    {
+        settingsLoad.settings.*setting = value;
+        saveSettings();
+    }
+
     // Loads the shared font first: the window's widgets measure their texts with it.
     struct FontLoader {
         FontLoader();
@@ -67,6 +75,11 @@ public:
     std::function<bool()> beforePass; // called first in every pass (the console's commands); true ends the program
     sf::Clock clock;         // wall time since the last frame accounting
     MainLoopClock loopClock; // Pause key, accumulator and pacing
+
+private:
+    // What the window asks of the main loop, as the last pass found it.
+    bool suspended = false;   // the Pause key or the background holds the machine
+    bool tonePlaying = false; // the tone sounds (muted or not)
 };
 
 // What the machine's sound plays: on XO-CHIP the program's pattern at the rate of its

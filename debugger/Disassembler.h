@@ -16,17 +16,17 @@ struct ListingDialect {
     Chip8::QuirkSet quirks;      // the switches that change the texts
 };
 
-/// Appends the text of `word` to `out`; allocates nothing beyond `out` growing.
-/// `nextWord` is read only by XO-CHIP's F000, whose address it is.
+// Appends the text of `word` to `out`; allocates nothing beyond `out` growing.
+// `nextWord` is read only by XO-CHIP's F000, whose address it is.
 void appendDisassembly(std::string& out, std::uint16_t word, ListingDialect dialect, std::uint16_t nextWord = 0);
 
-/// Returns the text of `word` as a new string.
+// Returns the text of `word` as a new string.
 std::string disassembleWord(std::uint16_t word, ListingDialect dialect, std::uint16_t nextWord = 0);
 
-/// Appends `word` in Octo's assembly language as a machine running `sets` reads it, numbers
-/// as Octo writes them ("i := 0x300", "sprite v0 v1 5"); a word Octo has no form for, on that
-/// machine or any other, as its two bytes of data ("0x00 0xFA").
+// Appends `word` in Octo's assembly language as a machine running `sets` reads it, numbers
+// as Octo writes them ("i := 0x300", "sprite v0 v1 5"); a word Octo has no form for, on that
+// machine or any other, as its two bytes of data ("0x00 0xFA").
 void appendOctoDisassembly(std::string& out, std::uint16_t word, Chip8::InstructionSets sets, std::uint16_t nextWord = 0);
 
-/// Bytes taken by the instruction starting with `word`: 4 for XO-CHIP's F000 NNNN, else 2.
+// Bytes taken by the instruction starting with `word`: 4 for XO-CHIP's F000 NNNN, else 2.
 unsigned instructionSize(std::uint16_t word, bool xoChip);

@@ -10,13 +10,13 @@
 // The one number format the user sees: upper-case hex digits, no prefix,
 // no leading zeros and no fixed width (0x2A is "2A", 0 is "0").
 
-/// Appends `value` in hex to `out`; allocates nothing beyond `out` growing.
+// Appends `value` in hex to `out`; allocates nothing beyond `out` growing.
 void appendHex(std::string& out, std::uint32_t value);
 
-/// Appends `word` as four upper-case hex digits, as the trace, the console and Octo's listing show words.
+// Appends `word` as four upper-case hex digits, as the trace, the console and Octo's listing show words.
 void appendWord(std::string& out, std::uint16_t word);
 
-/// Returns `value` in hex as a new string.
+// Returns `value` in hex as a new string.
 std::string hexText(std::uint32_t value);
 
 // A number as the user types it: decimal, or hex after "0x" or "0X" (digits of either case).
@@ -28,8 +28,8 @@ struct TypedNumber {
     bool hex = false;             // it starts with 0x
 };
 
-/// Reads the number at the start of `text`, up to the first character that is no digit of its
-/// base (which the caller judges); tooLarge when it exceeds `limit`. Allocates nothing.
+// Reads the number at the start of `text`, up to the first character that is no digit of its
+// base (which the caller judges); tooLarge when it exceeds `limit`. Allocates nothing.
 TypedNumber readNumber(std::string_view text, std::uint64_t limit);
 
 // What the loaded program's source calls addresses and registers: its labels and its
@@ -65,9 +65,9 @@ struct TypedAddress {
     std::string name;             // unknownName: the name not found; read: the label, "" for a number
 };
 
-/// Reads the address at the start of `text`, at most `limit`; a label's sum below 0 or above
-/// `limit` is tooLarge. Names are looked up in `names.labels`.
+// Reads the address at the start of `text`, at most `limit`; a label's sum below 0 or above
+// `limit` is tooLarge. Names are looked up in `names.labels`.
 TypedAddress readAddress(std::string_view text, std::uint64_t limit, const SourceNames& names);
 
-/// "no label is called "NAME"", with the labels' count when there are none, as refusals say it.
+// "no label is called "NAME"", with the labels' count when there are none, as refusals say it.
 std::string unknownLabelMessage(std::string_view name, const SourceNames& names);

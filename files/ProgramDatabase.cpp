@@ -98,7 +98,7 @@ ProgramDatabase::ProgramDatabase(const std::string& path)
 {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
-        message_ = "The program database \"" + path + "\" cannot be read; programs are not recognised.";
+        problem = "The program database \"" + path + "\" cannot be read; programs are not recognised.";
         return;
     }
     try {
@@ -110,25 +110,25 @@ ProgramDatabase::ProgramDatabase(const std::string& path)
         for (const auto& [sha1, entry] : document.at("programs").items()) {
             if (!isSha1Hex(sha1))
                 throw std::runtime_error("\"" + sha1 + "\" is not a SHA-1");
-            programs_.emplace(sha1, programFacts(entry));
+            byDigest.emplace(sha1, programFacts(entry));
         }
         for (const PlatformCorrection& correction : platformCorrections)
-            if (const auto found = programs_.find(correction.sha1); found != programs_.end()) {
+            if (const auto found = byDigest.find(correction.sha1); found != byDigest.end()) {
                 std::vector<std::string>& platforms = found->second.platforms;
                 platforms.erase(std::remove(platforms.begin(), platforms.end(), correction.platform), platforms.end());
                 platforms.insert(platforms.begin(), correction.platform);
             }
     } catch (const std::exception& error) {
-        programs_.clear();
-        message_ = "The program database \"" + path + "\" is damaged (" + error.what() +
+        byDigest.clear();
+        problem = "The program database \"" + path + "\" is damaged (" + error.what() +
                    "); programs are not recognised.";
     }
 }
 
 const ProgramFacts* ProgramDatabase::find(const std::string& sha1) const
 {
-    const auto found = programs_.find(sha1);
-    return found == programs_.end() ? nullptr : &found->second;
+    const auto found = byDigest.find(sha1);
+    return found == byDigest.end() ? nullptr : &found->second;
 }
 
 std::string programDatabasePath()

@@ -39,14 +39,14 @@ public:
     const ProgramFacts* find(const std::string& sha1) const;
 
     // How many program files the database knows.
-    std::size_t size() const { return programs_.size(); }
+    std::size_t size() const { return byDigest.size(); }
 
     // Why the database is empty ("" when it loaded), for the user.
-    const std::string& message() const { return message_; }
+    const std::string& message() const { return problem; }
 
 private:
-    std::unordered_map<std::string, ProgramFacts> programs_;
-    std::string message_;
+    std::unordered_map<std::string, ProgramFacts> byDigest;
+    std::string problem;
 };
 
 // The database shipped with the program: programs.json in the resources folder.

@@ -1,5 +1,7 @@
 #include "mainwindow/MachinePanels.h"
 
+#include "debugger/HexText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -85,7 +87,9 @@ SpeedPanel::SpeedPanel(MachineActions& actions_) : actions(actions_)
     speed->maxLength = 6;
     speed->accepts = isDigit;
     speed->commit = [this](const std::string& text) {
-        return !text.empty() && text.size() <= 6 && actions.setSpeed(static_cast<std::uint32_t>(std::stoul(text)));
+        const TypedNumber number = readNumber(text, 999999);
+        return number.result == TypedNumber::Result::read && !number.hex && number.length == text.size() &&
+               actions.setSpeed(static_cast<std::uint32_t>(number.value));
     };
     setMargins(*speed, 0, 5, 2, 2);
     fieldRow->add(speed);

@@ -39,6 +39,29 @@
 #include <string>
 #include <vector>
 
+// The user's choices the window shows and the application keeps in the settings.
+struct WindowChoices {
+    bool muted = false;             // sound is off
+    unsigned volume = 100;          // 0 to 100
+    bool pauseInBackground = false; // the machine waits while the window lacks the keyboard
+    bool reloadOnSave = true;       // a program from a source runs again when it is saved
+};
+
+// What the application gives the window: the choices to show, where the user's changes to
+// them go to be remembered, and what only the main loop knows at each pass. Every part may
+// be left empty: the window then keeps the change to itself, or reads false.
+struct WindowWiring {
+    WindowChoices choices;                          // shown from the start
+    std::function<void(bool)> setMuted;             // the sound switch was turned (off: true)
+    std::function<void(unsigned)> setVolume;        // the volume was set, 0 to 100
+    std::function<void(bool)> setPauseInBackground; // the background switch was turned
+    std::function<void(bool)> setReloadOnSave;      // the reload-on-save switch was turned
+    std::function<void(bool)> setOctoSyntax;        // the listing's "Octo syntax" switch was turned
+    std::function<void(const KeyMap&)> setKeys;     // the user changed the key map
+    std::function<bool()> suspended;                // the Pause key or the background holds the main loop
+    std::function<bool()> tonePlaying;              // the tone sounds now (muted or not); lights the indicator
+};
+
 // The application's one window: a tool bar (program loading, run control, five
 // save-state slots, a message line), the machine's screen, and a side panel with
 // the "Controls", "VM", "Debug" and "Machine" tabs.
@@ -118,8 +141,8 @@ public:
     // What the machine panels show now.
     MachineView machineView() const;
 
-    // Once a pass: watches the source (.8o or cartridge) the program came from while
-    // reloadOnSave is on, and reloads the program when the source has been saved.
+    // Once a pass: watches the source (.8o or cartridge) the program came from while the
+    // reload-on-save choice is on, and reloads the program when the source has been saved.
     void reloadSavedSource();
 
     // Shows a message to the user on the tool bar, whatever tab is open.
@@ -127,19 +150,34 @@ public:
     // Removes the message.
     void clearMessage();
 
+    // Connects the window to the application: shows `wiring.choices` and hands the callbacks
+    // to the panels that report the user's changes. Called before the first update; a later
+    // call replaces the whole wiring.
+    void wire(WindowWiring wiring);
+    // True while the window has the keyboard: held keys count only then.
+    bool hasKeyboardFocus() const { return keyboardFocus; }
+    // The folder of the save-state slots' files.
+    const std::string& stateFolder() const { return slotFolder; }
+    // The window system's handle of the window, for what watches it from outside (drops).
+    sf::WindowHandle systemHandle() const { return window.getSystemHandle(); }
+    // File name of the session's program file; empty for the built-in program.
+    std::string programFileName() const;
+
 private:
+    friend class MainWindowAppInterface; // the machine's keypad and log, kept here
+    friend class MainWindowTestAccess;   // the tests' one way to the parts below
+
     // Layouts must outlive the panels that use them, so their factory is declared first.
     PanelFactory panels;
 
-public:
     Session& session;                         // the machine shown and driven, not owned
     Platform::Window window;                  // the application window
     sf::View guiView;                         // one unit per window pixel
     sf::View screenView;                      // one unit per display cell
     std::vector<std::string> vmLog;           // the machine's log of its last frame or step
-    std::string stateFolder = Platform::saveStateFolder(); // slot files; made on the first save
-    // File name of the session's program file; empty for the built-in program.
-    std::string programFileName() const;
+    std::string slotFolder = Platform::saveStateFolder(); // slot files; made on the first save
+    WindowWiring wiring;                      // the application's side; see wire()
+    WindowChoices choices;                    // the remembered choices shown
     // The open-file dialog: on Chosen it has appended the full path. Tests put their own here.
     std::function<Platform::DialogResult(std::string& path)> chooseProgram = [this](std::string& path) {
         return Platform::chooseProgramFile(window.getSystemHandle(), dialogFolder(), path);
@@ -164,12 +202,6 @@ public:
     std::unique_ptr<DebuggerPanel> debuggerPanel;           // "Debug": stepping, listing, breakpoints, memory
     // Brings the "Debug" tab's page up to date while it is on show; true when anything it shows changed.
     std::function<bool()> refreshDebugTab;
-    bool suspended = false;                                 // the Pause key holds the main loop; set by the application
-    bool muted = false;                                     // sound is off; set by the application
-    unsigned volume = 100;                                  // 0 to 100; set by the application
-    bool pauseInBackground = false;                         // the machine waits while the window lacks the keyboard; set by the application
-    bool reloadOnSave = true;                               // a program from a source runs again when it is saved; set by the application
-    bool tonePlaying = false;                               // the tone sounds now (muted or not); lights the indicator
 
     sf::RenderTexture screenTexture;                        // 256 x 192, the machine picture
     KeyMap keyMap = KeyMap::defaults();                     // the keyboard keys that play the keypad
@@ -188,6 +220,8 @@ public:
 
 private:
     void buildSidePanel();
+    // Whether the application's main loop holds the machine now (wiring.suspended).
+    bool suspended() const;
     // A new panel that lays its children out in a row, or in a column.
     std::shared_ptr<UI::Panel> rowPanel();
     std::shared_ptr<UI::Panel> columnPanel();

@@ -19,6 +19,18 @@ namespace {
 
 const sf::Vector2u preferredWindowSize(1280, 720);
 
+// Sets a choice: the window shows it at once, and the application, when wired, remembers it.
+template <typename Value>
+std::function<void(Value)> choiceSetter(WindowChoices& choices, Value WindowChoices::*shown, const WindowWiring& wiring,
+                                        std::function<void(Value)> WindowWiring::*remember)
+{
+    return [&choices, shown, &wiring, remember](Value value) {
+        choices.*shown = value;
+        if (wiring.*remember)
+            (wiring.*remember)(value);
+    };
+}
+
 } // namespace
 
 std::shared_ptr<UI::Panel> MainWindow::rowPanel()
@@ -111,6 +123,12 @@ MainWindow::MainWindow(Session& shown)
     };
     machineActions.setSpeed = [this](std::uint32_t speed) { return session.setSpeed(speed, Session::Keep::Remembered); };
     machineActions.restoreDefaults = [this] { session.restoreDefaults(); };
+    machineActions.setMuted = choiceSetter(choices, &WindowChoices::muted, wiring, &WindowWiring::setMuted);
+    machineActions.setVolume = choiceSetter(choices, &WindowChoices::volume, wiring, &WindowWiring::setVolume);
+    machineActions.setPauseInBackground =
+        choiceSetter(choices, &WindowChoices::pauseInBackground, wiring, &WindowWiring::setPauseInBackground);
+    machineActions.setReloadOnSave =
+        choiceSetter(choices, &WindowChoices::reloadOnSave, wiring, &WindowWiring::setReloadOnSave);
     refreshMachineControls();
     session.onMessage = [this](Session::MessageKind kind, const std::string& text) { onSessionMessage(kind, text); };
     window.setResizeCallback([this](unsigned width, unsigned height) { onResize(width, height); });
@@ -176,7 +194,7 @@ void MainWindow::buildSidePanel()
 
     // "VM": status and every register, editable while the machine does not advance.
     registersPanel = std::make_unique<RegistersPanel>(
-        session, [this] { return suspended || session.machine.status != Chip8::Running; });
+        session, [this] { return suspended() || session.machine.status != Chip8::Running; });
     tabs->addTab(registersPanel->root, "VM");
 
     // "Debug": the stepping, the listing, the breakpoints and the memory. Its rows are built
@@ -205,4 +223,18 @@ void MainWindow::buildSidePanel()
     tabs->addTab(recentPanel->root, "Recent");
 
     tabs->selectTab(0);
+}
+
+void MainWindow::wire(WindowWiring wired)
+{
+    wiring = std::move(wired);
+    choices = wiring.choices;
+    debuggerPanel->onOctoSyntax = wiring.setOctoSyntax;
+    keypadPanel->keysChanged = wiring.setKeys;
+    refreshMachineControls(); // the switches act on what they show: they must show the choices
+}
+
+bool MainWindow::suspended() const
+{
+    return wiring.suspended && wiring.suspended();
 }

@@ -37,7 +37,7 @@ void MainWindow::reloadSavedSource()
 {
     // A program file's bytes are what the user put there; a source is what the user edits.
     const std::string& path = session.programPath();
-    const std::string wanted = reloadOnSave && (isSourcePath(path) || isCartridgePath(path)) ? path : "";
+    const std::string wanted = choices.reloadOnSave && (isSourcePath(path) || isCartridgePath(path)) ? path : "";
     if (wanted != watchAsked) {
         watchAsked = wanted;
         const std::string problem = sourceWatcher.watch(wanted);

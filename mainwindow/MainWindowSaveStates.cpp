@@ -29,7 +29,7 @@ void MainWindow::saveState(int slot)
 
     // The preview always shows the slot's picture file, which after a failure is still the old
     // one; the caption the time of its state file.
-    session.saveSlot(stateFolder, slot, preview.getTexture().copyToImage());
+    session.saveSlot(slotFolder, slot, preview.getTexture().copyToImage());
     showSlotPicture(slot);
 }
 
@@ -37,10 +37,10 @@ void MainWindow::loadState(int slot)
 {
     if (slot < 0 || slot >= SlotCount)
         return;
-    session.loadSlot(stateFolder, slot);
+    session.loadSlot(slotFolder, slot);
 }
 
 void MainWindow::showSlotPicture(int slot)
 {
-    toolbarPanel->showSlot(stateFolder, slot);
+    toolbarPanel->showSlot(slotFolder, slot);
 }

@@ -128,7 +128,7 @@ bool MainWindow::pageDue(sf::Time now) const
 {
     // A running machine changes its listing and registers on every pass: no one reads them at
     // 60 pictures a second, and drawing them would be most of what the window costs.
-    if (session.machine.status != Chip8::Running || suspended)
+    if (session.machine.status != Chip8::Running || suspended())
         return true;
     return now - pageShownAt >= sf::seconds(1.f / runningPageRate);
 }
@@ -140,7 +140,7 @@ bool MainWindow::refreshShownPage()
     case controlsTab:
         return keypadPanel->showPolled(session.machine.keyPolled);
     case vmTab:
-        return registersPanel->refresh(suspended);
+        return registersPanel->refresh(suspended());
     case debugTab:
         return refreshDebugTab();
     default: // the machine panels tell of their own changes
@@ -180,10 +180,10 @@ MachineView MainWindow::machineView() const
     view.instructionsPerSecond = machine.instructionsPerSecond;
     view.instructionsPerFrame = machine.instructionsPerFrame;
     view.origin = describeSetup(session.setup());
-    view.muted = muted;
-    view.volume = volume;
-    view.pauseInBackground = pauseInBackground;
-    view.reloadOnSave = reloadOnSave;
+    view.muted = choices.muted;
+    view.volume = choices.volume;
+    view.pauseInBackground = choices.pauseInBackground;
+    view.reloadOnSave = choices.reloadOnSave;
     return view;
 }
 
@@ -204,6 +204,7 @@ bool MainWindow::refreshMachineControls()
         window.setTitle(title);
         shownTitle = title;
     }
+    const bool tonePlaying = wiring.tonePlaying && wiring.tonePlaying();
     if (tonePlaying != shownTone) {
         shownTone = tonePlaying;
         changed = true;

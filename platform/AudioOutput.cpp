@@ -43,7 +43,7 @@ bool defaultDeviceOpens()
 // a tone follows the frames closely, long enough for the stream thread's 10 ms naps.
 class AudioOutput::Stream : public sf::SoundStream {
 public:
-    explicit Stream(ToneGenerator& generator) : m_generator(generator), m_buffer(sampleRate / 60)
+    explicit Stream(ToneGenerator& source) : generator(source), buffer(sampleRate / 60)
     {
         initialize(1, sampleRate);
     }
@@ -53,18 +53,18 @@ public:
 private:
     bool onGetData(Chunk& chunk) override
     {
-        m_generator.render(m_buffer.data(), m_buffer.size());
-        chunk.samples = m_buffer.data();
-        chunk.sampleCount = m_buffer.size();
+        generator.render(buffer.data(), buffer.size());
+        chunk.samples = buffer.data();
+        chunk.sampleCount = buffer.size();
         return true;
     }
     void onSeek(sf::Time) override {}
 
-    ToneGenerator& m_generator;
-    std::vector<sf::Int16> m_buffer;
+    ToneGenerator& generator;
+    std::vector<sf::Int16> buffer;
 };
 
-AudioOutput::AudioOutput() : m_generator(sampleRate)
+AudioOutput::AudioOutput() : generator(sampleRate)
 {
     if (!defaultDeviceOpens()) {
         static std::atomic<bool> told{false};
@@ -72,40 +72,40 @@ AudioOutput::AudioOutput() : m_generator(sampleRate)
             debugOutput("No audio device: sound is off\n");
         return;
     }
-    m_stream = std::make_unique<Stream>(m_generator);
-    m_stream->play();
+    stream = std::make_unique<Stream>(generator);
+    stream->play();
 }
 
 AudioOutput::~AudioOutput() = default;
 
 void AudioOutput::setTone(bool on)
 {
-    m_generator.setTone(on);
+    generator.setTone(on);
 }
 
 void AudioOutput::setMuted(bool muted)
 {
-    m_generator.setMuted(muted);
+    generator.setMuted(muted);
 }
 
 void AudioOutput::setVolume(int volume)
 {
-    m_generator.setVolume(volume);
+    generator.setVolume(volume);
 }
 
 void AudioOutput::setWaveform(const Waveform& waveform)
 {
-    m_generator.setWaveform(waveform);
+    generator.setWaveform(waveform);
 }
 
 bool AudioOutput::isTonePlaying() const
 {
-    return m_generator.isToneOn();
+    return generator.isToneOn();
 }
 
 bool AudioOutput::hasDevice() const
 {
-    return m_stream != nullptr;
+    return stream != nullptr;
 }
 
 } // namespace Platform

@@ -40,8 +40,8 @@ public:
 private:
     class Stream;
 
-    ToneGenerator m_generator;
-    std::unique_ptr<Stream> m_stream;
+    ToneGenerator generator;
+    std::unique_ptr<Stream> stream;
 };
 
 } // namespace Platform

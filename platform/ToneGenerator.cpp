@@ -63,7 +63,7 @@ double Waveform::patternRate(std::uint8_t pitch)
 
 const Waveform ToneGenerator::defaultWaveform = Waveform::square(440);
 
-ToneGenerator::ToneGenerator(unsigned sampleRate) : m_sampleRate(sampleRate)
+ToneGenerator::ToneGenerator(unsigned sampleRate) : samplesPerSecond(sampleRate)
 {
     setWaveform(defaultWaveform);
 }
@@ -72,47 +72,47 @@ void ToneGenerator::setTone(bool on)
 {
     // Counted before the switch is published, so a renderer that sees the tone on also
     // sees its start.
-    if (on && !m_toneOn.load())
-        m_starts.fetch_add(1);
-    m_toneOn.store(on);
+    if (on && !toneWanted.load())
+        startCount.fetch_add(1);
+    toneWanted.store(on);
 }
 
 bool ToneGenerator::isToneOn() const
 {
-    return m_toneOn.load();
+    return toneWanted.load();
 }
 
 void ToneGenerator::setMuted(bool muted)
 {
-    m_muted.store(muted);
+    silenced.store(muted);
 }
 
 void ToneGenerator::setVolume(int volume)
 {
-    m_volume.store(std::clamp(volume, 0, 100));
+    volumePercent.store(std::clamp(volume, 0, 100));
 }
 
 void ToneGenerator::setWaveform(const Waveform& waveform)
 {
-    const std::uint32_t version = m_waveformVersion.load(std::memory_order_relaxed);
-    m_waveformVersion.store(version + 1, std::memory_order_relaxed);
+    const std::uint32_t version = waveformVersion.load(std::memory_order_relaxed);
+    waveformVersion.store(version + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    m_patternHigh.store(packHalf(waveform, 0), std::memory_order_relaxed);
-    m_patternLow.store(packHalf(waveform, 8), std::memory_order_relaxed);
-    m_rate.store(std::max(waveform.rate, 0.0), std::memory_order_relaxed);
-    m_waveformVersion.store(version + 2, std::memory_order_release);
+    patternHigh.store(packHalf(waveform, 0), std::memory_order_relaxed);
+    patternLow.store(packHalf(waveform, 8), std::memory_order_relaxed);
+    rate.store(std::max(waveform.rate, 0.0), std::memory_order_relaxed);
+    waveformVersion.store(version + 2, std::memory_order_release);
 }
 
 Waveform ToneGenerator::loadWaveform()
 {
     Waveform waveform{};
     for (;;) {
-        const std::uint32_t before = m_waveformVersion.load(std::memory_order_acquire);
-        unpackHalf(m_patternHigh.load(std::memory_order_relaxed), waveform, 0);
-        unpackHalf(m_patternLow.load(std::memory_order_relaxed), waveform, 8);
-        waveform.rate = m_rate.load(std::memory_order_relaxed);
+        const std::uint32_t before = waveformVersion.load(std::memory_order_acquire);
+        unpackHalf(patternHigh.load(std::memory_order_relaxed), waveform, 0);
+        unpackHalf(patternLow.load(std::memory_order_relaxed), waveform, 8);
+        waveform.rate = rate.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (before % 2 == 0 && m_waveformVersion.load(std::memory_order_relaxed) == before)
+        if (before % 2 == 0 && waveformVersion.load(std::memory_order_relaxed) == before)
             return waveform;
     }
 }
@@ -120,34 +120,34 @@ Waveform ToneGenerator::loadWaveform()
 void ToneGenerator::render(std::int16_t* samples, std::size_t count)
 {
     const Waveform waveform = loadWaveform();
-    const bool toneOn = m_toneOn.load();
-    const std::uint32_t starts = m_starts.load();
-    if (starts != m_startsSeen) {
-        m_startsSeen = starts;
-        m_shortestToneLeft = static_cast<std::size_t>(m_sampleRate * shortestToneSeconds);
-        if (m_level == 0)
-            m_position = 0;
+    const bool toneOn = toneWanted.load();
+    const std::uint32_t starts = startCount.load();
+    if (starts != startsSeen) {
+        startsSeen = starts;
+        shortestToneLeft = static_cast<std::size_t>(samplesPerSecond * shortestToneSeconds);
+        if (level == 0)
+            position = 0;
     }
-    const double loudness = m_muted.load() ? 0 : m_volume.load() / 100.0;
-    const double rampStep = 1 / (rampSeconds * m_sampleRate);
+    const double loudness = silenced.load() ? 0 : volumePercent.load() / 100.0;
+    const double rampStep = 1 / (rampSeconds * samplesPerSecond);
     // Beyond one whole pattern an output sample averages to the same value.
-    const double step = std::min(waveform.rate / m_sampleRate, 128.0);
+    const double step = std::min(waveform.rate / samplesPerSecond, 128.0);
 
     for (std::size_t i = 0; i < count; ++i) {
-        const bool sounding = toneOn || m_shortestToneLeft > 0;
-        if (m_shortestToneLeft > 0)
-            --m_shortestToneLeft;
+        const bool sounding = toneOn || shortestToneLeft > 0;
+        if (shortestToneLeft > 0)
+            --shortestToneLeft;
         const double goal = sounding ? loudness : 0;
-        m_level = m_level < goal ? std::min(m_level + rampStep, goal) : std::max(m_level - rampStep, goal);
-        if (!sounding && m_level == 0) {
+        level = level < goal ? std::min(level + rampStep, goal) : std::max(level - rampStep, goal);
+        if (!sounding && level == 0) {
             // Silent until the next start, which plays the pattern from its beginning.
             std::memset(samples + i, 0, (count - i) * sizeof *samples);
-            m_position = 0;
+            position = 0;
             return;
         }
-        const double signal = 2 * highShare(waveform, m_position, step) - 1;
-        samples[i] = static_cast<std::int16_t>(std::lround(m_level * fullAmplitude * signal));
-        m_position = std::fmod(m_position + step, 128.0);
+        const double signal = 2 * highShare(waveform, position, step) - 1;
+        samples[i] = static_cast<std::int16_t>(std::lround(level * fullAmplitude * signal));
+        position = std::fmod(position + step, 128.0);
     }
 }
 

@@ -60,23 +60,23 @@ public:
 private:
     Waveform loadWaveform();
 
-    const unsigned m_sampleRate;
+    const unsigned samplesPerSecond;
 
-    std::atomic<bool> m_toneOn{false};
-    std::atomic<std::uint32_t> m_starts{0};
-    std::atomic<bool> m_muted{false};
-    std::atomic<int> m_volume{100};
+    std::atomic<bool> toneWanted{false};
+    std::atomic<std::uint32_t> startCount{0};
+    std::atomic<bool> silenced{false};
+    std::atomic<int> volumePercent{100};
     // The waveform in atomics, published like a sequence lock: odd while being written.
-    std::atomic<std::uint32_t> m_waveformVersion{0};
-    std::atomic<std::uint64_t> m_patternHigh;
-    std::atomic<std::uint64_t> m_patternLow;
-    std::atomic<double> m_rate;
+    std::atomic<std::uint32_t> waveformVersion{0};
+    std::atomic<std::uint64_t> patternHigh;
+    std::atomic<std::uint64_t> patternLow;
+    std::atomic<double> rate;
 
     // Rendering side only.
-    std::uint32_t m_startsSeen = 0;
-    std::size_t m_shortestToneLeft = 0;
-    double m_position = 0; // in pattern samples, 0 to 128
-    double m_level = 0;    // current loudness, 0 to 1
+    std::uint32_t startsSeen = 0;
+    std::size_t shortestToneLeft = 0;
+    double position = 0; // in pattern samples, 0 to 128
+    double level = 0;    // current loudness, 0 to 1
 };
 
 } // namespace Platform

@@ -8,15 +8,15 @@ namespace Platform {
 
 void Window::setResizeCallback(ResizeCallback callback)
 {
-    m_resizeCallback = std::move(callback);
+    resizeCallback = std::move(callback);
 }
 
 void Window::onResize()
 {
     sf::RenderWindow::onResize();
-    if (m_resizeCallback) {
+    if (resizeCallback) {
         const sf::Vector2u size = getSize();
-        m_resizeCallback(size.x, size.y);
+        resizeCallback(size.x, size.y);
     }
 }
 

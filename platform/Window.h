@@ -31,7 +31,7 @@ protected:
     void onResize() override;
 
 private:
-    ResizeCallback m_resizeCallback;
+    ResizeCallback resizeCallback;
 };
 
 } // namespace Platform

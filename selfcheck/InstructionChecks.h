@@ -10,9 +10,9 @@ struct InstructionCheck {
     bool (*passes)(SelfCheckMachine& check); // true when every comparison held
 };
 
-/// Number of checks; the first `superChipCheckBegin` cover CHIP-8, the rest SuperChip.
+// Number of checks; the first `superChipCheckBegin` cover CHIP-8, the rest SuperChip.
 constexpr std::size_t instructionCheckCount = 29;
 constexpr std::size_t superChipCheckBegin = 21;
 
-/// The checks in the order they run and report.
+// The checks in the order they run and report.
 extern const InstructionCheck instructionChecks[instructionCheckCount];

@@ -8,11 +8,11 @@ class SelfCheckMachine;
 // Each verdict ("passed" or "failed") goes out as separate text pieces; the
 // verdicts change nothing else.
 
-/// Runs the checks and writes every piece to the platform's debug output channel.
+// Runs the checks and writes every piece to the platform's debug output channel.
 void runSelfCheck();
 
-/// Runs the checks and hands every piece, in order, to `output`.
+// Runs the checks and hands every piece, in order, to `output`.
 void runSelfCheck(const std::function<void(const char*)>& output);
 
-/// The same on a given scratch machine (a test can hand it one that misbehaves).
+// The same on a given scratch machine (a test can hand it one that misbehaves).
 void runSelfCheck(SelfCheckMachine& checkMachine, const std::function<void(const char*)>& output);

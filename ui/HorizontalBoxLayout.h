@@ -4,7 +4,7 @@
 
 namespace UI
 {
-/// Places a panel's visible children in a row, left to right.
+// Places a panel's visible children in a row, left to right.
 class HorizontalBoxLayout final : public Layout
 {
 public:

@@ -7,10 +7,10 @@
 
 namespace UI
 {
-/// One entry of a tab container: its button in the tab bar and the page it shows.
+// One entry of a tab container: its button in the tab bar and the page it shows.
 struct Tab
 {
-    std::shared_ptr<ToggleButton> button;  ///< the tab's button
-    std::shared_ptr<Panel> page;           ///< the page shown while the tab is selected
+    std::shared_ptr<ToggleButton> button;  // the tab's button
+    std::shared_ptr<Panel> page;           // the page shown while the tab is selected
 };
 }  // namespace UI

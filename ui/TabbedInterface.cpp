@@ -94,11 +94,11 @@ void TabbedInterface::selectTab(std::int32_t index)
     selectedIndex = index;
 }
 
-void TabbedInterface::setBounds(const sf::Vector2f& position_, const sf::Vector2f& size_)
+void TabbedInterface::setBounds(const sf::Vector2f& newPosition, const sf::Vector2f& newSize)
 {
-    root->setBounds(position_, size_);
-    position = position_;
-    size = size_;
+    root->setBounds(newPosition, newSize);
+    position = newPosition;
+    size = newSize;
 }
 
 void TabbedInterface::draw(sf::RenderTarget& target)

@@ -4,7 +4,7 @@
 
 namespace UI
 {
-/// Places a panel's visible children in a column, top to bottom.
+// Places a panel's visible children in a column, top to bottom.
 class VerticalBoxLayout final : public Layout
 {
 public:

@@ -40,33 +40,33 @@ public:
     constexpr QuirkSet(std::initializer_list<Quirk> quirks)
     {
         for (Quirk quirk : quirks)
-            bits_ |= bit(quirk);
+            mask |= bit(quirk);
     }
     // The set of these raw bits (unknown bits included; see unknownBits).
     static constexpr QuirkSet fromBits(std::uint32_t bits)
     {
         QuirkSet set;
-        set.bits_ = bits;
+        set.mask = bits;
         return set;
     }
 
     // True when the quirk is on.
-    constexpr bool has(Quirk quirk) const { return (bits_ & bit(quirk)) != 0; }
+    constexpr bool has(Quirk quirk) const { return (mask & bit(quirk)) != 0; }
     // Turns the quirk on or off.
-    constexpr void set(Quirk quirk, bool on) { bits_ = on ? bits_ | bit(quirk) : bits_ & ~bit(quirk); }
+    constexpr void set(Quirk quirk, bool on) { mask = on ? mask | bit(quirk) : mask & ~bit(quirk); }
     // The raw bits, bit n for Quirk n.
-    constexpr std::uint32_t bits() const { return bits_; }
+    constexpr std::uint32_t bits() const { return mask; }
     // The bits that name no quirk; 0 for every set built from Quirk values.
-    constexpr std::uint32_t unknownBits() const { return bits_ & ~((1u << quirkCount) - 1); }
+    constexpr std::uint32_t unknownBits() const { return mask & ~((1u << quirkCount) - 1); }
 
     // Same bits.
-    constexpr bool operator==(QuirkSet other) const { return bits_ == other.bits_; }
+    constexpr bool operator==(QuirkSet other) const { return mask == other.mask; }
     // Different bits.
-    constexpr bool operator!=(QuirkSet other) const { return bits_ != other.bits_; }
+    constexpr bool operator!=(QuirkSet other) const { return mask != other.mask; }
 
 private:
     static constexpr std::uint32_t bit(Quirk quirk) { return 1u << static_cast<unsigned>(quirk); }
-    std::uint32_t bits_ = 0;
+    std::uint32_t mask = 0;
 };
 
 // A quirk's id as written in settings, on the command line and in the database, and its meaning.

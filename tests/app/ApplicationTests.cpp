@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/BootImage.h"
 #include "platform/ExecutableDirectory.h"
+#include "tests/mainwindow/MainWindowTestAccess.h"
 #include "tests/platform/OtherUser.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -45,10 +46,11 @@ TEST_F(ApplicationStartUp, BootsTheBuiltInProgramWithEverythingWired)
     EXPECT_EQ(machine.frontend, &app->frontend);
     EXPECT_EQ(machine.debugger, nullptr); // no breakpoint: the machine runs without the hook
     EXPECT_EQ(app->session.debugger.machine, &machine);
-    EXPECT_EQ(&app->mainWindow.session, &app->session);
-    EXPECT_EQ(app->mainWindow.disassemblyList->items, &app->mainWindow.debuggerPanel->listingRows);
+    const MainWindowTestAccess window(app->mainWindow);
+    EXPECT_EQ(&window.session, &app->session);
+    EXPECT_EQ(window.disassemblyList->items, &window.debuggerPanel->listingRows);
     EXPECT_TRUE(app->loopClock.running);
-    EXPECT_TRUE(app->mainWindow.window.isOpen());
+    EXPECT_TRUE(window.window.isOpen());
 }
 
 TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
@@ -66,11 +68,12 @@ TEST_F(ApplicationStartUp, PassRunsTheDueFrameAndSurvivesARejectedInstruction)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(app->session.machine.status, Chip8::Stopped);
     EXPECT_EQ(app->session.machine.pc, 0x202);
-    EXPECT_EQ(app->mainWindow.messageLabel->text, "Instruction F0FF at 202: F0NN not supported yet");
+    const MainWindowTestAccess window(app->mainWindow);
+    EXPECT_EQ(window.messageLabel->text, "Instruction F0FF at 202: F0NN not supported yet");
     EXPECT_FALSE(app->runPass()); // a stopped machine's frames do nothing; the window goes on
 
     app->mainWindow.stop();
-    EXPECT_TRUE(app->mainWindow.messageLabel->text.empty());
+    EXPECT_TRUE(window.messageLabel->text.empty());
 }
 
 TEST(MachineWaveform, XoChipPlaysItsPatternAtItsPitchAndTheOthersTheSquareWave)
@@ -120,37 +123,88 @@ TEST(ApplicationStart, RemovesWhatAKilledSaveLeftInTheSlotFolder)
 
 namespace {
 
+// A settings file of the test's own, where the application reads and saves its settings
+// while this lives.
+class OwnSettingsFile {
+public:
+    explicit OwnSettingsFile(const std::string& content)
+    {
+        setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+        std::filesystem::create_directories(folder.path + "/chip8vm");
+        TemporaryFolder::write(path, content);
+    }
+    ~OwnSettingsFile() { hadOne ? setenv("XDG_CONFIG_HOME", kept.c_str(), 1) : unsetenv("XDG_CONFIG_HOME"); }
+
+    TemporaryFolder folder;
+    const std::string path = folder.path + "/chip8vm/settings.json";
+
+private:
+    const bool hadOne = std::getenv("XDG_CONFIG_HOME") != nullptr;
+    const std::string kept = hadOne ? std::getenv("XDG_CONFIG_HOME") : ""; // put back at the end
+};
+
 // The user's key map goes from the settings file to the window at start-up, and a key
 // changed on the Controls tab goes back into the file.
 TEST(ApplicationKeyMap, ComesFromTheSettingsAndIsSavedWhenChanged)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display";
-    TemporaryFolder folder;
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string kept = previous ? previous : "";
-    setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
-    const std::string file = folder.path + "/chip8vm/settings.json";
-    std::filesystem::create_directories(folder.path + "/chip8vm");
-    TemporaryFolder::write(file, R"({"keys":{"5":"Up"}})"); // partial: reported, the rest default
+    const OwnSettingsFile file(R"({"keys":{"5":"Up"}})"); // partial: reported, the rest default
 
     {
         Application app;
-        EXPECT_EQ(app.mainWindow.keyMap.keys[5], sf::Keyboard::Up);
-        EXPECT_EQ(std::string(app.mainWindow.keypadButtons[5]->caption.getString()), "5 [Up]");
-        EXPECT_NE(app.mainWindow.messageLabel->text.find("keypad 1 has no key"), std::string::npos)
-            << app.mainWindow.messageLabel->text;
+        const MainWindowTestAccess window(app.mainWindow);
+        EXPECT_EQ(window.keyMap.keys[5], sf::Keyboard::Up);
+        EXPECT_EQ(std::string(window.keypadButtons[5]->caption.getString()), "5 [Up]");
+        EXPECT_NE(window.messageLabel->text.find("keypad 1 has no key"), std::string::npos)
+            << window.messageLabel->text;
 
-        KeypadPanel& keypad = *app.mainWindow.keypadPanel;
+        KeypadPanel& keypad = *window.keypadPanel;
         keypad.changeKeys->callback();
         keypad.buttons[4]->callback();
         keypad.takeKey(sf::Keyboard::Left);
     }
-    const SettingsLoad load = loadSettings(file);
+    const SettingsLoad load = loadSettings(file.path);
     EXPECT_EQ(load.message, "");
     EXPECT_EQ(load.settings.keys.keys[4], sf::Keyboard::Left);
     EXPECT_EQ(load.settings.keys.keys[5], sf::Keyboard::Up);
-    previous ? setenv("XDG_CONFIG_HOME", kept.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
+// Every choice the window shows comes from the settings file at start-up, and the user's
+// change of it, made in the window, goes back into the file.
+TEST(ApplicationChoices, ComeFromTheSettingsAndAreSavedWhenChanged)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display";
+    const OwnSettingsFile file(
+        R"({"muted":true,"volume":40,"pauseInBackground":true,"reloadOnSave":false,"octoSyntax":true})");
+    {
+        Application app;
+        const MainWindowTestAccess window(app.mainWindow);
+        const WindowChoices& shown = window.choices;
+        EXPECT_TRUE(shown.muted);
+        EXPECT_EQ(shown.volume, 40u);
+        EXPECT_TRUE(shown.pauseInBackground);
+        EXPECT_FALSE(shown.reloadOnSave);
+        EXPECT_TRUE(app.session.debugger.octoSyntax);
+
+        const SpeedPanel& controls = *window.speedPanel;
+        for (const auto& button : {controls.mute, controls.louder, controls.pauseInBackground, controls.reloadOnSave})
+            button->callback();
+        window.tabs->selectTab(MainWindow::debugTab);
+        window.debuggerPanel->octoButton->callback();
+        EXPECT_FALSE(shown.muted);
+        EXPECT_EQ(shown.volume, 50u);
+        EXPECT_FALSE(shown.pauseInBackground);
+        EXPECT_TRUE(shown.reloadOnSave);
+    }
+    const SettingsLoad load = loadSettings(file.path);
+    EXPECT_EQ(load.message, "");
+    EXPECT_FALSE(load.settings.muted);
+    EXPECT_EQ(load.settings.volume, 50u);
+    EXPECT_FALSE(load.settings.pauseInBackground);
+    EXPECT_TRUE(load.settings.reloadOnSave);
+    EXPECT_FALSE(load.settings.octoSyntax);
 }
 
 } // namespace

@@ -63,14 +63,14 @@ TEST_F(FrontendKeypad, LogKeepsTheLinesSinceTheLastClear)
     frontend->clearLog();
     frontend->log("Mode: %s", "Chip8");
     frontend->log("%d%%", 50);
-    EXPECT_EQ(window->vmLog, (std::vector<std::string>{"Mode: Chip8", "50%"}));
+    EXPECT_EQ(parts->vmLog, (std::vector<std::string>{"Mode: Chip8", "50%"}));
 
     frontend->log("%s", std::string(400, 'x').c_str());
-    EXPECT_EQ(window->vmLog.back(), std::string(299, 'x'));
+    EXPECT_EQ(parts->vmLog.back(), std::string(299, 'x'));
 
     load({0x6000});
     window->step(); // the machine writes mode and status before each step
-    EXPECT_EQ(window->vmLog, (std::vector<std::string>{"Mode: Chip8", "Status: Initialized"}));
+    EXPECT_EQ(parts->vmLog, (std::vector<std::string>{"Mode: Chip8", "Status: Initialized"}));
 }
 
 } // namespace

@@ -37,8 +37,8 @@ protected:
         panel().keysChanged = [this](const KeyMap& keys) { saved.push_back(keys); };
     }
 
-    KeypadPanel& panel() { return *window->keypadPanel; }
-    void send(const sf::Event& event) { window->root->handleEvent(event); }
+    KeypadPanel& panel() { return *parts->keypadPanel; }
+    void send(const sf::Event& event) { parts->root->handleEvent(event); }
     void clickOn(const UI::Button& button)
     {
         send(mouse(sf::Event::MouseButtonPressed, middleOf(button)));
@@ -55,7 +55,7 @@ protected:
                 bits = static_cast<std::uint16_t>(bits | 1u << position);
         return bits;
     }
-    std::string caption(int position) { return window->keypadButtons[position]->caption.getString(); }
+    std::string caption(int position) { return parts->keypadButtons[position]->caption.getString(); }
 
     std::vector<KeyMap> saved; // each map the user made, in order
 };
@@ -71,7 +71,7 @@ TEST_F(KeypadPanelTest, KeysShowTheirKeypadKeyAndKeyboardKey)
     keys.assign(13, sf::Keyboard::Numpad0);
     window->setKeyMap(keys);
     EXPECT_EQ(caption(13), "0 [Numpad 0]");
-    const UI::HoldButton& key = *window->keypadButtons[13];
+    const UI::HoldButton& key = *parts->keypadButtons[13];
     EXPECT_LE(key.caption.getLocalBounds().width, key.size.x) << "a long name fits its key";
 }
 
@@ -79,7 +79,7 @@ TEST_F(KeypadPanelTest, ChangedKeysPlayTheKeypadSwapAndAreSaved)
 {
     clickOn(*panel().changeKeys);
     EXPECT_EQ(panel().changeKeys->caption.getString(), "Done");
-    clickOn(*window->keypadButtons[4]); // keypad 4, on Q
+    clickOn(*parts->keypadButtons[4]); // keypad 4, on Q
     EXPECT_TRUE(panel().choosingKey());
     EXPECT_EQ(caption(4), "4 [?]");
     held = {sf::Keyboard::Q, sf::Keyboard::W};
@@ -89,14 +89,14 @@ TEST_F(KeypadPanelTest, ChangedKeysPlayTheKeypadSwapAndAreSaved)
     EXPECT_FALSE(panel().choosingKey());
     EXPECT_EQ(caption(4), "4 [Y]");
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(saved.back() == window->keyMap);
+    EXPECT_TRUE(saved.back() == parts->keyMap);
     held = {sf::Keyboard::Y};
     EXPECT_EQ(heldByMachine(), 1u << 4);
     held = {sf::Keyboard::Q};
     EXPECT_EQ(heldByMachine(), 0);
 
     // W plays keypad 5: given to keypad 4, it swaps, so keypad 5 gets Y.
-    clickOn(*window->keypadButtons[4]);
+    clickOn(*parts->keypadButtons[4]);
     press(sf::Keyboard::W);
     EXPECT_EQ(caption(4), "4 [W]");
     EXPECT_EQ(caption(5), "5 [Y]");
@@ -106,7 +106,7 @@ TEST_F(KeypadPanelTest, ChangedKeysPlayTheKeypadSwapAndAreSaved)
     EXPECT_EQ(heldByMachine(), 1u << 5);
 
     clickOn(*panel().defaultKeys);
-    EXPECT_TRUE(window->keyMap == KeyMap::defaults());
+    EXPECT_TRUE(parts->keyMap == KeyMap::defaults());
     EXPECT_EQ(caption(4), "4 [Q]");
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_TRUE(saved.back() == KeyMap::defaults());
@@ -117,7 +117,7 @@ TEST_F(KeypadPanelTest, ChangedKeysPlayTheKeypadSwapAndAreSaved)
 TEST_F(KeypadPanelTest, EscapeCancelsAndReservedKeysAreRefused)
 {
     clickOn(*panel().changeKeys);
-    clickOn(*window->keypadButtons[5]);
+    clickOn(*parts->keypadButtons[5]);
     for (sf::Keyboard::Key reserved : {sf::Keyboard::F10, sf::Keyboard::Pause}) {
         press(reserved);
         EXPECT_TRUE(panel().choosingKey()) << "still waiting for a usable key";
@@ -126,13 +126,13 @@ TEST_F(KeypadPanelTest, EscapeCancelsAndReservedKeysAreRefused)
     press(sf::Keyboard::Escape);
     EXPECT_FALSE(panel().choosingKey());
     EXPECT_NE(panel().note->text.find("stays on W"), std::string::npos) << panel().note->text;
-    EXPECT_TRUE(window->keyMap == KeyMap::defaults());
+    EXPECT_TRUE(parts->keyMap == KeyMap::defaults());
     EXPECT_TRUE(saved.empty());
     EXPECT_FALSE(window->typing());
 
     // Leaving the tab while a key waits cancels too.
-    clickOn(*window->keypadButtons[5]);
-    window->tabs->selectTab(MainWindow::vmTab);
+    clickOn(*parts->keypadButtons[5]);
+    parts->tabs->selectTab(MainWindow::vmTab);
     window->update();
     EXPECT_FALSE(panel().choosingKey());
 }
@@ -152,13 +152,13 @@ TEST_F(KeypadPanelTest, ProgramKeyHintsFollowTheUsersKeys)
     keys.assign(6, sf::Keyboard::Right);
     keys.assign(12, sf::Keyboard::Space);
     window->setKeyMap(keys);
-    EXPECT_EQ(programText(session->facts(), window->keyMap), "Space Game\nKeys: left 4 [Left], right 6 [Right], action A [Space]");
+    EXPECT_EQ(programText(session->facts(), parts->keyMap), "Space Game\nKeys: left 4 [Left], right 6 [Right], action A [Space]");
     session->database = nullptr;
 }
 
 TEST_F(KeypadPanelTest, MouseHoldsAKeyUntilReleasedOrMovedOffAlongsideTheKeyboard)
 {
-    const UI::HoldButton& five = *window->keypadButtons[5];
+    const UI::HoldButton& five = *parts->keypadButtons[5];
     send(mouse(sf::Event::MouseButtonPressed, middleOf(five)));
     window->update();
     EXPECT_EQ(heldByMachine(), 1u << 5);
@@ -199,7 +199,7 @@ TEST_F(KeypadPanelTest, MouseHoldsAKeyUntilReleasedOrMovedOffAlongsideTheKeyboar
     EXPECT_EQ(heldByMachine(), 0);
     send(mouse(sf::Event::MouseButtonReleased, {1, 1}));
     clickOn(*panel().changeKeys);
-    window->tabs->selectTab(MainWindow::vmTab);
+    parts->tabs->selectTab(MainWindow::vmTab);
     send(mouse(sf::Event::MouseButtonPressed, middleOf(five)));
     window->update();
     EXPECT_EQ(heldByMachine(), 0);
@@ -210,7 +210,7 @@ TEST_F(KeypadPanelTest, GamepadsPlayTheKeypadThroughTheWindow)
     GamepadState state;
     state.right = true;
     state.buttons = 1; // a
-    window->gamepads = [&state] { return state; };
+    parts->gamepads = [&state] { return state; };
     window->update();
     EXPECT_EQ(heldByMachine(), 1u << Chip8::keypadKeyToGrid[6] | 1u << Chip8::keypadKeyToGrid[5]);
     state = GamepadState{};

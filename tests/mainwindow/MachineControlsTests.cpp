@@ -29,15 +29,15 @@ protected:
     void clickOn(const UI::Button& widget)
     {
         const sf::Vector2f middle = widget.position + widget.size / 2.0f;
-        window->root->handleEvent(click(sf::Event::MouseButtonPressed, middle));
-        window->root->handleEvent(click(sf::Event::MouseButtonReleased, middle));
+        parts->root->handleEvent(click(sf::Event::MouseButtonPressed, middle));
+        parts->root->handleEvent(click(sf::Event::MouseButtonReleased, middle));
     }
 
-    void send(const sf::Event& event) { window->root->handleEvent(event); }
+    void send(const sf::Event& event) { parts->root->handleEvent(event); }
 
     void showTab(int index)
     {
-        window->tabs->selectTab(index);
+        parts->tabs->selectTab(index);
         window->onResize(1280, 720);
     }
 
@@ -52,17 +52,17 @@ TEST_F(MachineControls, ProfileAndSwitchButtonsChangeTheRunningMachine)
     showTab(3);
     window->update();
     const std::size_t superchip = static_cast<std::size_t>(Chip8::findProfile("superchip") - Chip8::profileTable);
-    clickOn(*window->profilePanel->profileButtons[superchip]);
+    clickOn(*parts->profilePanel->profileButtons[superchip]);
     EXPECT_EQ(machine->profile->id, "superchip");
     const auto wrap = static_cast<std::size_t>(Chip8::Quirk::wrap);
     window->update();
-    EXPECT_EQ(window->profilePanel->quirkButtons[wrap]->normalColor, choiceOffColor);
-    clickOn(*window->profilePanel->quirkButtons[wrap]);
+    EXPECT_EQ(parts->profilePanel->quirkButtons[wrap]->normalColor, choiceOffColor);
+    clickOn(*parts->profilePanel->quirkButtons[wrap]);
     EXPECT_TRUE(machine->quirks.has(Chip8::Quirk::wrap));
     window->update();
-    EXPECT_EQ(window->profilePanel->quirkButtons[wrap]->normalColor, choiceOnColor);
-    EXPECT_EQ(window->profilePanel->origin->text, "superchip (your choice for this program), 30 instructions a frame");
-    clickOn(*window->profilePanel->quirkButtons[wrap]);
+    EXPECT_EQ(parts->profilePanel->quirkButtons[wrap]->normalColor, choiceOnColor);
+    EXPECT_EQ(parts->profilePanel->origin->text, "superchip (your choice for this program), 30 instructions a frame");
+    clickOn(*parts->profilePanel->quirkButtons[wrap]);
     EXPECT_FALSE(machine->quirks.has(Chip8::Quirk::wrap));
 }
 
@@ -71,21 +71,21 @@ TEST_F(MachineControls, MachineTabSaysWhenTheProfileIsGuessedFromTheProgram)
     session->loadProgram({0xF0, 0x00, 0x03, 0x00, 0x12, 0x04}); // unknown, with XO-CHIP's F000 NNNN
     showTab(3);
     window->update();
-    EXPECT_EQ(window->profilePanel->origin->text, "xochip (guessed from the program), 100 instructions a frame");
+    EXPECT_EQ(parts->profilePanel->origin->text, "xochip (guessed from the program), 100 instructions a frame");
     // A choice of the user's wins over the guess, and forgetting it brings the guess back.
     const std::size_t superchip = static_cast<std::size_t>(Chip8::findProfile("superchip") - Chip8::profileTable);
-    clickOn(*window->profilePanel->profileButtons[superchip]);
+    clickOn(*parts->profilePanel->profileButtons[superchip]);
     session->restoreDefaults();
     window->update();
     EXPECT_EQ(machine->profile->id, "xochip");
-    EXPECT_EQ(window->profilePanel->origin->text, "xochip (guessed from the program), 100 instructions a frame");
+    EXPECT_EQ(parts->profilePanel->origin->text, "xochip (guessed from the program), 100 instructions a frame");
 }
 
 TEST_F(MachineControls, HiddenPagesIgnoreClicksAtTheirOldPlaces)
 {
     session->loadProgram(known);
     showTab(3);
-    const UI::Button& native = *window->profilePanel->profileButtons[0];
+    const UI::Button& native = *parts->profilePanel->profileButtons[0];
     showTab(1); // the "Machine" page keeps its buttons' places while hidden
     clickOn(native);
     EXPECT_EQ(machine->profile->id, "chip48");
@@ -95,9 +95,9 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
 {
     session->loadProgram(known);
     window->update();
-    UI::TextField& speed = *window->speedPanel->speed;
+    UI::TextField& speed = *parts->speedPanel->speed;
     EXPECT_EQ(speed.text, "30");
-    EXPECT_EQ(window->speedPanel->unit->text, "instructions a frame");
+    EXPECT_EQ(parts->speedPanel->unit->text, "instructions a frame");
 
     const sf::Vector2f middle = speed.position + speed.size / 2.0f;
     send(click(sf::Event::MouseButtonPressed, middle));
@@ -117,7 +117,7 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
 
     const auto preset = std::find(SpeedPanel::presets.begin(), SpeedPanel::presets.end(), 7u);
     window->onResize(1280, 720);
-    UI::Panel& presetRow = static_cast<UI::Panel&>(*window->speedPanel->root->children.at(1));
+    UI::Panel& presetRow = static_cast<UI::Panel&>(*parts->speedPanel->root->children.at(1));
     clickOn(static_cast<UI::Button&>(*presetRow.children.at(static_cast<std::size_t>(preset - SpeedPanel::presets.begin()))));
     EXPECT_EQ(machine->instructionsPerFrame, 7u);
 
@@ -125,22 +125,26 @@ TEST_F(MachineControls, SpeedIsTypedOrPickedAndRefusedOutOfRange)
     session->loadProgram({0x12, 0x00});
     window->update();
     EXPECT_EQ(speed.text, "");
-    EXPECT_EQ(window->speedPanel->unit->text, "a frame; now 1000 a second");
+    EXPECT_EQ(parts->speedPanel->unit->text, "a frame; now 1000 a second");
     clickOn(static_cast<UI::Button&>(*presetRow.children.at(0)));
     EXPECT_EQ(machine->instructionsPerSecond, 420u);
     window->update();
     EXPECT_EQ(speed.text, "7");
-    EXPECT_EQ(window->speedPanel->unit->text, "a frame (420 a second)");
+    EXPECT_EQ(parts->speedPanel->unit->text, "a frame (420 a second)");
 }
 
 // The volume moves in steps of 10 and stops at 0 and 100; the switches for pausing in the
 // background and reloading a saved source turn on and off. All ask the application, which remembers them.
 TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
 {
-    window->machineActions.setVolume = [this](unsigned volume) { window->volume = volume; };
-    window->machineActions.setPauseInBackground = [this](bool pause) { window->pauseInBackground = pause; };
-    window->machineActions.setReloadOnSave = [this](bool reload) { window->reloadOnSave = reload; };
-    SpeedPanel& panel = *window->speedPanel;
+    // What the window hands the application to remember, as the last change told it.
+    WindowChoices remembered;
+    WindowWiring wiring;
+    wiring.setVolume = [&remembered](unsigned volume) { remembered.volume = volume; };
+    wiring.setPauseInBackground = [&remembered](bool pause) { remembered.pauseInBackground = pause; };
+    wiring.setReloadOnSave = [&remembered](bool reload) { remembered.reloadOnSave = reload; };
+    window->wire(wiring);
+    SpeedPanel& panel = *parts->speedPanel;
     const struct {
         unsigned before;
         const UI::Button& button;
@@ -151,10 +155,11 @@ TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + (&c.button == panel.louder.get() ? " louder" : " quieter"));
-        window->volume = c.before;
+        parts->choices.volume = c.before;
         window->update();
         clickOn(c.button);
-        EXPECT_EQ(window->volume, c.after);
+        EXPECT_EQ(parts->choices.volume, c.after);
+        EXPECT_EQ(remembered.volume, c.after);
         window->update();
         EXPECT_EQ(panel.volume->text, std::to_string(c.after) + "%");
     }
@@ -162,10 +167,12 @@ TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
     const struct {
         const char* name;
         const UI::Button& button;
-        const bool& on; // the window's
+        const bool& on;   // the window's
+        const bool& told; // the application's
     } switches[] = {
-        {"pause in the background", *panel.pauseInBackground, window->pauseInBackground},
-        {"reload on save", *panel.reloadOnSave, window->reloadOnSave},
+        {"pause in the background", *panel.pauseInBackground, parts->choices.pauseInBackground,
+         remembered.pauseInBackground},
+        {"reload on save", *panel.reloadOnSave, parts->choices.reloadOnSave, remembered.reloadOnSave},
     };
     for (const auto& s : switches) {
         SCOPED_TRACE(s.name);
@@ -175,20 +182,21 @@ TEST_F(MachineControls, VolumeStepsWithinItsRangeAndTheBackgroundSwitchToggles)
             EXPECT_EQ(s.button.normalColor, before ? choiceOnColor : choiceOffColor);
             clickOn(s.button);
             EXPECT_EQ(s.on, !before);
+            EXPECT_EQ(s.told, !before);
         }
     }
-    EXPECT_FALSE(window->pauseInBackground); // off by default
-    EXPECT_TRUE(window->reloadOnSave);       // on by default
+    EXPECT_FALSE(parts->choices.pauseInBackground); // off by default
+    EXPECT_TRUE(parts->choices.reloadOnSave);       // on by default
 }
 
 TEST_F(MachineControls, KnownProgramShowsItsTitleAndKeysWithTheKeyboardKeys)
 {
     session->loadProgram(known);
     window->update();
-    EXPECT_EQ(programText(session->facts(), window->keyMap), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
+    EXPECT_EQ(programText(session->facts(), parts->keyMap), "Space Game\nKeys: left 4 [Q], right 6 [E], action A [Z]");
     EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Space Game - Chip8 Virtual Machine and debugger");
     session->loadProgram({0x12, 0x00});
-    EXPECT_EQ(programText(session->facts(), window->keyMap), "Program not in the program database.");
+    EXPECT_EQ(programText(session->facts(), parts->keyMap), "Program not in the program database.");
     EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Chip8 Virtual Machine and debugger");
 }
 
@@ -198,14 +206,14 @@ TEST_F(MachineControls, ASlotFromAnotherProgramIsNamedAndRestartedAsThatProgram)
 {
     Settings settings;
     session->settings = &settings;
-    window->stateFolder = folder.path + "/savestates";
+    parts->slotFolder = folder.path + "/savestates";
     const std::string pathA = folder.path + "/space.ch8", pathB = folder.path + "/other.ch8";
     TemporaryFolder::write(pathA, std::string(known.begin(), known.end()));
     TemporaryFolder::write(pathB, std::string("\x60\x02\x12\x02", 4));
     ASSERT_TRUE(window->openProgramFile(pathA));
     window->step();
     window->saveState(2);
-    EXPECT_EQ(window->toolbarPanel->slotTitles[2], "Space Game");
+    EXPECT_EQ(parts->toolbarPanel->slotTitles[2], "Space Game");
     ASSERT_TRUE(window->openProgramFile(pathB));
     window->update();
     ASSERT_EQ(titleText(session->setup(), window->programFileName()), "other.ch8 - Chip8 Virtual Machine and debugger");
@@ -213,9 +221,9 @@ TEST_F(MachineControls, ASlotFromAnotherProgramIsNamedAndRestartedAsThatProgram)
     window->loadState(2);
     window->update();
     EXPECT_EQ(titleText(session->setup(), window->programFileName()), "Space Game - Chip8 Virtual Machine and debugger");
-    EXPECT_EQ(window->programLabel->text.substr(0, 11), "Space Game\n");
-    EXPECT_EQ(window->profilePanel->origin->text.find("chip48 (saved state of \"Space Game\")"), 0u)
-        << window->profilePanel->origin->text;
+    EXPECT_EQ(parts->programLabel->text.substr(0, 11), "Space Game\n");
+    EXPECT_EQ(parts->profilePanel->origin->text.find("chip48 (saved state of \"Space Game\")"), 0u)
+        << parts->profilePanel->origin->text;
     EXPECT_EQ(machine->V[0], 1);
     window->stop();
     EXPECT_EQ(machine->V[0], 0);
@@ -224,7 +232,7 @@ TEST_F(MachineControls, ASlotFromAnotherProgramIsNamedAndRestartedAsThatProgram)
 
     // The Recent tab names A by its title, and B, unknown, by its file name over its folder.
     const auto caption = [this](std::size_t index) {
-        return window->recentPanel->buttons[index]->caption.getString().toAnsiString();
+        return parts->recentPanel->buttons[index]->caption.getString().toAnsiString();
     };
     EXPECT_EQ(caption(0).substr(0, 10), "other.ch8\n");
     EXPECT_EQ(caption(1).substr(0, 11), "Space Game\n");
@@ -252,22 +260,22 @@ TEST_F(MachineControls, ASavedSourceRunsAgainWhileReloadOnSaveIsOn)
 
     TemporaryFolder::write(source, ": main\n  v0 := 2\n  loop again\n");
     EXPECT_TRUE(reloaded(2));
-    EXPECT_EQ(window->messageLabel->text, "Reloaded " + source);
+    EXPECT_EQ(parts->messageLabel->text, "Reloaded " + source);
 
     // A fault: told, and the program that runs stays.
     TemporaryFolder::write(source, ": main\n  v0 := 3\n  jump nowhere\n");
     EXPECT_TRUE(waitUntil(5, [&] {
         window->update();
-        return window->messageLabel->text.rfind(source + ":3:", 0) == 0;
-    })) << window->messageLabel->text;
+        return parts->messageLabel->text.rfind(source + ":3:", 0) == 0;
+    })) << parts->messageLabel->text;
     EXPECT_EQ(session->program()[1], 2);
 
     // Off: saves are left alone until it is on again, and then only the next one counts.
-    window->reloadOnSave = false;
+    parts->choices.reloadOnSave = false;
     window->update();
     TemporaryFolder::write(source, ": main\n  v0 := 4\n  loop again\n");
     EXPECT_FALSE(reloaded(4, 0.5)); // well past the watcher's quiet time
-    window->reloadOnSave = true;
+    parts->choices.reloadOnSave = true;
     window->update();
     EXPECT_EQ(session->program()[1], 2);
     TemporaryFolder::write(source, ": main\n  v0 := 5\n  loop again\n");

@@ -19,7 +19,7 @@ protected:
         WiredWindow::SetUp();
         if (!window)
             return;
-        window->chooseProgram = [this](std::string& path) {
+        parts->chooseProgram = [this](std::string& path) {
             ++dialogsOpened;
             if (answer == Platform::DialogResult::Chosen)
                 path += chosenPath;
@@ -59,7 +59,7 @@ TEST_F(ProgramLoading, ChosenFileIsLoadedAndClearsTheMessage)
     EXPECT_EQ(machine->pc, 0x200);
     EXPECT_EQ(machine->status, Chip8::Initialized);
     EXPECT_EQ(machine->program, &session->program());
-    EXPECT_TRUE(window->messageLabel->text.empty());
+    EXPECT_TRUE(parts->messageLabel->text.empty());
     // Unknown to the database: the title names the file, not its folder.
     EXPECT_EQ(titleText(session->setup(), window->programFileName()), "clear.ch8 - Chip8 Virtual Machine and debugger");
 }
@@ -78,7 +78,7 @@ TEST_F(ProgramLoading, ControlOOpensTheDialog)
 TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
 {
     window->openProgramFile(file("first.ch8", std::string("\x60\x07\x12\x02", 4)));
-    ASSERT_TRUE(window->messageLabel->text.empty()) << window->messageLabel->text;
+    ASSERT_TRUE(parts->messageLabel->text.empty()) << parts->messageLabel->text;
     window->step();
     const Chip8::MachineState before = machine->getState();
 
@@ -106,9 +106,9 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
         answer = testCase.answer;
         chosenPath = testCase.path;
         window->openProgram();
-        EXPECT_EQ(window->messageLabel->text.empty(), testCase.messageParts.empty()) << window->messageLabel->text;
+        EXPECT_EQ(parts->messageLabel->text.empty(), testCase.messageParts.empty()) << parts->messageLabel->text;
         for (const std::string& part : testCase.messageParts)
-            EXPECT_NE(window->messageLabel->text.find(part), std::string::npos) << window->messageLabel->text;
+            EXPECT_NE(parts->messageLabel->text.find(part), std::string::npos) << parts->messageLabel->text;
         EXPECT_EQ(machine->getState(), before);
         EXPECT_EQ(session->program(), std::vector<std::uint8_t>({0x60, 0x07, 0x12, 0x02}));
     }
@@ -122,7 +122,7 @@ TEST_F(ProgramLoading, NoChoiceOrARefusedFileKeepsTheProgramStopReloads)
 TEST_F(ProgramLoading, ANewActionTakesTheOldMessageAway)
 {
     load({0x6001, 0x1202});
-    window->stateFolder = folder.path + "/slots";
+    parts->slotFolder = folder.path + "/slots";
     const struct {
         const char* name;
         std::function<void()> act;
@@ -141,7 +141,7 @@ TEST_F(ProgramLoading, ANewActionTakesTheOldMessageAway)
         SCOPED_TRACE(testCase.name);
         window->showMessage("an old message");
         testCase.act();
-        EXPECT_EQ(window->messageLabel->text, testCase.expected);
+        EXPECT_EQ(parts->messageLabel->text, testCase.expected);
     }
 }
 
@@ -163,7 +163,7 @@ protected:
     void click(std::size_t index)
     {
         window->update();
-        window->recentPanel->buttons[index]->callback();
+        parts->recentPanel->buttons[index]->callback();
     }
 
     Settings settings;
@@ -200,7 +200,7 @@ TEST_F(RecentPrograms, OneClickLoadsAListedProgramAndAMissingOneIsReportedAndTak
     window->openProgramFile(first);
     window->openProgramFile(gone);
     std::filesystem::remove(gone);
-    window->tabs->selectTab(MainWindow::recentTab);
+    parts->tabs->selectTab(MainWindow::recentTab);
 
     click(1); // first.ch8, under gone.ch8
     EXPECT_EQ(memoryAt0x200(4), std::string("\x60\x01\x12\x02", 4));
@@ -210,17 +210,17 @@ TEST_F(RecentPrograms, OneClickLoadsAListedProgramAndAMissingOneIsReportedAndTak
     const Chip8::MachineState before = machine->getState();
     const int savesBefore = saves;
     click(1); // gone.ch8 now
-    EXPECT_NE(window->messageLabel->text.find("gone.ch8"), std::string::npos) << window->messageLabel->text;
-    EXPECT_NE(window->messageLabel->text.find("recent programs"), std::string::npos) << window->messageLabel->text;
+    EXPECT_NE(parts->messageLabel->text.find("gone.ch8"), std::string::npos) << parts->messageLabel->text;
+    EXPECT_NE(parts->messageLabel->text.find("recent programs"), std::string::npos) << parts->messageLabel->text;
     EXPECT_EQ(settings.recentPrograms, std::vector<std::string>{first});
     EXPECT_EQ(saves, savesBefore + 1);
     EXPECT_EQ(machine->getState(), before);
 
     click(1); // its button is hidden now, but hidden widgets still get clicks
-    window->tabs->selectTab(MainWindow::controlsTab);
+    parts->tabs->selectTab(MainWindow::controlsTab);
     click(0); // the page is not on show
     EXPECT_EQ(machine->getState(), before);
-    EXPECT_FALSE(window->recentPanel->buttons[1]->visible);
+    EXPECT_FALSE(parts->recentPanel->buttons[1]->visible);
 }
 
 TEST(RecentProgramsPanel, LongCaptionLinesLoseTheirMiddleAndNoCharacterIsCut)

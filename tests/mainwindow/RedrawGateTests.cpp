@@ -97,12 +97,13 @@ TEST_F(RedrawGateTest, ChangedAreaHoldsEveryDifferingCell)
 // Passes until one presents nothing; false if they never settle.
 bool settle(MainWindow& window)
 {
-    sf::Time presentedAt = window.redrawGate.presentedAt;
+    const RedrawGate& gate = MainWindowTestAccess(window).redrawGate;
+    sf::Time presentedAt = gate.presentedAt;
     for (int pass = 0; pass < 50; ++pass) {
         window.update();
-        if (pass > 0 && window.redrawGate.presentedAt == presentedAt)
+        if (pass > 0 && gate.presentedAt == presentedAt)
             return true;
-        presentedAt = window.redrawGate.presentedAt;
+        presentedAt = gate.presentedAt;
     }
     return false;
 }
@@ -125,7 +126,7 @@ TEST_F(RedrawGateTest, PanelsTellWhenWhatTheyShowChanged)
         {"a register", [&] { machine->V[0xA] = 0x2F; }, true, vm},
         {"a register on a hidden tab", [&] { machine->V[0xA] = 0x2F; }, false},
         {"the status", [&] { machine->status = Chip8::Stopped; }, true, vm},
-        {"the loop suspended", [&] { machine->status = Chip8::Running; window->suspended = true; }, true, vm},
+        {"the loop suspended", [&] { machine->status = Chip8::Running; suspended = true; }, true, vm},
         {"the mode", [&] { machine->superChipMode = true; }, true, vm},
         {"the rate", [&] { machine->instructionsPerSecond = 500; }, true, vm},
         {"the delay timer", [&] { machine->delayTimer = 30; }, true, vm},
@@ -138,23 +139,23 @@ TEST_F(RedrawGateTest, PanelsTellWhenWhatTheyShowChanged)
         {"a slot saved", [&] { window->showSlotPicture(2); }, true, debug},
         {"the listing", [&] { machine->pc = 0x204; }, true, debug},
         {"the listing on a hidden tab", [&] { machine->pc = 0x204; }, false, MainWindow::machineTab},
-        {"the open tab", [&] { window->tabs->selectTab(vm); }, true},
+        {"the open tab", [&] { parts->tabs->selectTab(vm); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         machine->V[0xA] = 0;
         machine->pc = 0x202;
         machine->keyPolled[6] = false;
-        window->suspended = false;
-        window->tabs->selectTab(c.tab);
+        suspended = false;
+        parts->tabs->selectTab(c.tab);
         window->showMessage("Before");
         ASSERT_TRUE(settle(*window));
-        const sf::Time presentedAt = window->redrawGate.presentedAt;
+        const sf::Time presentedAt = parts->redrawGate.presentedAt;
         c.change();
         // The machine runs: its page is shown at most so many times a second.
         sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
         window->update();
-        EXPECT_EQ(window->redrawGate.presentedAt != presentedAt, c.presents);
+        EXPECT_EQ(parts->redrawGate.presentedAt != presentedAt, c.presents);
     }
 }
 
@@ -163,22 +164,22 @@ TEST_F(RedrawGateTest, PanelsTellWhenWhatTheyShowChanged)
 TEST_F(RedrawGateTest, ARunningMachinesPageIsShownAFewTimesASecond)
 {
     load({0x6005, 0x7001, 0x1202});
-    window->session.play();
+    parts->session.play();
     ASSERT_EQ(machine->status, Chip8::Running);
-    window->tabs->selectTab(MainWindow::vmTab);
+    parts->tabs->selectTab(MainWindow::vmTab);
     ASSERT_TRUE(settle(*window));
     const auto presentsAfter = [&](std::uint8_t value) {
-        const sf::Time presentedAt = window->redrawGate.presentedAt;
+        const sf::Time presentedAt = parts->redrawGate.presentedAt;
         machine->V[0xA] = value;
         window->update();
-        return window->redrawGate.presentedAt != presentedAt;
+        return parts->redrawGate.presentedAt != presentedAt;
     };
     sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
     EXPECT_TRUE(presentsAfter(1));
     EXPECT_FALSE(presentsAfter(2)); // too soon after the last
     sf::sleep(sf::seconds(1.f / MainWindow::runningPageRate));
     EXPECT_TRUE(presentsAfter(3));
-    window->session.pause();
+    parts->session.pause();
     EXPECT_TRUE(presentsAfter(4)); // stopped: the status and the register at once
     EXPECT_TRUE(presentsAfter(5));
 }
@@ -188,8 +189,8 @@ using RedrawingWindow = WiredWindow;
 TEST_F(RedrawingWindow, UpdatePresentsOnlyChangedPicturesAndResizeCountsAsOne)
 {
     load({0x6005, 0x7001, 0x1202});
-    window->tabs->selectTab(MainWindow::vmTab); // where a step shows
-    const RedrawGate& gate = window->redrawGate;
+    parts->tabs->selectTab(MainWindow::vmTab); // where a step shows
+    const RedrawGate& gate = parts->redrawGate;
     // The display's first events (mapping, focus) draw; then the passes settle.
     sf::Time presentedAt;
     bool settled = false;

@@ -67,17 +67,17 @@ TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
     int skipped = 0;
     for (int frame = 0; frame < 120; ++frame) {
         window->runFrame();
-        const sf::Time before = window->redrawGate.presentedAt;
+        const sf::Time before = parts->redrawGate.presentedAt;
         window->update();
-        skipped += window->redrawGate.presentedAt == before;
+        skipped += parts->redrawGate.presentedAt == before;
     }
     ASSERT_EQ(machine->pc, 0x210); // the monogram is done: the program loops on its jump
     EXPECT_GT(skipped, 60);
 
-    const std::string afterSkips = settledPicture(window->window);
+    const std::string afterSkips = settledPicture(parts->window);
     ASSERT_FALSE(afterSkips.empty());
     window->onResize(1280, 720); // lays out the same and draws everything anew
-    EXPECT_TRUE(afterSkips == settledPicture(window->window));
+    EXPECT_TRUE(afterSkips == settledPicture(parts->window));
 }
 
 // Passes that draw only the rows of the machine picture that changed and the page that changed
@@ -86,13 +86,13 @@ TEST_F(RedrawPicture, SkippedPassesLeaveThePictureAFullRedrawWouldShow)
 // nothing drawn out of place. On the Debug tab the listing follows pc.
 TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
 {
-    const bool detected = window->backBufferKept;
+    const bool detected = parts->backBufferKept;
     for (const int tab : {MainWindow::controlsTab, MainWindow::debugTab})
     for (const bool kept : {detected, false}) {
         SCOPED_TRACE(tab == MainWindow::debugTab ? "Debug tab" : "Controls tab");
         SCOPED_TRACE(kept ? "the window keeps its picture" : "the widgets' picture is copied around");
-        window->backBufferKept = kept;
-        window->tabs->selectTab(tab);
+        parts->backBufferKept = kept;
+        parts->tabs->selectTab(tab);
         window->onResize(1280, 720);
         // Once a frame (paced by the delay timer): a digit that changes and moves down and right,
         // across the picture's last row and out of it for a while, and one that stays.
@@ -101,20 +101,20 @@ TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
         int drawn = 0;
         for (int frame = 0; frame < 90; ++frame) {
             window->runFrame();
-            const sf::Time before = window->redrawGate.presentedAt;
+            const sf::Time before = parts->redrawGate.presentedAt;
             window->update();
-            drawn += window->redrawGate.presentedAt != before;
+            drawn += parts->redrawGate.presentedAt != before;
         }
         EXPECT_GT(drawn, 40); // every pass that showed the moving digit drew it
         // A running machine's page is shown a few times a second; once it stands still, the
         // next pass shows it as it is.
-        window->session.pause();
+        parts->session.pause();
         window->update();
 
-        const std::string afterPasses = settledPicture(window->window);
+        const std::string afterPasses = settledPicture(parts->window);
         ASSERT_FALSE(afterPasses.empty());
         window->onResize(1280, 720);
-        EXPECT_TRUE(afterPasses == settledPicture(window->window));
+        EXPECT_TRUE(afterPasses == settledPicture(parts->window));
     }
 }
 

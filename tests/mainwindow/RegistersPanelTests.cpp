@@ -45,14 +45,14 @@ protected:
     {
         if (!setUpLaidOut())
             return;
-        window->tabs->selectTab(MainWindow::vmTab);
+        parts->tabs->selectTab(MainWindow::vmTab);
         load({0x6305, 0x7401, 0x1202}); // V3 = 5, then V4 += 1 forever
         window->pause();
         window->update();
     }
 
-    UI::TextField& field(int reg) { return *window->registersPanel->fields[static_cast<std::size_t>(reg)]; }
-    void send(const sf::Event& event) { window->root->handleEvent(event); }
+    UI::TextField& field(int reg) { return *parts->registersPanel->fields[static_cast<std::size_t>(reg)]; }
+    void send(const sf::Event& event) { parts->root->handleEvent(event); }
     // Clicks register `reg`'s value.
     void click(int reg)
     {
@@ -96,7 +96,7 @@ TEST_F(RegistersPanelTest, EnterWritesTheTypedHexValue)
     EXPECT_FALSE(field(v3).focused);
     EXPECT_EQ(field(v3).text, "2A"); // as the machine holds it
     EXPECT_EQ(field(v3).textColor, RegistersPanel::changedColor);
-    EXPECT_TRUE(window->messageLabel->text.empty()) << window->messageLabel->text;
+    EXPECT_TRUE(parts->messageLabel->text.empty()) << parts->messageLabel->text;
 
     edit(Registers::pc, "202"); // past V3 = 5
     window->step();                // the machine goes on from the new pc
@@ -138,9 +138,9 @@ TEST_F(RegistersPanelTest, ValuesOutOfRangeAreRefusedWithAMessage)
         edit(c.reg, c.typed);
         const std::uint32_t expected = c.taken ? static_cast<std::uint32_t>(std::stoul(c.typed, nullptr, 16)) : before;
         EXPECT_EQ(Registers::value(*machine, c.reg), expected);
-        EXPECT_EQ(field(c.reg).refused, !c.taken) << field(c.reg).text << " " << window->messageLabel->text;
-        EXPECT_EQ(window->messageLabel->text.find("out of range") != std::string::npos, !c.taken)
-            << window->messageLabel->text;
+        EXPECT_EQ(field(c.reg).refused, !c.taken) << field(c.reg).text << " " << parts->messageLabel->text;
+        EXPECT_EQ(parts->messageLabel->text.find("out of range") != std::string::npos, !c.taken)
+            << parts->messageLabel->text;
         send(keyPressed(sf::Keyboard::Escape)); // leaves a refused edit
     }
 }
@@ -150,21 +150,21 @@ TEST_F(RegistersPanelTest, NothingIsEditedWhileTheMachineRuns)
     window->play();
     edit(v3, "2A");
     EXPECT_EQ(machine->V[3], 0);
-    EXPECT_NE(window->messageLabel->text.find("Pause"), std::string::npos) << window->messageLabel->text;
+    EXPECT_NE(parts->messageLabel->text.find("Pause"), std::string::npos) << parts->messageLabel->text;
 
     // A field clicked while running gives its keyboard back at the next pass, and says why.
     window->clearMessage();
     click(v3);
     window->update();
     EXPECT_FALSE(window->typing());
-    EXPECT_EQ(window->messageLabel->text, "Pause the machine to change a register.");
+    EXPECT_EQ(parts->messageLabel->text, "Pause the machine to change a register.");
 
     // The Pause key's suspended loop does not advance either: editing is allowed there.
-    window->suspended = true;
+    suspended = true;
     edit(v3, "2A");
     window->update();
     EXPECT_EQ(machine->V[3], 0x2A);
-    EXPECT_NE(window->registersPanel->status->text.find("Status: Suspended"), std::string::npos);
+    EXPECT_NE(parts->registersPanel->status->text.find("Status: Suspended"), std::string::npos);
 }
 
 } // namespace

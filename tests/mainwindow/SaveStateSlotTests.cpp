@@ -40,7 +40,7 @@ TEST_F(SaveStateSlot, SavedStateComesBackWholeWithPolledKeysCleared)
     machine->instructionsPerSecond = 500;
     const Chip8::MachineState saved = machine->getState();
     window->saveState(slot);
-    EXPECT_TRUE(window->messageLabel->text.empty()) << window->messageLabel->text;
+    EXPECT_TRUE(parts->messageLabel->text.empty()) << parts->messageLabel->text;
 
     std::ifstream file(statePath, std::ios::binary | std::ios::ate);
     EXPECT_EQ(file.tellg(), static_cast<std::streamoff>(Chip8::machineStateSize));
@@ -63,7 +63,7 @@ TEST_F(SaveStateSlot, ShortFileIsRefusedAndTheMachineKeepsRunning)
     const Chip8::MachineState before = machine->getState();
     window->loadState(slot);
     EXPECT_EQ(machine->getState(), before);
-    EXPECT_NE(window->messageLabel->text.find(statePath), std::string::npos);
+    EXPECT_NE(parts->messageLabel->text.find(statePath), std::string::npos);
 }
 
 } // namespace

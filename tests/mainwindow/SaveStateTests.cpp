@@ -22,12 +22,12 @@ protected:
         WiredWindow::SetUp();
         if (!window)
             return;
-        window->stateFolder = folder.path + "/savestates";
+        parts->slotFolder = folder.path + "/savestates";
         load({0x1200});
         window->update(); // the screen texture holds the machine picture from here on
     }
 
-    sf::Image preview(int slot) const { return window->toolbarPanel->slotPreviews[slot].getTexture().copyToImage(); }
+    sf::Image preview(int slot) const { return parts->toolbarPanel->slotPreviews[slot].getTexture().copyToImage(); }
 
     static bool samePixels(const sf::Image& a, const sf::Image& b)
     {
@@ -35,8 +35,8 @@ protected:
                std::equal(a.getPixelsPtr(), a.getPixelsPtr() + a.getSize().x * a.getSize().y * 4, b.getPixelsPtr());
     }
 
-    std::string statePath(int slot) const { return slotStatePath(window->stateFolder, slot); }
-    std::string picturePath(int slot) const { return slotPicturePath(window->stateFolder, slot); }
+    std::string statePath(int slot) const { return slotStatePath(parts->slotFolder, slot); }
+    std::string picturePath(int slot) const { return slotPicturePath(parts->slotFolder, slot); }
 
     TemporaryFolder folder;
 };
@@ -46,7 +46,7 @@ TEST_F(SaveStates, EveryByteComesBackThroughSlotTwo)
     makeVaried(*machine); // Stopped, SuperChip, large display
     const Chip8::MachineState saved = machine->getState();
     window->saveState(2); // the folder does not exist yet: it is made
-    EXPECT_TRUE(window->messageLabel->text.empty()) << window->messageLabel->text;
+    EXPECT_TRUE(parts->messageLabel->text.empty()) << parts->messageLabel->text;
     EXPECT_EQ(std::filesystem::file_size(statePath(2)), Chip8::machineStateSize);
 
     window->stop();
@@ -57,8 +57,8 @@ TEST_F(SaveStates, EveryByteComesBackThroughSlotTwo)
 
     EXPECT_EQ(machine->getState(), saved);
     EXPECT_FALSE(machine->keyPolled[7]);
-    EXPECT_NE(statusText(window->session.machine, false).find("Status: Stopped"), std::string::npos);
-    EXPECT_TRUE(window->messageLabel->text.empty());
+    EXPECT_NE(statusText(parts->session.machine, false).find("Status: Stopped"), std::string::npos);
+    EXPECT_TRUE(parts->messageLabel->text.empty());
     window->runFrame();
     EXPECT_EQ(machine->getState(), saved) << "a state saved Stopped must stay stopped";
 }
@@ -95,7 +95,7 @@ TEST_F(SaveStates, EmptySlotChangesNothing)
     window->loadState(3);
     EXPECT_EQ(machine->getState(), before);
     EXPECT_TRUE(samePixels(preview(3), previewBefore));
-    EXPECT_NE(window->messageLabel->text.find("Slot 4 is empty"), std::string::npos) << window->messageLabel->text;
+    EXPECT_NE(parts->messageLabel->text.find("Slot 4 is empty"), std::string::npos) << parts->messageLabel->text;
 }
 
 TEST_F(SaveStates, BadStateFileIsRefusedWithTheMachineUnchanged)
@@ -121,9 +121,9 @@ TEST_F(SaveStates, BadStateFileIsRefusedWithTheMachineUnchanged)
         TemporaryFolder::write(statePath(1), testCase.bytes);
         window->loadState(1);
         EXPECT_EQ(machine->getState(), before);
-        EXPECT_NE(window->messageLabel->text.find(statePath(1)), std::string::npos) << window->messageLabel->text;
-        EXPECT_NE(window->messageLabel->text.find(testCase.messagePart), std::string::npos)
-            << window->messageLabel->text;
+        EXPECT_NE(parts->messageLabel->text.find(statePath(1)), std::string::npos) << parts->messageLabel->text;
+        EXPECT_NE(parts->messageLabel->text.find(testCase.messagePart), std::string::npos)
+            << parts->messageLabel->text;
     }
 }
 
@@ -148,36 +148,36 @@ TEST_F(SaveStates, FailedSaveKeepsTheOldSlotAndPreviewAndSaysSo)
     setrlimit(RLIMIT_FSIZE, &previous);
     signal(SIGXFSZ, previousHandler);
 
-    EXPECT_NE(window->messageLabel->text.find(statePath(4)), std::string::npos) << window->messageLabel->text;
+    EXPECT_NE(parts->messageLabel->text.find(statePath(4)), std::string::npos) << parts->messageLabel->text;
     EXPECT_EQ(TemporaryFolder::read(statePath(4)), oldState);
     EXPECT_EQ(TemporaryFolder::read(picturePath(4)), oldPicture);
     EXPECT_TRUE(samePixels(preview(4), oldPreview));
-    EXPECT_EQ(folder.entries(window->stateFolder),
+    EXPECT_EQ(folder.entries(parts->slotFolder),
               (std::set<std::string>{"savedstate4.c8state", "screenshot4.png", "slot4.pair", "slot4.program"}));
 }
 
 TEST_F(SaveStates, UncreatableFolderGivesAMessageAndKeepsThePreview)
 {
     TemporaryFolder::write(folder.path + "/plain file", "");
-    window->stateFolder = folder.path + "/plain file/savestates";
+    parts->slotFolder = folder.path + "/plain file/savestates";
     std::fill(std::begin(machine->display), std::end(machine->display), 1);
     window->update();
     const sf::Image previewBefore = preview(0);
     window->saveState(0);
-    EXPECT_NE(window->messageLabel->text.find("plain file/savestates"), std::string::npos)
-        << window->messageLabel->text;
+    EXPECT_NE(parts->messageLabel->text.find("plain file/savestates"), std::string::npos)
+        << parts->messageLabel->text;
     EXPECT_TRUE(samePixels(preview(0), previewBefore));
 }
 
 TEST_F(SaveStates, PreviewsShowTheirPicturesOrBlack)
 {
-    std::filesystem::create_directories(window->stateFolder);
+    std::filesystem::create_directories(parts->slotFolder);
     sf::Image red;
     red.create(96, 48, sf::Color(200, 30, 30));
     ASSERT_TRUE(red.saveToFile(picturePath(1)));
     TemporaryFolder::write(picturePath(2), "not a picture");
     ASSERT_TRUE(red.saveToFile(picturePath(3)));
-    TemporaryFolder::write(slotPairPath(window->stateFolder, 3), "a record of another save");
+    TemporaryFolder::write(slotPairPath(parts->slotFolder, 3), "a record of another save");
     for (int slot = 0; slot < MainWindow::SlotCount; ++slot)
         window->showSlotPicture(slot);
 

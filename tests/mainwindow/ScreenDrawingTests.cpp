@@ -71,9 +71,9 @@ TEST_F(ScreenDrawing, BatchedPictureEqualsOneRectanglePerLitCell)
         for (const Display& display : displays) {
             SCOPED_TRACE(std::string(display.name) + " in " + std::to_string(widget.x) + " x " +
                          std::to_string(widget.y));
-            window->screenWidget->size = widget;
+            parts->screenWidget->size = widget;
             window->drawScreen(display.cells->data(), display.width, display.height);
-            const sf::Image drawn = window->screenTexture.getTexture().copyToImage();
+            const sf::Image drawn = parts->screenTexture.getTexture().copyToImage();
             EXPECT_EQ(differingPixels(drawn, referencePicture(display.cells->data(), display.width, display.height)), 0);
         }
 }
@@ -94,7 +94,7 @@ TEST_F(ScreenDrawing, CellsAreWholePixelsAndThePictureIsCentred)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " cells in " + std::to_string(c.widget.x) + " x " +
                      std::to_string(c.widget.y));
-        window->screenWidget->setBounds({5, 7}, c.widget);
+        parts->screenWidget->setBounds({5, 7}, c.widget);
         window->drawScreen(empty.data(), c.width, c.height);
         const sf::FloatRect picture = window->pictureBounds();
         EXPECT_EQ(picture.width, c.scale * static_cast<float>(c.width));
@@ -107,15 +107,15 @@ TEST_F(ScreenDrawing, CellsAreWholePixelsAndThePictureIsCentred)
 TEST_F(ScreenDrawing, ZeroSizedScreenDrawsNothing)
 {
     std::vector<std::uint8_t> full(49152, 1), empty(49152, 0);
-    window->screenWidget->size = {970, 610};
+    parts->screenWidget->size = {970, 610};
     window->drawScreen(empty.data(), 128, 64);
-    const sf::Image before = window->screenTexture.getTexture().copyToImage();
+    const sf::Image before = parts->screenTexture.getTexture().copyToImage();
 
     const sf::Vector2f sizes[] = {{0, 0}, {0, 300}, {300, 0}, {-4, 20}};
     for (const sf::Vector2f& size : sizes) {
-        window->screenWidget->size = size;
+        parts->screenWidget->size = size;
         window->drawScreen(full.data(), 128, 64);
-        EXPECT_EQ(differingPixels(window->screenTexture.getTexture().copyToImage(), before), 0);
+        EXPECT_EQ(differingPixels(parts->screenTexture.getTexture().copyToImage(), before), 0);
     }
 }
 

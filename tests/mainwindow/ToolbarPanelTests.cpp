@@ -48,16 +48,16 @@ using Toolbar = WiredWindow;
 TEST_F(Toolbar, ASaveShowsItsTimeOverThePreview)
 {
     TemporaryFolder folder;
-    window->stateFolder = folder.path + "/savestates";
+    parts->slotFolder = folder.path + "/savestates";
     for (int slot = 0; slot < MainWindow::SlotCount; ++slot)
         window->showSlotPicture(slot);
-    EXPECT_EQ(window->toolbarPanel->slotCaptions[3]->text, "4  empty");
+    EXPECT_EQ(parts->toolbarPanel->slotCaptions[3]->text, "4  empty");
 
     load({0x1200});
     window->update();
     window->saveState(3);
-    EXPECT_EQ(window->toolbarPanel->slotCaptions[3]->text, slotCaption(3, std::time(nullptr), std::time(nullptr)));
-    EXPECT_EQ(window->toolbarPanel->slotCaptions[4]->text, "5  empty");
+    EXPECT_EQ(parts->toolbarPanel->slotCaptions[3]->text, slotCaption(3, std::time(nullptr), std::time(nullptr)));
+    EXPECT_EQ(parts->toolbarPanel->slotCaptions[4]->text, "5  empty");
 }
 
 TEST_F(Toolbar, ALongPathInAMessageLosesItsMiddleNotItsEnds)
@@ -66,10 +66,10 @@ TEST_F(Toolbar, ALongPathInAMessageLosesItsMiddleNotItsEnds)
     const std::string folder = "/home/somebody/with/a/rather/deep/folder/tree/of/programs/and/more/folders";
     const std::string message = "Could not read " + folder + "/pong.ch8: it is empty.";
     window->showMessage(message);
-    EXPECT_EQ(window->messageLabel->text, message); // the whole text is kept
+    EXPECT_EQ(parts->messageLabel->text, message); // the whole text is kept
 
     std::string shown;
-    for (const sf::Text& line : window->messageLabel->lines)
+    for (const sf::Text& line : parts->messageLabel->lines)
         shown += line.getString().toAnsiString() + " ";
     EXPECT_NE(shown.find("Could not read /home/"), std::string::npos) << shown;
     EXPECT_NE(shown.find(".../"), std::string::npos) << shown;
@@ -122,11 +122,11 @@ protected:
     {
         if (!setUpLaidOut())
             return;
-        window->chooseProgram = [this](std::string&) {
+        parts->chooseProgram = [this](std::string&) {
             ++dialogsOpened;
             return Platform::DialogResult::Cancelled;
         };
-        window->tabs->selectTab(MainWindow::debugTab);
+        parts->tabs->selectTab(MainWindow::debugTab);
         window->onResize(1280, 720);
         window->update();
     }
@@ -148,7 +148,7 @@ protected:
         text << "pc " << machine->pc << ", sp " << static_cast<int>(machine->sp) << ", status "
              << static_cast<int>(machine->status) << ", V0 " << static_cast<int>(machine->V[0]) << ", V3 "
              << static_cast<int>(machine->V[3]) << ", dialogs " << dialogsOpened << ", message \""
-             << window->messageLabel->text << "\"";
+             << parts->messageLabel->text << "\"";
         return text.str();
     }
 
@@ -158,7 +158,7 @@ protected:
 TEST_F(ButtonKeys, AKeyInAButtonsCaptionDoesWhatTheButtonDoes)
 {
     std::vector<std::shared_ptr<UI::Button>> buttons;
-    collectButtons(window->root, buttons);
+    collectButtons(parts->root, buttons);
     int withKeys = 0;
     for (const auto& button : buttons) {
         const std::string caption = button->caption.getString().toAnsiString();

@@ -59,11 +59,12 @@ void collectOutside(const UI::Entity& widget, const std::string& path, sf::Vecto
 // Lays the window out at `size` with each tab shown in turn; what lies outside, per tab.
 std::vector<std::string> outsideOnEveryTab(MainWindow& window, sf::Vector2u size)
 {
+    const MainWindowTestAccess parts(window);
     std::vector<std::string> outside;
-    for (int tab = 0; tab < static_cast<int>(window.tabs->tabs.size()); ++tab) {
-        window.tabs->selectTab(tab);
+    for (int tab = 0; tab < static_cast<int>(parts.tabs->tabs.size()); ++tab) {
+        parts.tabs->selectTab(tab);
         window.onResize(size.x, size.y);
-        collectOutside(*window.root, "tab " + std::to_string(tab) + ": root", sf::Vector2u(window.guiView.getSize()),
+        collectOutside(*parts.root, "tab " + std::to_string(tab) + ": root", sf::Vector2u(parts.guiView.getSize()),
                        outside);
     }
     return outside;
@@ -99,12 +100,12 @@ TEST_F(WindowLayout, EveryControlStaysInsideTheWindowAtEverySizeAboveTheMinimum)
         SCOPED_TRACE(testing::Message() << testCase.size.x << " x " << testCase.size.y);
         const std::vector<std::string> outside = outsideOnEveryTab(*window, testCase.size);
         EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
-        EXPECT_EQ(window->guiView.getSize(), sf::Vector2f(testCase.size));
-        EXPECT_EQ(window->toolbar->children.back() == window->messageLabel, testCase.messageBesideSlots);
-        EXPECT_EQ(window->messageRow->visible, !testCase.messageBesideSlots);
+        EXPECT_EQ(parts->guiView.getSize(), sf::Vector2f(testCase.size));
+        EXPECT_EQ(parts->toolbar->children.back() == parts->messageLabel, testCase.messageBesideSlots);
+        EXPECT_EQ(parts->messageRow->visible, !testCase.messageBesideSlots);
         // The message keeps its text and a width to show it.
-        EXPECT_GT(window->messageLabel->size.x, 200);
-        EXPECT_FALSE(window->messageLabel->lines.empty());
+        EXPECT_GT(parts->messageLabel->size.x, 200);
+        EXPECT_FALSE(parts->messageLabel->lines.empty());
     }
 }
 
@@ -116,25 +117,25 @@ TEST_F(WindowLayout, SmallerSizesAreRaisedToTheMinimumWindowIncluded)
         const std::vector<std::string> outside = outsideOnEveryTab(*window, asked);
         EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
         const sf::Vector2u expected(std::max(asked.x, minimum.x), std::max(asked.y, minimum.y));
-        EXPECT_EQ(window->window.getSize(), expected);
-        EXPECT_EQ(window->guiView.getSize(), sf::Vector2f(expected));
+        EXPECT_EQ(parts->window.getSize(), expected);
+        EXPECT_EQ(parts->guiView.getSize(), sf::Vector2f(expected));
     }
 }
 
 TEST_F(WindowLayout, EveryRegisterFieldHoldsItsLongestTextBesideItsName)
 {
     // Any value fits in four hex digits; one more can be typed, to be refused.
-    const std::string longest(window->registersPanel->fields[0]->maxLength, 'F');
+    const std::string longest(parts->registersPanel->fields[0]->maxLength, 'F');
     sf::Event lostFocus;
     lostFocus.type = sf::Event::LostFocus;
     sf::RenderTexture target; // drawing places the texts
     ASSERT_TRUE(target.create(1280, 720));
     for (const sf::Vector2u size : {window->minimumSize(), sf::Vector2u(1280, 720)}) {
-        window->tabs->selectTab(MainWindow::vmTab);
+        parts->tabs->selectTab(MainWindow::vmTab);
         window->onResize(size.x, size.y);
         int shown = 0;
         // Each row of registers: a name, its value, the next name, ...
-        for (const auto& child : window->registersPanel->root->children) {
+        for (const auto& child : parts->registersPanel->root->children) {
             const auto row = std::dynamic_pointer_cast<UI::Panel>(child);
             if (!row)
                 continue;

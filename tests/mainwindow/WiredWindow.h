@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowAppInterface.h"
+#include "tests/mainwindow/MainWindowTestAccess.h"
 #include "platform/ExecutableDirectory.h"
 #include "tests/debugger/TestFont.h"
 #include "tests/ui/Support.h"
@@ -38,6 +39,10 @@ protected:
             GTEST_SKIP() << "needs an X display";
         ASSERT_TRUE(loadTestFont());
         window = std::make_unique<MainWindow>(*session);
+        parts = std::make_unique<MainWindowTestAccess>(*window);
+        WindowWiring wiring;
+        wiring.suspended = [this] { return suspended; };
+        window->wire(std::move(wiring));
         frontend = std::make_unique<MainWindowAppInterface>(window.get());
         frontend->keyQuery = [this](sf::Keyboard::Key key) {
             for (sf::Keyboard::Key heldKey : held)
@@ -77,4 +82,6 @@ protected:
     Debugger& debugger = session->debugger;             // the session's
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowAppInterface> frontend;
+    std::unique_ptr<MainWindowTestAccess> parts; // the window's
+    bool suspended = false; // what the window hears of the main loop: the Pause key holds it
 };

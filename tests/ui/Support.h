@@ -29,7 +29,7 @@ inline std::ostream& operator<<(std::ostream& out, const Color& c)
 
 namespace UiTest
 {
-/// Loads the program's font beside the test executable and makes it the application font.
+// Loads the program's font beside the test executable and makes it the application font.
 inline void useApplicationFont()
 {
     static sf::Font font;
@@ -38,7 +38,7 @@ inline void useApplicationFont()
     applicationFont = &font;
 }
 
-/// A widget that records what its parent does to it.
+// A widget that records what its parent does to it.
 struct Probe final : UI::Entity
 {
     sf::Vector2f position;
@@ -61,7 +61,7 @@ struct Probe final : UI::Entity
     }
 };
 
-/// Draws a widget into a fresh render texture cleared to a colour and reads the pixels back.
+// Draws a widget into a fresh render texture cleared to a colour and reads the pixels back.
 template <typename Widget>
 sf::Image render(Widget& widget, unsigned width, unsigned height, sf::Color clear = sf::Color::Black)
 {
