@@ -141,7 +141,7 @@ TEST_F(RedrawPicture, WindowAndScreenTextureShowEveryCellInItsColour)
             return sf::Color(static_cast<std::uint8_t>(shown[at + 2]), static_cast<std::uint8_t>(shown[at + 1]),
                              static_cast<std::uint8_t>(shown[at]));
         };
-        const sf::Image texture = window->screenTexture.getTexture().copyToImage();
+        const sf::Image texture = parts->screenTexture.getTexture().copyToImage();
         int count = 0;
         for (int y = top - 1; y <= top + static_cast<int>(bounds.height); ++y)
             for (int x = left - 1; x <= left + static_cast<int>(bounds.width); ++x) {
@@ -160,7 +160,7 @@ TEST_F(RedrawPicture, WindowAndScreenTextureShowEveryCellInItsColour)
     const auto settledDifferences = [&] {
         int count = -1;
         for (sf::Clock waited; count != 0 && waited.getElapsedTime() < sf::seconds(10); sf::sleep(sf::milliseconds(50))) {
-            const std::string shown = onScreenPicture(window->window);
+            const std::string shown = onScreenPicture(parts->window);
             if (shown.size() != std::size_t{1280} * 720 * 4)
                 continue;
             count = differences(shown);
