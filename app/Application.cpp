@@ -141,7 +141,6 @@ void Application::saveSettings()
 {
     if (!settingsLoad.keep) // the file could not be read: replacing it would lose it
         return;
-    const std::string problem = ::saveSettings(settingsPath, settingsLoad.settings);
-    if (!problem.empty())
-        mainWindow.showMessage(problem);
+    if (const Chip8::Result saved = ::saveSettings(settingsPath, settingsLoad.settings); !saved)
+        mainWindow.showMessage(saved.message());
 }

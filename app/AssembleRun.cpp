@@ -15,9 +15,9 @@
 namespace {
 
 // Writes what `translate` makes of the input file into the output file, atomically.
-// `translate` fills its argument and answers "" or the message for the user.
+// `translate` fills its argument, or fails with the message for the user.
 int writeTranslation(const CommandLine& commandLine, const char* input, std::ostream& err,
-                     const std::function<std::string(std::string&)>& translate)
+                     const std::function<Chip8::Result(std::string&)>& translate)
 {
     // `--assemble game.ch8` would otherwise replace the file it was given with nothing useful.
     std::error_code error;
@@ -27,12 +27,12 @@ int writeTranslation(const CommandLine& commandLine, const char* input, std::ost
         return 2;
     }
     std::string output;
-    std::string problem = translate(output);
-    if (problem.empty())
-        problem = Platform::writeFileAtomically(commandLine.outputPath, output.data(), output.size());
-    if (problem.empty())
+    Chip8::Result done = translate(output);
+    if (done)
+        done = Platform::writeFileAtomically(commandLine.outputPath, output.data(), output.size());
+    if (done)
         return 0;
-    err << problem << '\n';
+    err << done.message() << '\n';
     return 1;
 }
 
@@ -42,9 +42,9 @@ int runAssemble(const CommandLine& commandLine, std::ostream& err)
 {
     return writeTranslation(commandLine, "source", err, [&commandLine](std::string& output) {
         FileProgram program;
-        const std::string problem = assembleFile(commandLine.sourcePath, program);
+        Chip8::Result assembled = assembleFile(commandLine.sourcePath, program);
         output.assign(program.bytes.begin(), program.bytes.end());
-        return problem;
+        return assembled;
     });
 }
 
@@ -52,9 +52,8 @@ int runDisassemble(const CommandLine& commandLine, std::ostream& err)
 {
     return writeTranslation(commandLine, "program", err, [&commandLine](std::string& output) {
         FileProgram program;
-        const std::string problem = readProgram(commandLine.sourcePath, largestProgramSize, program);
-        if (!problem.empty())
-            return problem;
+        if (Chip8::Result read = readProgram(commandLine.sourcePath, largestProgramSize, program); !read)
+            return read;
         // The machine a program loaded from this file would run on, unless --profile names one.
         const ProgramDatabase database(programDatabasePath());
         const ProgramFacts* facts = program.cartridge
@@ -62,6 +61,6 @@ int runDisassemble(const CommandLine& commandLine, std::ostream& err)
                                         : database.find(sha1Hex(program.bytes.data(), program.bytes.size()));
         const MachineSetup setup = resolveMachineSetup(facts, nullptr, setupOverrides(commandLine), &program.bytes);
         output = Assembler::disassemble(program.bytes, *setup.profile);
-        return std::string();
+        return Chip8::Result();
     });
 }

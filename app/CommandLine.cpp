@@ -2,6 +2,7 @@
 
 #include "debugger/HexText.h"
 #include "vm/Profile.h"
+#include "vm/Result.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,7 +109,7 @@ bool parseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& nu
 }
 
 // "shift=on,wrap=off": every item names a switch and on or off.
-std::string parseQuirks(const std::string& list, std::vector<CommandLine::QuirkChoice>& quirks)
+Chip8::Result parseQuirks(const std::string& list, std::vector<CommandLine::QuirkChoice>& quirks)
 {
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -117,44 +118,46 @@ std::string parseQuirks(const std::string& list, std::vector<CommandLine::QuirkC
         const std::size_t equals = item.find('=');
         const std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
         if (equals == 0 || (value != "on" && value != "off"))
-            return "--quirks needs NAME=on or NAME=off, not \"" + item + "\"";
+            return Chip8::Result::failure("--quirks needs NAME=on or NAME=off, not \"" + item + "\"");
         if (!Chip8::findQuirk(item.substr(0, equals)))
-            return "--quirks: no switch is called \"" + item.substr(0, equals) + "\" (see --list-profiles)";
+            return Chip8::Result::failure("--quirks: no switch is called \"" + item.substr(0, equals) +
+                                          "\" (see --list-profiles)");
         quirks.push_back({item.substr(0, equals), value == "on"});
         start = comma + 1;
     }
-    return "";
+    return {};
 }
 
 // --profile, --quirks, --ipf, --seed and --poke, which the window and the headless run share.
-std::string parseMachineOption(const std::string& name, const std::string& value, CommandLine& result)
+Chip8::Result parseMachineOption(const std::string& name, const std::string& value, CommandLine& result)
 {
     std::uint64_t number = 0;
     if (name == "--profile") {
         if (value != "auto" && !Chip8::findProfile(value))
-            return "--profile: no profile is called \"" + value + "\" (see --list-profiles)";
+            return Chip8::Result::failure("--profile: no profile is called \"" + value +
+                                          "\" (see --list-profiles)");
         result.profile = value;
     } else if (name == "--quirks") {
         return parseQuirks(value, result.quirks);
     } else if (name == "--ipf") {
         if (!parseCount(value, number) || number == 0 || number > Chip8::maxInstructionsPerFrame)
-            return "--ipf needs a number of instructions a frame from 1 to " +
-                   std::to_string(Chip8::maxInstructionsPerFrame) + ", not \"" + value + "\"";
+            return Chip8::Result::failure("--ipf needs a number of instructions a frame from 1 to " +
+                                          std::to_string(Chip8::maxInstructionsPerFrame) + ", not \"" + value + "\"");
         result.instructionsPerFrame = static_cast<std::uint32_t>(number);
     } else if (name == "--seed") {
         if (!parseNumber(value, 0xFFFFFFFF, number))
-            return "--seed needs a number from 0 to 4294967295, not \"" + value + "\"";
+            return Chip8::Result::failure("--seed needs a number from 0 to 4294967295, not \"" + value + "\"");
         result.seed = static_cast<std::uint32_t>(number);
     } else {
         const std::size_t equals = value.find('=');
         std::uint64_t address = 0;
         if (equals == std::string::npos || !parseNumber(value.substr(0, equals), 0xFFFF, address) ||
             !parseNumber(value.substr(equals + 1), 0xFF, number))
-            return "--poke needs ADDR=VALUE with an address up to 0xFFFF and a byte value up to 255, not \"" +
-                   value + "\"";
+            return Chip8::Result::failure(
+                "--poke needs ADDR=VALUE with an address up to 0xFFFF and a byte value up to 255, not \"" + value + "\"");
         result.pokes.push_back({static_cast<std::uint32_t>(address), static_cast<std::uint8_t>(number)});
     }
-    return "";
+    return {};
 }
 
 } // namespace
@@ -269,9 +272,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         if (runOnly.empty() && name != "--script" && name != "--check" && name != "--profile")
             runOnly = name;
         if (machineOption) {
-            const std::string problem = parseMachineOption(name, value, result);
-            if (!problem.empty())
-                return invalid(problem);
+            if (const Chip8::Result parsed = parseMachineOption(name, value, result); !parsed)
+                return invalid(parsed.message());
             continue;
         }
         if (name == "--script" || name == "--check" || name == "--trace") {

@@ -47,9 +47,9 @@ int loadWindowlessProgram(Session& session, const std::string& program, const Co
     else
         loaded = session.openProgramFile(program);
     session.onMessage = std::move(handler);
-    const std::string pokes = loaded ? checkPokes(commandLine.pokes, session.machine.memorySize()) : "";
-    if (!pokes.empty()) {
-        err << commandLineErrorText(pokes);
+    const Chip8::Result pokes = loaded ? checkPokes(commandLine.pokes, session.machine.memorySize()) : Chip8::Result();
+    if (!pokes) {
+        err << commandLineErrorText(pokes.message());
         return 2;
     }
     if (session.onMessage)
@@ -84,9 +84,9 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         return status;
     Tracer tracer(*session);
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = tracer.open(commandLine.tracePath, {commandLine.program});
-        if (!problem.empty()) {
-            err << problem << '\n';
+        const Chip8::Result opened = tracer.open(commandLine.tracePath, {commandLine.program});
+        if (!opened) {
+            err << opened.message() << '\n';
             return 1;
         }
     }
@@ -99,14 +99,15 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
         }
 
     Chip8::VirtualMachine& machine = session->machine;
-    const std::string problems[] = {
+    const Chip8::Result results[] = {
         commandLine.screenshotPath.empty()
-            ? ""
+            ? Chip8::Result()
             : writePictureFile(displayPicture(machine, session->palette()), commandLine.screenshotPath),
-        commandLine.statePath.empty() ? "" : writeStateFile(machine, commandLine.statePath), tracer.close()};
-    for (const std::string& problem : problems)
-        if (!problem.empty()) {
-            err << problem << '\n';
+        commandLine.statePath.empty() ? Chip8::Result() : writeStateFile(machine, commandLine.statePath),
+        tracer.close()};
+    for (const Chip8::Result& result : results)
+        if (!result) {
+            err << result.message() << '\n';
             exitStatus = 1;
         }
     out << "Profile: " << describeSetup(session->setup()) << '\n';

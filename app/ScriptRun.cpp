@@ -5,6 +5,7 @@
 #include "console/Script.h"
 #include "files/ProgramDatabase.h"
 #include "session/Session.h"
+#include "vm/Result.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,15 +17,17 @@
 
 namespace {
 
-// Opens the script at `path` into `file`. Returns "" or why it cannot be read, as ": reason"
-// (empty reason when the system gives none). A folder opens as a file that reads nothing.
-std::string openScript(const std::string& path, std::ifstream& file)
+// Opens the script at `path` into `file`. On failure the message is why it cannot be read, as
+// ": reason". A folder would open as a file that reads nothing, so it is refused.
+Chip8::Result openScript(const std::string& path, std::ifstream& file)
 {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
-        return ": it is a folder";
+        return Chip8::Result::failure(": it is a folder");
     file.open(path);
-    return file ? "" : ": " + std::string(std::strerror(errno));
+    if (!file)
+        return Chip8::Result::failure(": " + std::string(std::strerror(errno)));
+    return {};
 }
 
 // The same script gives the same result on every run unless --seed asks for another seed.
@@ -49,14 +52,14 @@ ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, 
     console.folder = folder;
     console.filesInUse = {scriptPath, program};
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = console.tracer.open(commandLine.tracePath, console.filesInUse);
-        if (!problem.empty())
-            return {1, 0, problem};
+        const Chip8::Result opened = console.tracer.open(commandLine.tracePath, console.filesInUse);
+        if (!opened)
+            return {1, 0, opened.message()};
     }
     ScriptEnd end = runScript(console, script);
-    const std::string problem = console.tracer.close();
-    if (!problem.empty() && end.status == 0)
-        end = {1, 0, problem};
+    const Chip8::Result closed = console.tracer.close();
+    if (!closed && end.status == 0)
+        end = {1, 0, closed.message()};
     return end;
 }
 
@@ -67,9 +70,8 @@ int runScriptCommandLine(const CommandLine& commandLine, std::istream& in, std::
     const bool standardInput = commandLine.scriptPath == "-";
     std::ifstream file;
     if (!standardInput) {
-        const std::string problem = openScript(commandLine.scriptPath, file);
-        if (!problem.empty()) {
-            err << commandLineErrorText("cannot read the script " + commandLine.scriptPath + problem);
+        if (const Chip8::Result opened = openScript(commandLine.scriptPath, file); !opened) {
+            err << commandLineErrorText("cannot read the script " + commandLine.scriptPath + opened.message());
             return 2;
         }
     }
@@ -114,11 +116,11 @@ int runCheck(const CommandLine& commandLine, std::ostream& out, std::ostream& er
     int failed = 0;
     for (const std::filesystem::path& path : scripts) {
         std::ifstream file;
-        const std::string problem = openScript(path.string(), file);
-        const Script script = problem.empty() ? parseScript(file) : Script{};
+        const Chip8::Result opened = openScript(path.string(), file);
+        const Script script = opened ? parseScript(file) : Script{};
         ScriptEnd end;
-        if (!problem.empty())
-            end = {2, 0, "cannot read the script" + problem};
+        if (!opened)
+            end = {2, 0, "cannot read the script" + opened.message()};
         else if (!script.error.empty())
             end = {2, script.errorLine, "column " + std::to_string(script.errorColumn) + ": " + script.error};
         else if (!script.loadsProgram())

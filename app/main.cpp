@@ -77,9 +77,9 @@ int main(int argc, char* argv[])
     }
     Tracer& tracer = console ? console->tracer : windowTracer;
     if (!commandLine.tracePath.empty()) {
-        const std::string problem = tracer.open(commandLine.tracePath, {commandLine.program});
-        if (!problem.empty()) {
-            std::cerr << "chip8vm: " << problem << '\n';
+        const Chip8::Result opened = tracer.open(commandLine.tracePath, {commandLine.program});
+        if (!opened) {
+            std::cerr << "chip8vm: " << opened.message() << '\n';
             return 1;
         }
     }
@@ -120,9 +120,9 @@ int main(int argc, char* argv[])
         };
     }
     application->run();
-    const std::string problem = tracer.close();
-    if (!problem.empty()) {
-        std::cerr << "chip8vm: " << problem << '\n';
+    const Chip8::Result closed = tracer.close();
+    if (!closed) {
+        std::cerr << "chip8vm: " << closed.message() << '\n';
         return 1;
     }
     // Ended by a signal: the status a shell gives a process the signal ended.

@@ -54,12 +54,17 @@ void traceSecond(benchmark::State& state)
     std::ostringstream out;
     Console console(*session, out);
     const std::string path = "/tmp/chip8vm-bench-trace-" + std::to_string(::getpid()) + ".txt";
-    console.tracer.open(path);
+    if (!console.tracer.open(path)) {
+        state.SkipWithError("cannot write the trace file");
+        return;
+    }
     const ParsedConsoleLine run = Console::parse("run 60");
     for (auto _ : state)
         console.execute(*run.command);
-    console.tracer.close();
+    const bool written = static_cast<bool>(console.tracer.close());
     std::remove(path.c_str());
+    if (!written)
+        state.SkipWithError("the trace could not be written");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 60000);
 }
 BENCHMARK(traceSecond)->Unit(benchmark::kMillisecond);

@@ -81,7 +81,7 @@ void saveToFirstFrame(benchmark::State& state)
     SavedSource saved(state);
     Platform::FileWatcher watcher;
     watcher.quiet = std::chrono::milliseconds(state.range(0));
-    if (!watcher.watch(saved.path).empty()) {
+    if (!watcher.watch(saved.path)) {
         state.SkipWithError("cannot watch the source");
         return;
     }

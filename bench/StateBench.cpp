@@ -62,7 +62,10 @@ void stateFileLoad(benchmark::State& state)
     ScratchFolder folder;
     auto machine = runningMachine();
     const std::string path = slotStatePath(folder.path, 2);
-    writeStateFile(*machine, path);
+    if (!writeStateFile(*machine, path)) {
+        state.SkipWithError("cannot write the state file");
+        return;
+    }
     for (auto _ : state) {
         std::string bytes;
         benchmark::DoNotOptimize(readFileBytes(path, Chip8::machineStateSize, bytes));

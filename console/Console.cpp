@@ -427,7 +427,8 @@ Console::Console(Session& owner, std::ostream& output) : tracer(owner), session(
 
 Console::~Console()
 {
-    tracer.close();
+    // The run that opened a trace closes it and reports; this only ends one left open.
+    static_cast<void>(tracer.close());
     session.machine.frontend = keypad.inner;
     session.onMessage = passedMessages;
 }
@@ -764,10 +765,10 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
     case Verb::StateSave:
     case Verb::Screenshot: {
         const std::string path = pathOf(command.text);
-        const std::string problem = command.verb == Verb::StateSave
-                                        ? writeStateFile(machine, path)
-                                        : writePictureFile(displayPicture(machine, session.palette()), path);
-        return finish(problem.empty() ? Outcome{} : error(problem));
+        const Chip8::Result written = command.verb == Verb::StateSave
+                                          ? writeStateFile(machine, path)
+                                          : writePictureFile(displayPicture(machine, session.palette()), path);
+        return finish(written ? Outcome{} : error(written.message()));
     }
     case Verb::Expect:
         if (command.condition->holds(machine))
@@ -786,13 +787,13 @@ Console::Outcome Console::execute(const ConsoleCommand& command)
     case Verb::ExpectScreen:
         return finish(expectScreen(command.text));
     case Verb::TraceOn: {
-        const std::string problem = tracer.open(pathOf(command.text), filesInUse);
-        return finish(problem.empty() ? Outcome{} : error(problem));
+        const Chip8::Result opened = tracer.open(pathOf(command.text), filesInUse);
+        return finish(opened ? Outcome{} : error(opened.message()));
     }
     case Verb::TraceOff: {
         // A trace that could not be written ends a script as a failed expectation would (1).
-        const std::string problem = tracer.close();
-        return finish(problem.empty() ? Outcome{} : Outcome{Outcome::Kind::Failed, problem, 0});
+        const Chip8::Result closed = tracer.close();
+        return finish(closed ? Outcome{} : Outcome{Outcome::Kind::Failed, closed.message(), 0});
     }
     case Verb::Echo:
         out << command.text << '\n';

@@ -30,28 +30,33 @@ Tracer::Tracer(Session& owner) : session(owner) {}
 
 Tracer::~Tracer()
 {
-    close();
+    // Whoever opened the trace closes it and reports; here only what is buffered is saved.
+    static_cast<void>(close());
 }
 
-std::string Tracer::open(const std::string& newPath, const std::vector<std::string>& inUse)
+Chip8::Result Tracer::open(const std::string& newPath, const std::vector<std::string>& inUse)
 {
-    const std::string closing = close();
-    const std::string refusal = "cannot write the trace file " + newPath + ": ";
+    const Chip8::Result closing = close();
+    // The trace closed here may have failed too: that is told along with this refusal.
+    const auto refuse = [&closing, &newPath](const std::string& reason) {
+        const std::string refusal = "cannot write the trace file " + newPath + ": " + reason;
+        return Chip8::Result::failure(closing ? refusal : closing.message() + "; " + refusal);
+    };
     struct stat target {};
     if (stat(newPath.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode))
-            return refusal + "it is a folder";
+            return refuse("it is a folder");
         if (!S_ISREG(target.st_mode) && !S_ISCHR(target.st_mode))
-            return refusal + (S_ISFIFO(target.st_mode) ? "it is a pipe, not a regular file" : "it is not a regular file");
+            return refuse(S_ISFIFO(target.st_mode) ? "it is a pipe, not a regular file" : "it is not a regular file");
         for (const std::string& used : inUse) {
             struct stat other {};
             if (stat(used.c_str(), &other) == 0 && other.st_dev == target.st_dev && other.st_ino == target.st_ino)
-                return refusal + "it is " + used + ", which this run reads";
+                return refuse("it is " + used + ", which this run reads");
         }
     }
     file = std::fopen(newPath.c_str(), "w");
     if (!file)
-        return "cannot write the trace file " + newPath + ": " + std::strerror(errno);
+        return refuse(std::strerror(errno));
     path = newPath;
     problem.clear();
     buffer.reserve(bufferLimit + 256);
@@ -59,10 +64,10 @@ std::string Tracer::open(const std::string& newPath, const std::vector<std::stri
     return closing;
 }
 
-std::string Tracer::close()
+Chip8::Result Tracer::close()
 {
     if (!file)
-        return "";
+        return {};
     if (session.observer == this)
         session.observer = nullptr;
     if (session.machine.debugger == this) // no run may reach a closed trace
@@ -73,7 +78,9 @@ std::string Tracer::close()
     if (std::fclose(file) != 0 && problem.empty())
         problem = std::strerror(errno);
     file = nullptr;
-    return problem.empty() ? "" : "cannot write the trace file " + path + ": " + problem;
+    if (problem.empty())
+        return {};
+    return Chip8::Result::failure("cannot write the trace file " + path + ": " + problem);
 }
 
 void Tracer::attach(Chip8::VirtualMachine*) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/Session.h"
+#include "vm/Result.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,15 +27,16 @@ public:
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
 
-    // Closes any open trace, then starts writing to `path` (replacing the file). Returns ""
-    // or the reason the file cannot be written. Refused, before anything is opened: a path
+    // Closes any open trace, then starts writing to `path` (replacing the file). On failure the
+    // message tells why the file cannot be written, and why the trace closed could not be
+    // finished when that failed too. Refused, before anything is opened: a path
     // (links followed) that is a folder, a pipe or a socket, which could block or never
     // hold a trace, and the files of `inUse` (the script and program being run). A device
     // is taken (/dev/null, /dev/full, a terminal).
-    std::string open(const std::string& path, const std::vector<std::string>& inUse = {});
-    // Completes the last line, writes the buffer and closes the file. Returns "" or the
-    // reason writing failed. Closing a closed trace does nothing.
-    std::string close();
+    Chip8::Result open(const std::string& path, const std::vector<std::string>& inUse = {});
+    // Completes the last line, writes the buffer and closes the file. On failure the message
+    // tells why writing failed. Closing a closed trace does nothing.
+    Chip8::Result close();
     // True while a file is open.
     bool isOpen() const { return file != nullptr; }
     // The instruction seen last did not run (the machine refused it): it gets no line.

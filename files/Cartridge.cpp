@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+using Chip8::Result;
+
 namespace {
 
 // Largest cartridge file read, and largest payload taken: far beyond any real program's.
@@ -18,9 +20,9 @@ constexpr std::uint64_t maxPayloadSize = 16 * 1024 * 1024;
 // XO-CHIP's program size: a cartridge made for it says so with this maxSize.
 constexpr double xoChipMaxSize = 65024;
 
-std::string damaged(const std::string& path, const std::string& reason)
+Result damaged(const std::string& path, const Result& reason)
 {
-    return "Cannot load \"" + path + "\": it is not a whole cartridge: " + reason + ".";
+    return Result::failure("Cannot load \"" + path + "\": it is not a whole cartridge: " + reason.message() + ".");
 }
 
 // Hands giflib the file's bytes from memory.
@@ -71,50 +73,50 @@ std::vector<int> rowOrder(int height, bool interlaced)
     return rows;
 }
 
-// Reads the bits the frames' pixels carry until the payload is whole. Returns "" or what is wrong.
-std::string readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
+// Reads the bits the frames' pixels carry until the payload is whole; on failure, what is wrong.
+Result readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
 {
     std::uint64_t wanted = 8; // the length first; then the payload's two pixels a byte
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     while (nibbles.size() < wanted) {
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            return gifError(gif->Error);
+            return Result::failure(gifError(gif->Error));
         if (type == TERMINATE_RECORD_TYPE)
-            return nibbles.size() < 8 ? "it holds no payload" : "its payload is cut short";
+            return Result::failure(nibbles.size() < 8 ? "it holds no payload" : "its payload is cut short");
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* extension = nullptr;
             if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR)
-                return gifError(gif->Error);
+                return Result::failure(gifError(gif->Error));
             while (extension)
                 if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR)
-                    return gifError(gif->Error);
+                    return Result::failure(gifError(gif->Error));
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE)
             continue;
         if (DGifGetImageDesc(gif) == GIF_ERROR)
-            return gifError(gif->Error);
+            return Result::failure(gifError(gif->Error));
         const GifImageDesc& frame = gif->Image;
         const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
         if (!palette)
-            return "a frame has no palette";
+            return Result::failure("a frame has no palette");
         // A frame's rows may come interlaced, but its pixels count in picture order.
         const std::size_t start = nibbles.size();
         const std::size_t width = static_cast<std::size_t>(std::max(frame.Width, 0));
         const std::size_t pixels = width * static_cast<std::size_t>(std::max(frame.Height, 0));
         // Held whole in memory: a frame beyond any payload's needs is not a cartridge's.
         if (pixels > 8 + 2 * maxPayloadSize)
-            return "a frame of " + std::to_string(frame.Width) + " x " + std::to_string(frame.Height) +
-                   " pixels is larger than any cartridge's";
+            return Result::failure("a frame of " + std::to_string(frame.Width) + " x " + std::to_string(frame.Height) +
+                                   " pixels is larger than any cartridge's");
         nibbles.resize(start + pixels);
         std::vector<GifPixelType> line(width);
         for (const int row : rowOrder(frame.Height, frame.Interlace)) {
             if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
-                return gifError(gif->Error);
+                return Result::failure(gifError(gif->Error));
             for (std::size_t column = 0; column < width; ++column) {
                 if (line[column] >= palette->ColorCount)
-                    return "a pixel's colour is not in its frame's palette";
+                    return Result::failure("a pixel's colour is not in its frame's palette");
                 const GifColorType& colour = palette->Colors[line[column]];
                 nibbles[start + static_cast<std::size_t>(row) * width + column] =
                     cartridgeNibble(std::uint32_t(colour.Red) << 16 | std::uint32_t(colour.Green) << 8 | colour.Blue);
@@ -125,29 +127,31 @@ std::string readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
             for (int index = 0; index < 8; ++index)
                 length = length << 4 | nibbles[static_cast<std::size_t>(index)];
             if (length > maxPayloadSize)
-                return "its payload would be " + std::to_string(length) + " bytes long";
+                return Result::failure("its payload would be " + std::to_string(length) + " bytes long");
             wanted = 8 + 2 * length;
         }
     }
     nibbles.resize(wanted);
-    return "";
+    return {};
 }
 
 // A cartridge's option of the type it must have, or `fallback` when it is not given.
 template <typename Value>
-std::string option(const nlohmann::json& options, const char* name, Value& value)
+Result option(const nlohmann::json& options, const char* name, Value& value)
 {
     const auto found = options.find(name);
     if (found == options.end() || found->is_null())
-        return "";
+        return {};
     const bool fits = std::is_same_v<Value, bool> ? found->is_boolean()
                       : std::is_same_v<Value, std::string> ? found->is_string()
                                                            : found->is_number();
     if (!fits)
-        return "its option " + std::string(name) + " is not a " +
-               (std::is_same_v<Value, bool> ? "true or false" : std::is_same_v<Value, std::string> ? "text" : "number");
+        return Result::failure("its option " + std::string(name) + " is not a " +
+                               (std::is_same_v<Value, bool>          ? "true or false"
+                                : std::is_same_v<Value, std::string> ? "text"
+                                                                     : "number"));
     value = found->get<Value>();
-    return "";
+    return {};
 }
 
 // True when the source uses an instruction that SUPER-CHIP has and CHIP-8 has not.
@@ -183,21 +187,21 @@ std::uint8_t cartridgeNibble(std::uint32_t rgb)
     return static_cast<std::uint8_t>(((rgb >> 13) & 8) | ((rgb >> 7) & 6) | (rgb & 1));
 }
 
-std::string readCartridgePayload(const std::string& payload, Cartridge& cartridge)
+Result readCartridgePayload(const std::string& payload, Cartridge& cartridge)
 {
     const nlohmann::json content = nlohmann::json::parse(payload, nullptr, false);
     if (content.is_discarded() || !content.is_object())
-        return "its payload is not a JSON object";
+        return Result::failure("its payload is not a JSON object");
     const auto program = content.find("program");
     if (program == content.end() || !program->is_string())
-        return "its payload has no program text";
+        return Result::failure("its payload has no program text");
     const auto found = content.find("options");
     const nlohmann::json options = found != content.end() && found->is_object() ? *found : nlohmann::json::object();
 
     double tickrate = 0, maxSize = 0;
     bool shift = false, loadStore = false, clip = false, jump = false, logic = false, vblank = false;
     std::string colours[4]; // background, plane 1, plane 2, both planes
-    const std::string problems[] = {
+    const Result problems[] = {
         option(options, "tickrate", tickrate),       option(options, "maxSize", maxSize),
         option(options, "shiftQuirks", shift),       option(options, "loadStoreQuirks", loadStore),
         option(options, "clipQuirks", clip),         option(options, "jumpQuirks", jump),
@@ -205,8 +209,8 @@ std::string readCartridgePayload(const std::string& payload, Cartridge& cartridg
         option(options, "backgroundColor", colours[0]), option(options, "fillColor", colours[1]),
         option(options, "fillColor2", colours[2]),   option(options, "blendColor", colours[3]),
     };
-    for (const std::string& problem : problems)
-        if (!problem.empty())
+    for (const Result& problem : problems)
+        if (!problem)
             return problem;
 
     ProgramFacts facts;
@@ -226,32 +230,31 @@ std::string readCartridgePayload(const std::string& payload, Cartridge& cartridg
             break;
         const std::optional<std::uint32_t> colour = colourFromText(text);
         if (!colour)
-            return "its colour \"" + text + "\" is not #rrggbb";
+            return Result::failure("its colour \"" + text + "\" is not #rrggbb");
         facts.pixelColours.push_back(*colour);
     }
     cartridge.source = program->get<std::string>();
     cartridge.options = std::move(facts);
-    return "";
+    return {};
 }
 
-std::string readCartridge(const std::string& path, Cartridge& cartridge)
+Result readCartridge(const std::string& path, Cartridge& cartridge)
 {
     std::string bytes;
-    const std::string problem = readFileBytes(path, maxCartridgeSize, bytes);
-    if (!problem.empty())
-        return problem;
+    if (Result read = readFileBytes(path, maxCartridgeSize, bytes); !read)
+        return read;
     GifInput input{&bytes};
     int error = 0;
     const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readGifInput, &error));
     if (!gif)
-        return damaged(path, gifError(error));
+        return damaged(path, Result::failure(gifError(error)));
     std::vector<std::uint8_t> nibbles;
-    std::string reason = readNibbles(gif.get(), nibbles);
-    if (!reason.empty())
-        return damaged(path, reason);
+    if (const Result read = readNibbles(gif.get(), nibbles); !read)
+        return damaged(path, read);
     std::string payload;
     for (std::size_t index = 8; index + 1 < nibbles.size(); index += 2)
         payload += static_cast<char>(nibbles[index] << 4 | nibbles[index + 1]);
-    reason = readCartridgePayload(payload, cartridge);
-    return reason.empty() ? "" : damaged(path, reason);
+    if (const Result read = readCartridgePayload(payload, cartridge); !read)
+        return damaged(path, read);
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/ProgramDatabase.h"
+#include "vm/Result.h"
 
 #include <cstdint>
 #include <string>
@@ -23,10 +24,10 @@ std::uint8_t cartridgeNibble(std::uint32_t rgb);
 
 // Reads the cartridge at `path` into `cartridge`. The profile follows from the options:
 // xochip for a 65,024-byte maxSize, else modernSuperchip when the source uses SUPER-CHIP
-// instructions, else modernChip8. Returns "" on success, else the message for the user
-// naming the file and what is damaged; `cartridge` is then left as it was.
-std::string readCartridge(const std::string& path, Cartridge& cartridge);
+// instructions, else modernChip8. On failure the message for the user names the file and
+// what is damaged, and `cartridge` is left as it was.
+Chip8::Result readCartridge(const std::string& path, Cartridge& cartridge);
 
-// Reads a cartridge's JSON payload (see readCartridge). Returns "" on success, else what
-// is wrong with it; `cartridge` is then left as it was.
-std::string readCartridgePayload(const std::string& payload, Cartridge& cartridge);
+// Reads a cartridge's JSON payload (see readCartridge). On failure the message says what is
+// wrong with it, and `cartridge` is left as it was.
+Chip8::Result readCartridgePayload(const std::string& payload, Cartridge& cartridge);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 
+using Chip8::Result;
+
 namespace {
 
 // Scratch pictures are "chip8vm-picture-PID-XXXXXX.png", so that a leftover can be
@@ -46,7 +48,7 @@ long scratchOwner(const std::string& name)
 
 } // namespace
 
-std::string encodePicture(const sf::Image& picture, const std::string& path, std::string& bytes)
+Result encodePicture(const sf::Image& picture, const std::string& path, std::string& bytes)
 {
     // The graphics library only encodes into a named file (chosen by its
     // extension), so the PNG is made in a scratch file and read back.
@@ -54,23 +56,24 @@ std::string encodePicture(const sf::Image& picture, const std::string& path, std
         (temporaryFolder() / (scratchPrefix + std::to_string(getpid()) + "-XXXXXX.png")).string();
     const int descriptor = mkstemps(scratch.data(), 4);
     if (descriptor < 0)
-        return "Cannot write \"" + path + "\": no scratch file for the picture.";
+        return Result::failure("Cannot write \"" + path + "\": no scratch file for the picture.");
     close(descriptor);
 
     std::string encoded;
-    const bool done = picture.saveToFile(scratch) && readFileBytes(scratch, UINT64_MAX, encoded).empty();
+    const bool done = picture.saveToFile(scratch) && readFileBytes(scratch, UINT64_MAX, encoded);
     unlink(scratch.c_str());
     if (!done)
-        return "Cannot write \"" + path + "\": the picture could not be encoded.";
+        return Result::failure("Cannot write \"" + path + "\": the picture could not be encoded.");
     bytes = std::move(encoded);
-    return "";
+    return {};
 }
 
-std::string writePictureFile(const sf::Image& picture, const std::string& path)
+Result writePictureFile(const sf::Image& picture, const std::string& path)
 {
     std::string bytes;
-    const std::string problem = encodePicture(picture, path, bytes);
-    return problem.empty() ? Platform::writeFileAtomically(path, bytes.data(), bytes.size()) : problem;
+    if (Result encoded = encodePicture(picture, path, bytes); !encoded)
+        return encoded;
+    return Platform::writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
 void removePictureScratchLeftovers()

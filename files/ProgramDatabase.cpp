@@ -1,5 +1,6 @@
 #include "files/ProgramDatabase.h"
 
+#include "debugger/HexText.h"
 #include "platform/ExecutableDirectory.h"
 
 #include <nlohmann/json.hpp>
@@ -147,10 +148,14 @@ std::string describeKeys(const std::vector<KeyHint>& keys)
 
 std::optional<std::uint32_t> colourFromText(const std::string& text)
 {
-    if (text.size() != 7 || text[0] != '#' ||
-        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    if (text.size() != 7 || text[0] != '#')
         return std::nullopt;
-    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+    // The six digits are read as the hex number the user would type, and must be all there is.
+    const std::string number = "0x" + text.substr(1);
+    const TypedNumber read = readNumber(number, 0xFFFFFF);
+    if (read.result != TypedNumber::Result::read || read.length != number.size())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(read.value);
 }
 
 std::string colourText(std::uint32_t rgb)

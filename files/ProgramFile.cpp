@@ -11,15 +11,17 @@
 #include <filesystem>
 #include <fstream>
 
+using Chip8::Result;
+
 namespace {
 
-std::string refusal(const std::string& path, const std::string& reason)
+Result refusal(const std::string& path, const std::string& reason)
 {
-    return "Cannot load \"" + path + "\": " + reason;
+    return Result::failure("Cannot load \"" + path + "\": " + reason);
 }
 
 // `what` is "it is" for a file, "it assembles to" for a source's program.
-std::string sizeRefusal(const std::string& path, const std::string& what, std::uint64_t size, std::uint64_t maxSize)
+Result sizeRefusal(const std::string& path, const std::string& what, std::uint64_t size, std::uint64_t maxSize)
 {
     return refusal(path, what + " " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
                              " bytes that fit.");
@@ -42,7 +44,7 @@ bool isSourcePath(const std::string& path)
     return hasFileExtension(path, ".8o");
 }
 
-std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes)
+Result readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -68,48 +70,46 @@ std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::s
     if (static_cast<std::uintmax_t>(file.gcount()) != size || file.peek() != std::ifstream::traits_type::eof())
         return refusal(path, "it changed or could not be read to its end.");
     bytes = std::move(content);
-    return "";
+    return {};
 }
 
-std::string assembleFile(const std::string& path, FileProgram& program)
+Result assembleFile(const std::string& path, FileProgram& program)
 {
     Cartridge cartridge;
-    std::string problem = isCartridgePath(path) ? readCartridge(path, cartridge)
-                                                : readFileBytes(path, maxSourceSize, cartridge.source);
-    if (!problem.empty())
-        return problem;
+    if (Result read = isCartridgePath(path) ? readCartridge(path, cartridge)
+                                            : readFileBytes(path, maxSourceSize, cartridge.source);
+        !read)
+        return read;
     Assembler::Result assembled = Assembler::assemble(cartridge.source, path);
     if (!assembled)
-        return assembled.fault().text();
+        return Result::failure(assembled.fault().text());
     program.bytes = std::move(assembled.program().bytes);
     program.debug = std::move(assembled.program().debug);
     program.cartridge.reset();
     if (isCartridgePath(path))
         program.cartridge = std::move(cartridge.options);
-    return "";
+    return {};
 }
 
-std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program)
+Result readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program)
 {
     if (isSourcePath(path) || isCartridgePath(path))
         return assembleFile(path, program);
     std::string bytes;
-    const std::string error = readFileBytes(path, maxSize, bytes);
-    if (!error.empty())
-        return error;
+    if (Result read = readFileBytes(path, maxSize, bytes); !read)
+        return read;
     program.bytes.assign(bytes.begin(), bytes.end());
     program.cartridge.reset();
     program.debug.reset();
-    return "";
+    return {};
 }
 
-std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit, FileProgram* loaded)
+Result loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
+                       const ProgramSizeLimit& limit, FileProgram* loaded)
 {
     FileProgram program;
-    const std::string error = readProgram(path, limit ? largestProgramSize : maxProgramSize, program);
-    if (!error.empty())
-        return error;
+    if (Result read = readProgram(path, limit ? largestProgramSize : maxProgramSize, program); !read)
+        return read;
     // An empty file is most likely a failed download or copy: running it would only
     // throw the user's game away for a blank machine.
     const bool source = isSourcePath(path) || isCartridgePath(path);
@@ -128,5 +128,5 @@ std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& 
         program.bytes.clear();
         *loaded = std::move(program);
     }
-    return "";
+    return {};
 }

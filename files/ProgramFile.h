@@ -2,6 +2,7 @@
 
 #include "assembler/Assembler.h"
 #include "files/ProgramDatabase.h"
+#include "vm/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,9 +37,8 @@ bool isSourcePath(const std::string& path);
 
 // Reads every byte of the file at `path` into `bytes`, untranslated (zero bytes,
 // CR LF and 0x1A included). A file larger than `maxSize` is refused before it is
-// read. Returns "" on success, else a message naming the file and the reason;
-// `bytes` is then left as it was.
-std::string readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes);
+// read. On failure the message names the file and the reason, and `bytes` is left as it was.
+Chip8::Result readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes);
 
 // A program as its file gives it.
 struct FileProgram {
@@ -48,22 +48,22 @@ struct FileProgram {
 };
 
 // Reads the source at `path` and assembles it into `program`: a cartridge's (see
-// Cartridge.h), else the file's text whatever its name. Returns "" on success, else the
-// message for the user: "FILE:LINE:COLUMN: message" for a fault in the source, with FILE as
-// `path` says; `program` is then left as it was.
-std::string assembleFile(const std::string& path, FileProgram& program);
+// Cartridge.h), else the file's text whatever its name. On failure the message for the user
+// is "FILE:LINE:COLUMN: message" for a fault in the source, with FILE as `path` says;
+// `program` is then left as it was.
+Chip8::Result assembleFile(const std::string& path, FileProgram& program);
 
 // Reads the program of the file at `path`: what an assembly source (.8o) or a cartridge (.gif)
 // assembles to (see assembleFile), else a program file's bytes as they are (one larger than
-// `maxSize` is refused before it is read). Returns "" on success, else the message for the
-// user; `program` is then left as it was.
-std::string readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program);
+// `maxSize` is refused before it is read). On failure `program` is left as it was.
+Chip8::Result readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program);
 
 // Reads the program of the file at `path` (see readProgram) into `image` and has the machine
 // load it (reset, image at 0x200, status Initialized). An empty program, and one larger than
-// `limit` says (maxProgramSize without one), are refused. Returns "" on success, else the message for
-// the user; the machine, `image` and `loaded` are then left as they were. On success
+// `limit` says (maxProgramSize without one), are refused. On failure the machine, `image` and
+// `loaded` are left as they were. On success
 // `loaded`, when given, holds the cartridge's options and the source's debug information
 // (none for a binary); its bytes are left empty, as `image` holds them.
-std::string loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                            const ProgramSizeLimit& limit = nullptr, FileProgram* loaded = nullptr);
+Chip8::Result loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image,
+                              Chip8::VirtualMachine& machine, const ProgramSizeLimit& limit = nullptr,
+                              FileProgram* loaded = nullptr);

@@ -391,12 +391,12 @@ std::string settingsText(const Settings& settings)
     return indented.size() <= maxSettingsFileSize ? indented : document.dump() + "\n";
 }
 
-std::string saveSettings(const std::string& path, const Settings& settings)
+Chip8::Result saveSettings(const std::string& path, const Settings& settings)
 {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
-        return "Cannot create the folder \"" + folder.string() + "\": " + error.message();
+        return Chip8::Result::failure("Cannot create the folder \"" + folder.string() + "\": " + error.message());
     const std::string text = settingsText(settings);
     return Platform::writeFileAtomically(path, text.data(), text.size());
 }

@@ -2,6 +2,7 @@
 
 #include "files/KeyMap.h"
 #include "vm/Profile.h"
+#include "vm/Result.h"
 
 #include <array>
 #include <cstddef>
@@ -83,8 +84,8 @@ std::string settingsText(const Settings& settings);
 // message, and keep false: it stays as it is.
 SettingsLoad loadSettings(const std::string& path);
 
-// Writes the settings atomically, creating the folder. Returns "" or a message.
-std::string saveSettings(const std::string& path, const Settings& settings);
+// Writes the settings atomically, creating the folder.
+Chip8::Result saveSettings(const std::string& path, const Settings& settings);
 
 // Removes the temporaries of the settings file at `path` that a killed process left.
 void removeSettingsLeftovers(const std::string& path);

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <regex>
 
+using Chip8::Result;
+
 namespace {
 
 const char* const pairHeader = "chip8vm slot pair 1\n";
@@ -88,27 +90,26 @@ std::string slotProgramPath(const std::string& folder, int slot)
     return folder + "/slot" + std::to_string(slot) + ".program";
 }
 
-std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
-                          const sf::Image& picture, const SlotSaveCheck& check)
+Result saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                     const sf::Image& picture, const SlotSaveCheck& check)
 {
     const std::string notSaved = slotName(slot) + " was not saved. ";
     std::error_code folderError;
     std::filesystem::create_directories(folder, folderError);
     if (folderError)
-        return slotName(slot) + " was not saved: cannot create the folder \"" + folder +
-               "\": " + folderError.message() + ".";
+        return Result::failure(slotName(slot) + " was not saved: cannot create the folder \"" + folder +
+                               "\": " + folderError.message() + ".");
 
     const std::string statePath = slotStatePath(folder, slot), picturePath = slotPicturePath(folder, slot);
     const std::string stateBytes = stateFileBytes(machine);
     std::string pictureBytes;
-    std::string problem = encodePicture(picture, picturePath, pictureBytes);
-    if (!problem.empty())
-        return notSaved + problem;
+    if (const Result encoded = encodePicture(picture, picturePath, pictureBytes); !encoded)
+        return Result::failure(notSaved + encoded.message());
     const std::string pair = pairRecord(stateBytes, pictureBytes);
 
-    auto run = [&check](SlotSaveStep step, const std::function<std::string()>& action) {
-        const std::string refused = check ? check(step) : "";
-        return refused.empty() ? action() : refused;
+    auto run = [&check](SlotSaveStep step, const std::function<Result()>& action) {
+        Result allowed = check ? check(step) : Result();
+        return allowed ? action() : allowed;
     };
     Platform::StagedFile stateFile, pictureFile, pairFile;
     struct Write {
@@ -121,45 +122,45 @@ std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::Virt
     for (const Write& write : {Write{SlotSaveStep::WriteState, stateFile, statePath, stateBytes},
                                Write{SlotSaveStep::WritePicture, pictureFile, picturePath, pictureBytes},
                                Write{SlotSaveStep::WritePair, pairFile, pairPath, pair}}) {
-        problem = run(write.step, [&] { return write.file.write(write.path, write.bytes.data(), write.bytes.size()); });
-        if (!problem.empty())
-            return notSaved + problem; // every temporary goes with its StagedFile
+        const Result written =
+            run(write.step, [&] { return write.file.write(write.path, write.bytes.data(), write.bytes.size()); });
+        if (!written)
+            return Result::failure(notSaved + written.message()); // every temporary goes with its StagedFile
     }
 
     // Picture first: until the record is placed, the slot shows no preview rather
     // than a wrong one, and a failure keeps the old state.
-    problem = run(SlotSaveStep::PlacePicture, [&] { return pictureFile.place(); });
-    if (!problem.empty())
-        return notSaved + problem;
-    problem = run(SlotSaveStep::PlaceState, [&] { return stateFile.place(); });
-    if (!problem.empty())
-        return notSaved + problem + " The slot keeps its old state, without a preview.";
-    problem = run(SlotSaveStep::PlacePair, [&] { return pairFile.place(); });
-    if (!problem.empty())
-        return slotName(slot) + " holds the new state, but its preview cannot be shown. " + problem;
-    return "";
+    if (const Result placed = run(SlotSaveStep::PlacePicture, [&] { return pictureFile.place(); }); !placed)
+        return Result::failure(notSaved + placed.message());
+    if (const Result placed = run(SlotSaveStep::PlaceState, [&] { return stateFile.place(); }); !placed)
+        return Result::failure(notSaved + placed.message() + " The slot keeps its old state, without a preview.");
+    if (const Result placed = run(SlotSaveStep::PlacePair, [&] { return pairFile.place(); }); !placed)
+        return Result::failure(slotName(slot) + " holds the new state, but its preview cannot be shown. " +
+                               placed.message());
+    return {};
 }
 
-std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMachine& machine)
+Result loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMachine& machine)
 {
     const std::string path = slotStatePath(folder, slot);
     std::error_code missing;
     if (!std::filesystem::exists(path, missing))
-        return slotName(slot) + " is empty.";
+        return Result::failure(slotName(slot) + " is empty.");
     return loadStateFile(path, machine);
 }
 
-std::string saveSlotProgram(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
-                            const SlotProgram& program)
+Result saveSlotProgram(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                       const SlotProgram& program)
 {
     const std::string record = programHeader + field("state", digest(stateFileBytes(machine))) +
                                field("source", program.builtIn ? "built-in" : "file") + field("path", program.path) +
                                field("title", program.title) +
                                field("program", std::string(program.bytes.begin(), program.bytes.end()));
-    const std::string problem = Platform::writeFileAtomically(slotProgramPath(folder, slot), record.data(), record.size());
-    return problem.empty() ? ""
-                           : slotName(slot) + " holds the new state, but not the program it came from: Stop will "
-                                              "restart the program loaded then. " + problem;
+    const Result written = Platform::writeFileAtomically(slotProgramPath(folder, slot), record.data(), record.size());
+    if (written)
+        return {};
+    return Result::failure(slotName(slot) + " holds the new state, but not the program it came from: Stop will "
+                                            "restart the program loaded then. " + written.message());
 }
 
 std::optional<SlotProgram> loadSlotProgram(const std::string& folder, int slot, std::string& problem)
@@ -170,10 +171,11 @@ std::optional<SlotProgram> loadSlotProgram(const std::string& folder, int slot, 
     if (!std::filesystem::exists(path, missing))
         return std::nullopt;
     std::string record, state;
-    problem = readFileBytes(path, maxProgramRecordSize, record);
-    if (!problem.empty())
+    if (const Result read = readFileBytes(path, maxProgramRecordSize, record); !read) {
+        problem = read.message();
         return std::nullopt;
-    if (!readFileBytes(slotStatePath(folder, slot), maxStateFileSize, state).empty())
+    }
+    if (!readFileBytes(slotStatePath(folder, slot), maxStateFileSize, state))
         return std::nullopt; // the state's own load says what is wrong with it
     SlotProgram program;
     std::string stateDigest, source, bytes;
@@ -201,9 +203,9 @@ bool slotPictureBelongs(const std::string& folder, int slot)
     if (!std::filesystem::exists(pairPath, missing))
         return true;
     std::string pair, state, picture;
-    return readFileBytes(pairPath, maxPairSize, pair).empty() &&
-           readFileBytes(slotStatePath(folder, slot), maxStateFileSize, state).empty() &&
-           readFileBytes(slotPicturePath(folder, slot), UINT64_MAX, picture).empty() &&
+    return readFileBytes(pairPath, maxPairSize, pair) &&
+           readFileBytes(slotStatePath(folder, slot), maxStateFileSize, state) &&
+           readFileBytes(slotPicturePath(folder, slot), UINT64_MAX, picture) &&
            pair == pairRecord(state, picture);
 }
 

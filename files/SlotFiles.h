@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vm/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,24 +46,23 @@ struct SlotProgram {
 
 // The steps of a save, in order, for tests that fail or stop one on purpose.
 enum class SlotSaveStep { WriteState, WritePicture, WritePair, PlacePicture, PlaceState, PlacePair };
-// Called before each step: "" goes on, any other text fails the step with that reason.
-using SlotSaveCheck = std::function<std::string(SlotSaveStep step)>;
+// Called before each step: success goes on, a failure fails the step with its message.
+using SlotSaveCheck = std::function<Chip8::Result(SlotSaveStep step)>;
 
 // Saves the machine's state and `picture` into slot `slot` of `folder`, creating the
 // folder when it is missing. All three files are written and flushed beside their
 // places before any is replaced, so a failure there leaves the slot as it was.
-// Returns "" or the message for the user.
-std::string saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
-                          const sf::Image& picture, const SlotSaveCheck& check = {});
+Chip8::Result saveSlotFiles(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                            const sf::Image& picture, const SlotSaveCheck& check = {});
 
 // Puts the state of slot `slot` of `folder` into the machine, whether or not its preview
-// matches. Returns "" or the message for the user, with the machine untouched.
-std::string loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMachine& machine);
+// matches. On failure the machine is untouched.
+Chip8::Result loadSlotFiles(const std::string& folder, int slot, Chip8::VirtualMachine& machine);
 
 // Writes the program record of slot `slot` of `folder` for the state the machine holds,
-// once that state is saved there. Returns "" or the message for the user.
-std::string saveSlotProgram(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
-                            const SlotProgram& program);
+// once that state is saved there.
+Chip8::Result saveSlotProgram(const std::string& folder, int slot, const Chip8::VirtualMachine& machine,
+                              const SlotProgram& program);
 
 // The program record of slot `slot` of `folder` when it belongs to the slot's state; none
 // when the slot has no record or one of another state (a save cut short). A record that

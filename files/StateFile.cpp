@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+using Chip8::Result;
+
 namespace {
 
 std::string slotFile(const std::string& folder, const char* stem, int slot, const char* extension)
@@ -39,25 +41,24 @@ std::string stateFileBytes(const Chip8::VirtualMachine& machine)
     return std::string(state.begin(), state.end());
 }
 
-std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes)
+Result applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (Chip8::isVersionedState(data, bytes.size()))
         return Chip8::loadVersionedState(machine, data, bytes.size());
     if (bytes.size() != Chip8::machineStateSize)
-        return "it is " + std::to_string(bytes.size()) + " bytes, but a saved state is exactly " +
-               std::to_string(Chip8::machineStateSize) + " bytes.";
+        return Result::failure("it is " + std::to_string(bytes.size()) + " bytes, but a saved state is exactly " +
+                               std::to_string(Chip8::machineStateSize) + " bytes.");
     Chip8::MachineState state;
     std::memcpy(state.data(), bytes.data(), state.size());
-    const std::string problem = Chip8::checkState(state);
-    if (!problem.empty())
-        return "the machine cannot run it: " + problem + ".";
+    if (const Result sound = Chip8::checkState(state); !sound)
+        return Result::failure("the machine cannot run it: " + sound.message() + ".");
     // A block is a native machine's state, so the machine goes back to native's rules.
     if (!Chip8::isNative(*machine.profile))
         machine.setProfile(Chip8::nativeProfile);
     machine.setState(state);
     std::fill(std::begin(machine.keyPolled), std::end(machine.keyPolled), false);
-    return "";
+    return {};
 }
 
 bool isStateFilePath(const std::string& path)
@@ -65,19 +66,17 @@ bool isStateFilePath(const std::string& path)
     return hasFileExtension(path, ".c8state");
 }
 
-std::string loadStateFile(const std::string& path, Chip8::VirtualMachine& machine)
+Result loadStateFile(const std::string& path, Chip8::VirtualMachine& machine)
 {
     std::string bytes;
-    std::string problem = readFileBytes(path, maxStateFileSize, bytes);
-    if (problem.empty()) {
-        problem = applyStateFile(machine, bytes);
-        if (!problem.empty())
-            problem = "Cannot load \"" + path + "\": " + problem;
-    }
-    return problem;
+    if (Result read = readFileBytes(path, maxStateFileSize, bytes); !read)
+        return read;
+    if (const Result applied = applyStateFile(machine, bytes); !applied)
+        return Result::failure("Cannot load \"" + path + "\": " + applied.message());
+    return {};
 }
 
-std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path)
+Result writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path)
 {
     const std::string state = stateFileBytes(machine);
     return Platform::writeFileAtomically(path, state.data(), state.size());

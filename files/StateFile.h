@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vm/Result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,18 +24,17 @@ std::string stateFileBytes(const Chip8::VirtualMachine& machine);
 
 // Puts the content of a state file into the machine when it is a whole state it can run
 // safely: a native block (which puts the machine back on native) or a versioned state;
-// clears keyPolled. Returns "" on success, else the reason for the user, with the
-// machine untouched. Never reads past `bytes`, whatever they hold.
-std::string applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes);
+// clears keyPolled. On failure the message is the reason for the user, with the machine
+// untouched. Never reads past `bytes`, whatever they hold.
+Chip8::Result applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes);
 
 // True when `path` names a state file by its extension (.c8state, in any case).
 bool isStateFilePath(const std::string& path);
 
 // Reads the state file at `path` and puts it into the machine (see applyStateFile).
-// Returns "" on success, else the message for the user, naming the file; the machine is
-// then untouched.
-std::string loadStateFile(const std::string& path, Chip8::VirtualMachine& machine);
+// On failure the message for the user names the file; the machine is then untouched.
+Chip8::Result loadStateFile(const std::string& path, Chip8::VirtualMachine& machine);
 
 // Writes the machine's state file to `path` so that a failure never destroys
-// the file that was there. Returns "" on success, else a message for the user.
-std::string writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path);
+// the file that was there.
+Chip8::Result writeStateFile(const Chip8::VirtualMachine& machine, const std::string& path);

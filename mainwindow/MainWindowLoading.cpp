@@ -40,9 +40,8 @@ void MainWindow::reloadSavedSource()
     const std::string wanted = choices.reloadOnSave && (isSourcePath(path) || isCartridgePath(path)) ? path : "";
     if (wanted != watchAsked) {
         watchAsked = wanted;
-        const std::string problem = sourceWatcher.watch(wanted);
-        if (!problem.empty())
-            showMessage(problem);
+        if (const Chip8::Result watching = sourceWatcher.watch(wanted); !watching)
+            showMessage(watching.message());
     }
     if (sourceWatcher.poll())
         session.reload();

@@ -14,13 +14,15 @@
 
 namespace Platform {
 
+using Chip8::Result;
+
 namespace {
 
 const char* const temporaryMark = ".tmp";
 
-std::string failure(const std::string& path, int error)
+Result failure(const std::string& path, int error)
 {
-    return "Cannot write \"" + path + "\": " + std::strerror(error);
+    return Result::failure("Cannot write \"" + path + "\": " + std::strerror(error));
 }
 
 std::string folderOf(const std::string& path)
@@ -115,7 +117,7 @@ StagedFile::~StagedFile()
         unlink(temporary.c_str());
 }
 
-std::string StagedFile::write(const std::string& destination, const void* bytes, std::size_t size)
+Result StagedFile::write(const std::string& destination, const void* bytes, std::size_t size)
 {
     if (!temporary.empty())
         unlink(temporary.c_str());
@@ -125,7 +127,7 @@ std::string StagedFile::write(const std::string& destination, const void* bytes,
         return failure(destination, error);
     const std::string refusal = refusalOfNonRegular(target);
     if (!refusal.empty())
-        return "Cannot write \"" + destination + "\": " + refusal;
+        return Result::failure("Cannot write \"" + destination + "\": " + refusal);
     path = target;
     const int descriptor = createTemporary(path, temporary);
     if (descriptor < 0) {
@@ -143,10 +145,10 @@ std::string StagedFile::write(const std::string& destination, const void* bytes,
         temporary.clear();
         return failure(path, error);
     }
-    return "";
+    return {};
 }
 
-std::string StagedFile::place()
+Result StagedFile::place()
 {
     if (temporary.empty())
         return failure(path, ENOENT);
@@ -161,14 +163,15 @@ std::string StagedFile::place()
         fsync(folder);
         close(folder);
     }
-    return "";
+    return {};
 }
 
-std::string writeFileAtomically(const std::string& path, const void* bytes, std::size_t size)
+Result writeFileAtomically(const std::string& path, const void* bytes, std::size_t size)
 {
     StagedFile file;
-    const std::string problem = file.write(path, bytes, size);
-    return problem.empty() ? file.place() : problem;
+    if (Result written = file.write(path, bytes, size); !written)
+        return written;
+    return file.place();
 }
 
 bool parseStagedName(const std::string& name, std::string& target, long& process)

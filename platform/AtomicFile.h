@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vm/Result.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,11 +23,11 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Writes `bytes` to a new temporary for `path` (through its links) and flushes it.
-    // Returns "" on success, else a message naming the file and the reason.
-    std::string write(const std::string& path, const void* bytes, std::size_t size);
+    // On failure the message names the file and the reason.
+    Chip8::Result write(const std::string& path, const void* bytes, std::size_t size);
     // Renames the written temporary over the file and makes the rename durable.
-    // Returns "" on success, else a message naming the file and the reason.
-    std::string place();
+    // On failure the message names the file and the reason.
+    Chip8::Result place();
 
 private:
     std::string path;      // the file to replace, links followed
@@ -34,8 +36,8 @@ private:
 
 // Writes `bytes` to `path` so that an interrupted or failed write never destroys the
 // old file: a StagedFile written and placed at once.
-// Returns "" on success, else a message naming the file and the reason.
-std::string writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
+// On failure the message names the file and the reason.
+Chip8::Result writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
 
 // When `name` is the name of a StagedFile temporary, the name of the file it was
 // for and the writing process; else false.

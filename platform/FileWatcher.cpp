@@ -36,25 +36,25 @@ void FileWatcher::close()
     pending = false;
 }
 
-std::string FileWatcher::watch(const std::string& file)
+Chip8::Result FileWatcher::watch(const std::string& file)
 {
     close();
     if (file.empty())
-        return "";
+        return {};
     const std::filesystem::path full(file);
     const std::string folder = full.has_parent_path() ? full.parent_path().string() : ".";
     inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotifyFd < 0)
-        return "Cannot watch \"" + file + "\": " + std::strerror(errno) + ".";
+        return Chip8::Result::failure("Cannot watch \"" + file + "\": " + std::strerror(errno) + ".");
     folderWatch = inotify_add_watch(inotifyFd, folder.c_str(), savedEvents | IN_ONLYDIR);
     if (folderWatch < 0) {
         const std::string reason = std::strerror(errno);
         close();
-        return "Cannot watch \"" + file + "\": " + reason + ".";
+        return Chip8::Result::failure("Cannot watch \"" + file + "\": " + reason + ".");
     }
     path = file;
     name = full.filename().string();
-    return "";
+    return {};
 }
 
 bool FileWatcher::drain()

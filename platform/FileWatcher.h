@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vm/Result.h"
+
 #include <chrono>
 #include <string>
 
@@ -20,9 +22,9 @@ public:
     FileWatcher(const FileWatcher&) = delete;
     FileWatcher& operator=(const FileWatcher&) = delete;
 
-    // Watches the file at `path` from now on, and no other; "" watches nothing. Returns "" or
-    // why it cannot be watched (then nothing is watched).
-    std::string watch(const std::string& path);
+    // Watches the file at `path` from now on, and no other; "" watches nothing. On failure the
+    // message tells why it cannot be watched, and nothing is watched.
+    Chip8::Result watch(const std::string& path);
     // The file watched, as given to watch(); "" when none.
     const std::string& watched() const { return path; }
     // True once for each burst of saves that has ended: the file was written and closed, or

@@ -106,14 +106,14 @@ std::uint64_t programSizeLimit(const Chip8::Profile& profile)
     return Chip8::runsXoChip(profile) ? largestProgramSize : maxProgramSize;
 }
 
-std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize)
+Chip8::Result checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize)
 {
     for (const MemoryPoke& poke : pokes)
         if (poke.address >= memorySize) {
             char text[120];
             std::snprintf(text, sizeof text, "--poke 0x%X is outside this machine's memory (0x000 to 0x%03zX)",
                           static_cast<unsigned>(poke.address), memorySize - 1);
-            return text;
+            return Chip8::Result::failure(text);
         }
-    return "";
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vm/Profile.h"
+#include "vm/Result.h"
 
 #include <cstdint>
 #include <map>
@@ -59,8 +60,9 @@ MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices
 // 3583 on every other profile, as always.
 std::uint64_t programSizeLimit(const Chip8::Profile& profile);
 
-// "" when every poke lands in `memorySize` bytes of memory, else a message naming the first that does not.
-std::string checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize);
+// Success when every poke lands in `memorySize` bytes of memory, else a message naming the
+// first that does not.
+Chip8::Result checkPokes(const std::vector<MemoryPoke>& pokes, std::size_t memorySize);
 
 // "superchip (program database: "Title"), 30 instructions a frame", as the headless run prints it.
 std::string describeSetup(const MachineSetup& setup);

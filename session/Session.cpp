@@ -49,7 +49,7 @@ bool Session::openProgramFile(const std::string& path)
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string fullPath = error ? path : absolute.lexically_normal().string();
     // The profile, and with it the size limit, follows from the program's SHA-1.
-    const std::string problem = loadProgramFile(
+    const Chip8::Result loadedFile = loadProgramFile(
         path, image, machine,
         [this](const FileProgram& program) {
             const std::string bytesSha1 = sha1Hex(program.bytes.data(), program.bytes.size());
@@ -60,11 +60,12 @@ bool Session::openProgramFile(const std::string& path)
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides, &program.bytes).profile);
         },
         &file);
-    if (!problem.empty()) {
+    if (!loadedFile) {
         // A recent program that is gone would only fail again.
         const bool forgotten = settings && !std::filesystem::exists(fullPath, error) &&
                                settings->forgetRecentProgram(fullPath);
-        report(MessageKind::Notice, problem + (forgotten ? " It is taken off the recent programs." : ""));
+        report(MessageKind::Notice,
+               loadedFile.message() + (forgotten ? " It is taken off the recent programs." : ""));
         if (forgotten)
             settingsChanged();
         return false;
@@ -89,10 +90,10 @@ bool Session::reload()
     // The setup stays as it is, so the size limit is its profile's.
     const std::uint64_t limit = programSizeLimit(*current.profile);
     FileProgram loaded;
-    const std::string problem =
+    const Chip8::Result loadedFile =
         loadProgramFile(filePath, image, machine, [limit](const FileProgram&) { return limit; }, &loaded);
-    if (!problem.empty()) {
-        report(MessageKind::Notice, problem);
+    if (!loadedFile) {
+        report(MessageKind::Notice, loadedFile.message());
         return false;
     }
     static const std::map<std::string, std::uint16_t> noLabels;
@@ -268,7 +269,7 @@ std::string Session::programTitle() const
 std::string Session::titleOfFile(const std::string& path) const
 {
     FileProgram program;
-    if (!readProgram(path, largestProgramSize, program).empty())
+    if (!readProgram(path, largestProgramSize, program))
         return "";
     if (program.cartridge)
         return program.cartridge->title;
@@ -278,26 +279,25 @@ std::string Session::titleOfFile(const std::string& path) const
 
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
 {
-    const std::string problem = saveSlotFiles(folder, slot, machine, picture);
+    const Chip8::Result saved = saveSlotFiles(folder, slot, machine, picture);
     // A machine with no program has none to restart: the slot keeps no record of one that matches.
-    const std::string programProblem =
-        problem.empty() && machine.program
+    const Chip8::Result programSaved =
+        saved && machine.program
             ? saveSlotProgram(folder, slot, machine, SlotProgram{image, filePath, programTitle(), builtIn})
-            : "";
-    const std::string message = problem.empty() ? programProblem : problem;
-    report(message.empty() ? MessageKind::Clear : MessageKind::Notice, message);
-    return problem.empty();
+            : Chip8::Result();
+    const Chip8::Result& told = saved ? programSaved : saved;
+    report(told ? MessageKind::Clear : MessageKind::Notice, told.message());
+    return static_cast<bool>(saved);
 }
 
 bool Session::loadSlot(const std::string& folder, int slot)
 {
-    const std::string problem = loadSlotFiles(folder, slot, machine);
+    const Chip8::Result state = loadSlotFiles(folder, slot, machine);
     std::string recordProblem;
-    const std::optional<SlotProgram> program =
-        problem.empty() ? loadSlotProgram(folder, slot, recordProblem) : std::nullopt;
+    const std::optional<SlotProgram> program = state ? loadSlotProgram(folder, slot, recordProblem) : std::nullopt;
     if (program)
         takeSlotProgram(*program);
-    const bool loaded = takeLoadedState(problem);
+    const bool loaded = takeLoadedState(state);
     if (program) // the state's setup, under the slot program's title
         current.title = facts() ? facts()->title : "";
     if (!recordProblem.empty())
@@ -314,7 +314,7 @@ void Session::takeSlotProgram(const SlotProgram& program)
     // The file's cartridge options and debug information still hold when it gives the same bytes.
     file = FileProgram();
     FileProgram again;
-    if (!filePath.empty() && readProgram(filePath, largestProgramSize, again).empty() && again.bytes == image) {
+    if (!filePath.empty() && readProgram(filePath, largestProgramSize, again) && again.bytes == image) {
         again.bytes.clear();
         file = std::move(again);
     }
@@ -322,9 +322,9 @@ void Session::takeSlotProgram(const SlotProgram& program)
     choices = kept = builtIn ? ProgramChoices() : rememberedChoices(sha1);
 }
 
-bool Session::takeLoadedState(const std::string& problem)
+bool Session::takeLoadedState(const Chip8::Result& loaded)
 {
-    if (problem.empty()) {
+    if (loaded) {
         // The state brings its own profile, switches and speed.
         current.profile = machine.profile;
         current.quirks = machine.quirks;
@@ -333,8 +333,8 @@ bool Session::takeLoadedState(const std::string& problem)
         debugger.breakpoints.forget();
         history.start(machine);
     }
-    report(problem.empty() ? MessageKind::Clear : MessageKind::Notice, problem);
-    return problem.empty();
+    report(loaded ? MessageKind::Clear : MessageKind::Notice, loaded.message());
+    return static_cast<bool>(loaded);
 }
 
 void Session::setUp()
@@ -364,9 +364,8 @@ ProgramChoices Session::rememberedChoices(const std::string& programSha1) const
 
 void Session::pokeMemory()
 {
-    const std::string problem = checkPokes(overrides.pokes, machine.memorySize());
-    if (!problem.empty()) {
-        report(MessageKind::Notice, problem);
+    if (const Chip8::Result inside = checkPokes(overrides.pokes, machine.memorySize()); !inside) {
+        report(MessageKind::Notice, inside.message());
         return;
     }
     for (const MemoryPoke& poke : overrides.pokes)

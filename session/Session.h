@@ -206,9 +206,9 @@ private:
     // Says so when a move through the past went less far than asked.
     std::uint64_t reportStart(std::uint64_t moved, std::uint64_t asked);
     void report(MessageKind kind, const std::string& text);
-    // Ends a state load that `problem` ("" for success) describes: the state's own setup
-    // becomes the current one, and the result is reported. True when it loaded.
-    bool takeLoadedState(const std::string& problem);
+    // Ends a state load that `loaded` describes: the state's own setup becomes the current
+    // one, and the result is reported. True when it loaded.
+    bool takeLoadedState(const Chip8::Result& loaded);
     // Makes `program` the session's program, as a slot brings it back with its state.
     void takeSlotProgram(const SlotProgram& program);
 

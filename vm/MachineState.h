@@ -3,7 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "vm/Result.h"
 
 namespace Chip8 {
 
@@ -36,7 +37,7 @@ constexpr std::size_t instructionsPerSecond = 53328;   // 4 bytes
 constexpr std::size_t status = 53332;                  // 4 bytes, signed
 } // namespace StateOffset
 
-// Empty when the machine can run the block safely, otherwise a reason the user can read.
-std::string checkState(const MachineState& block);
+// Success when the machine can run the block safely, else a reason the user can read.
+Result checkState(const MachineState& block);
 
 } // namespace Chip8

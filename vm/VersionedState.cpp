@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "vm/ByteOrder.h"
 #include "vm/VirtualMachine.h"
@@ -76,120 +77,122 @@ struct Parsed {
     const std::uint8_t* payload[sectionCount] = {};
 };
 
-std::string readHeader(const std::uint8_t* bytes, std::size_t size, Parsed& parsed)
+Result readHeader(const std::uint8_t* bytes, std::size_t size, Parsed& parsed)
 {
     if (size < sizeof L::magic || std::memcmp(bytes, L::magic, sizeof L::magic) != 0)
-        return "it does not start with \"C8VMSTAT\", so it is not a chip8vm saved state.";
+        return Result::failure("it does not start with \"C8VMSTAT\", so it is not a chip8vm saved state.");
     if (size < L::sizeOffset)
-        return "it is cut short: it ends inside its header.";
+        return Result::failure("it is cut short: it ends inside its header.");
     const std::uint32_t version = loadLittleEndian(bytes, L::versionOffset, 4);
     if (version > L::version)
-        return "it was made by a newer chip8vm (state format " + number(version) + "; this one reads up to " +
-               number(L::version) + ").";
+        return Result::failure("it was made by a newer chip8vm (state format " + number(version) +
+                               "; this one reads up to " + number(L::version) + ").");
     if (version == 0)
-        return "its state format 0 does not exist.";
+        return Result::failure("its state format 0 does not exist.");
     if (size < L::headerSize)
-        return "it is cut short: it ends inside its header.";
+        return Result::failure("it is cut short: it ends inside its header.");
     const std::uint32_t declared = loadLittleEndian(bytes, L::sizeOffset, 4);
     if (declared > size)
-        return "it is cut short: only " + number(size) + " of its " + number(declared) + " bytes are there.";
+        return Result::failure("it is cut short: only " + number(size) + " of its " + number(declared) +
+                               " bytes are there.");
     if (declared < size)
-        return "it is " + number(size) + " bytes, but its header says " + number(declared) + ".";
+        return Result::failure("it is " + number(size) + " bytes, but its header says " + number(declared) + ".");
 
     const std::uint8_t* field = bytes + L::profileOffset;
     const std::uint8_t* fieldEnd = field + L::profileIdSize;
     const std::uint8_t* idEnd = std::find(field, fieldEnd, 0);
     if (idEnd == field || idEnd == fieldEnd || std::any_of(idEnd, fieldEnd, [](std::uint8_t b) { return b != 0; }))
-        return "its profile name is damaged.";
+        return Result::failure("its profile name is damaged.");
     const std::string id(field, idEnd);
     parsed.profile = findProfile(id);
     if (!parsed.profile)
-        return "it is for the profile \"" + printable(field, id.size()) + "\", which this chip8vm does not know.";
+        return Result::failure("it is for the profile \"" + printable(field, id.size()) +
+                               "\", which this chip8vm does not know.");
     if (isNative(*parsed.profile))
-        return "it names the profile native, whose saved states are the " + number(machineStateSize) +
-               "-byte block, not this format.";
+        return Result::failure("it names the profile native, whose saved states are the " + number(machineStateSize) +
+                               "-byte block, not this format.");
     return {};
 }
 
-std::string findSections(const std::uint8_t* bytes, std::size_t size, Parsed& parsed)
+Result findSections(const std::uint8_t* bytes, std::size_t size, Parsed& parsed)
 {
     std::size_t at = L::headerSize;
     while (at < size) {
         if (size - at < L::sectionHeaderSize)
-            return "it is cut short: it ends inside a section header.";
+            return Result::failure("it is cut short: it ends inside a section header.");
         const std::uint8_t* tag = bytes + at;
         const std::uint32_t flags = loadLittleEndian(bytes, at + 4, 4);
         const std::uint32_t length = loadLittleEndian(bytes, at + 8, 4);
         at += L::sectionHeaderSize;
         const std::string shownTag = "\"" + printable(tag, 4) + "\"";
         if (length > size - at)
-            return "its section " + shownTag + " runs past the end of the state.";
+            return Result::failure("its section " + shownTag + " runs past the end of the state.");
         const auto known = std::find_if(std::begin(sectionTable), std::end(sectionTable),
                                         [tag](const SectionInfo& info) { return std::memcmp(info.tag, tag, 4) == 0; });
         if (known == std::end(sectionTable)) {
             if (flags & L::requiredFlag)
-                return "it holds a section " + shownTag +
-                       " that this chip8vm cannot read; it was probably made by a newer chip8vm.";
+                return Result::failure("it holds a section " + shownTag +
+                                       " that this chip8vm cannot read; it was probably made by a newer chip8vm.");
         } else {
             const auto section = static_cast<Section>(known - std::begin(sectionTable));
             const std::size_t expected = payloadSize(section, *parsed.profile);
             if (parsed.payload[section])
-                return std::string("it holds its ") + known->name + " twice.";
+                return Result::failure(std::string("it holds its ") + known->name + " twice.");
             if (expected == 0)
-                return std::string("it holds ") + known->name + ", which the profile " +
-                       std::string(parsed.profile->id) + " does not have.";
+                return Result::failure(std::string("it holds ") + known->name + ", which the profile " +
+                                       std::string(parsed.profile->id) + " does not have.");
             if (length != expected)
-                return std::string("its ") + known->name + " is " + number(length) + " bytes, but the profile " +
-                       std::string(parsed.profile->id) + " needs " + number(expected) + ".";
+                return Result::failure(std::string("its ") + known->name + " is " + number(length) +
+                                       " bytes, but the profile " + std::string(parsed.profile->id) + " needs " +
+                                       number(expected) + ".");
             parsed.payload[section] = bytes + at;
         }
         at += length;
     }
     for (std::size_t section = 0; section < sectionCount; ++section)
         if (!parsed.payload[section] && payloadSize(static_cast<Section>(section), *parsed.profile) != 0)
-            return std::string("it lacks its ") + sectionTable[section].name + ".";
+            return Result::failure(std::string("it lacks its ") + sectionTable[section].name + ".");
     return {};
 }
 
 // Only planes 1 and 2 exist, in the plane mask and in the display cells.
-std::string checkXoChip(const std::uint8_t* xoChip, const MachineState& block)
+Result checkXoChip(const std::uint8_t* xoChip, const MachineState& block)
 {
     const unsigned planeMask = xoChip[XoChipOffset::planeMask];
     if (planeMask > 3)
-        return "its plane mask " + number(planeMask) + " is not one of 0 to 3.";
+        return Result::failure("its plane mask " + number(planeMask) + " is not one of 0 to 3.");
     const auto cells = block.begin() + StateOffset::display;
     const auto beyond = std::find_if(cells, cells + StateOffset::displaySize, [](std::uint8_t cell) { return cell > 3; });
     if (beyond != cells + StateOffset::displaySize)
-        return "its display cell " + number(static_cast<std::size_t>(beyond - cells)) + " holds " + number(*beyond) +
-               ", but only planes 1 and 2 exist (0 to 3).";
+        return Result::failure("its display cell " + number(static_cast<std::size_t>(beyond - cells)) + " holds " +
+                               number(*beyond) + ", but only planes 1 and 2 exist (0 to 3).");
     return {};
 }
 
-std::string checkValues(const Parsed& parsed, const MachineState& block)
+Result checkValues(const Parsed& parsed, const MachineState& block)
 {
     const QuirkSet quirks = QuirkSet::fromBits(loadLittleEndian(parsed.payload[quirkSection], 0, 4));
     if (quirks.unknownBits() != 0) {
         std::ostringstream bits;
         bits << std::hex << std::uppercase << quirks.unknownBits();
-        return "it turns on quirks this chip8vm does not know (bits 0x" + bits.str() + ").";
+        return Result::failure("it turns on quirks this chip8vm does not know (bits 0x" + bits.str() + ").");
     }
     const std::uint32_t speed = loadLittleEndian(parsed.payload[speedSection], 0, 4);
     if (speed == 0 || speed > maxInstructionsPerFrame)
-        return "its speed of " + number(speed) + " instructions a frame is not one from 1 to " +
-               number(maxInstructionsPerFrame) + ".";
-    const std::string problem = checkState(block);
-    if (!problem.empty())
-        return "the machine cannot run it: " + problem + ".";
+        return Result::failure("its speed of " + number(speed) + " instructions a frame is not one from 1 to " +
+                               number(maxInstructionsPerFrame) + ".");
+    if (const Result sound = checkState(block); !sound)
+        return Result::failure("the machine cannot run it: " + sound.message() + ".");
     // A single step counts up to the speed, which may be lowered afterwards; never past the ceiling.
     const std::uint32_t progress = loadLittleEndian(parsed.payload[runSection], 0, 4);
     if (progress > maxInstructionsPerFrame)
-        return "its frame progress of " + number(progress) + " instructions is above " +
-               number(maxInstructionsPerFrame) + ".";
+        return Result::failure("its frame progress of " + number(progress) + " instructions is above " +
+                               number(maxInstructionsPerFrame) + ".");
     const auto releaseWait = static_cast<std::int8_t>(parsed.payload[runSection][4]);
     if (releaseWait < -1 || releaseWait > 15)
-        return "its key release wait " + std::to_string(releaseWait) +
-               " is neither -1 (none) nor a keypad position from 0 to 15.";
-    return runsXoChip(*parsed.profile) ? checkXoChip(parsed.payload[xoChipSection], block) : std::string();
+        return Result::failure("its key release wait " + std::to_string(releaseWait) +
+                               " is neither -1 (none) nor a keypad position from 0 to 15.");
+    return runsXoChip(*parsed.profile) ? checkXoChip(parsed.payload[xoChipSection], block) : Result();
 }
 
 // Where each section's fields are kept in a machine; none for the sections of settings.
@@ -247,19 +250,17 @@ std::vector<std::uint8_t> saveVersionedState(const VirtualMachine& machine)
     return bytes;
 }
 
-std::string loadVersionedState(VirtualMachine& machine, const std::uint8_t* bytes, std::size_t size)
+Result loadVersionedState(VirtualMachine& machine, const std::uint8_t* bytes, std::size_t size)
 {
     Parsed parsed;
-    std::string problem = readHeader(bytes, size, parsed);
-    if (problem.empty())
-        problem = findSections(bytes, size, parsed);
-    if (!problem.empty())
-        return problem;
+    if (Result header = readHeader(bytes, size, parsed); !header)
+        return header;
+    if (Result sections = findSections(bytes, size, parsed); !sections)
+        return sections;
     MachineState block;
     std::copy_n(parsed.payload[blockSection], machineStateSize, block.begin());
-    problem = checkValues(parsed, block);
-    if (!problem.empty())
-        return problem;
+    if (Result values = checkValues(parsed, block); !values)
+        return values;
 
     const Profile& profile = *parsed.profile;
     machine.profile = &profile;

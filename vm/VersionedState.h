@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "vm/Result.h"
 
 namespace Chip8 {
 
@@ -41,8 +42,8 @@ bool isVersionedState(const std::uint8_t* bytes, std::size_t size);
 std::vector<std::uint8_t> saveVersionedState(const VirtualMachine& machine);
 
 // Puts a versioned state into the machine: its profile, quirks, speed and every field, with
-// keyPolled cleared and frontend, debugger and program kept. Returns "" on success, else the
+// keyPolled cleared and frontend, debugger and program kept. On failure the message is the
 // reason for the user (lowercase, ending in a full stop), with the machine untouched.
-std::string loadVersionedState(VirtualMachine& machine, const std::uint8_t* bytes, std::size_t size);
+Result loadVersionedState(VirtualMachine& machine, const std::uint8_t* bytes, std::size_t size);
 
 } // namespace Chip8

@@ -230,6 +230,19 @@ TEST_F(ScriptRun, TraceThatFailsWhileWrittenEndsWithOne)
     EXPECT_EQ(closed.out, "");
 }
 
+// A trace started while another is open closes that one first: when both fail, neither
+// failure is lost.
+TEST_F(ScriptRun, RefusedTraceStillTellsWhyTheTraceBeforeItFailed)
+{
+    const Result result = run({"--script", "-", folder.path + "/fixture.ch8"},
+                              "trace on /dev/full\nrun 2\ntrace on " + folder.path + "\n");
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("cannot write the trace file /dev/full: No space left on device"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("cannot write the trace file " + folder.path + ": it is a folder"), std::string::npos)
+        << result.err;
+}
+
 // The picture's size is read from its header first: one that is not the display's size fails
 // without being decoded, whatever its size, and a file that is not a PNG cannot be read.
 TEST_F(ScriptRun, ExpectedScreenPictureIsCheckedByItsHeaderFirst)

@@ -96,7 +96,7 @@ TEST_F(CartridgeTest, OptionsChooseTheMachine)
                                                      : payload(c.source, c.options);
         const std::string path = cartridge("cart.gif", text, c.toolOptions);
         Cartridge read;
-        ASSERT_EQ(readCartridge(path, read), "");
+        ASSERT_EQ(readCartridge(path, read).message(), "");
         EXPECT_EQ(read.source, c.source);
         EXPECT_TRUE(read.options.fromCartridge);
         EXPECT_EQ(read.options.platforms, std::vector<std::string>{c.profile});
@@ -147,7 +147,7 @@ TEST_F(CartridgeTest, ADamagedCartridgeIsRefusedWithItsReason)
         SCOPED_TRACE(c.name);
         Cartridge read;
         read.source = "before";
-        const std::string message = readCartridge(c.path, read);
+        const std::string message = readCartridge(c.path, read).message();
         EXPECT_EQ(message.rfind("Cannot load \"" + c.path + "\": ", 0), 0u) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_EQ(read.source, "before");

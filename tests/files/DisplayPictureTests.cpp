@@ -84,7 +84,7 @@ TEST_F(TwoPlaneDisplay, ScreenshotFileKeepsTheColours)
 {
     TemporaryFolder folder;
     const std::string path = folder.path + "/shot.png";
-    ASSERT_EQ(writePictureFile(displayPicture(*machine, xoChipPalette), path), "");
+    ASSERT_EQ(writePictureFile(displayPicture(*machine, xoChipPalette), path).message(), "");
     sf::Image read;
     ASSERT_TRUE(read.loadFromFile(path));
     expectPicture(read, xoChipPalette);

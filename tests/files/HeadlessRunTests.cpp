@@ -66,7 +66,7 @@ TEST_F(HeadlessRun, WritesTheDisplayPictureAndTheState)
         }
 
     std::string bytes;
-    ASSERT_EQ(readFileBytes(statePath, Chip8::machineStateSize, bytes), "");
+    ASSERT_EQ(readFileBytes(statePath, Chip8::machineStateSize, bytes).message(), "");
     ASSERT_EQ(bytes.size(), Chip8::machineStateSize);
     Chip8::MachineState state;
     std::copy(bytes.begin(), bytes.end(), state.begin());

@@ -47,7 +47,7 @@ protected:
 TEST_F(PictureFile, WritesThePixelsAsPngAndLeavesNoScratchFile)
 {
     const std::string path = target.path + "/screenshot1.png";
-    ASSERT_EQ(writePictureFile(picture, path), "");
+    ASSERT_EQ(writePictureFile(picture, path).message(), "");
     sf::Image read;
     ASSERT_TRUE(read.loadFromFile(path));
     ASSERT_EQ(read.getSize(), sf::Vector2u(96, 48));
@@ -63,7 +63,7 @@ TEST_F(PictureFile, UnwritablePlaceGivesAMessageAndLeavesNothing)
     const std::string notAFolder = target.path + "/file";
     TemporaryFolder::write(notAFolder, "x");
     const std::string path = notAFolder + "/screenshot1.png";
-    const std::string message = writePictureFile(picture, path);
+    const std::string message = writePictureFile(picture, path).message();
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_EQ(target.entries(), std::set<std::string>{"file"});
     EXPECT_TRUE(scratch.entries().empty());

@@ -103,6 +103,22 @@ TEST(ProgramDatabase, DescribesKeysForPeople)
 }
 
 // A name the database may add later is shown as it is, after the known ones.
+// Only "#" and exactly six hex digits make a colour; anything around or inside them is refused.
+TEST(ProgramDatabase, ColourTextIsHashAndSixHexDigits)
+{
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> colour;
+    } cases[] = {
+        {"#30283e", 0x30283E}, {"#FFaa00", 0xFFAA00}, {"#000000", 0x000000}, {"#ffffff", 0xFFFFFF},
+        {"#12345", std::nullopt},  {"#1234567", std::nullopt}, {"123456", std::nullopt},  {"#12g456", std::nullopt},
+        {"#-12345", std::nullopt}, {"#+12345", std::nullopt},  {"# 12345", std::nullopt}, {"#0x1234", std::nullopt},
+        {"#12345 ", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(colourFromText(c.text), c.colour) << '"' << c.text << '"';
+}
+
 TEST(ProgramDatabase, OrdersKnownKeysFirstAndKeepsUnknownNames)
 {
     TemporaryFolder folder;

@@ -23,7 +23,7 @@ protected:
     std::string load(const std::string& bytes)
     {
         TemporaryFolder::write(path, bytes);
-        return loadProgramFile(path, image, *machine);
+        return loadProgramFile(path, image, *machine).message();
     }
 
     TemporaryFolder folder;
@@ -62,7 +62,7 @@ TEST_F(ProgramFileLoad, SameFileTwiceGivesTheSameMachine)
     const std::vector<std::uint8_t> firstImage = image;
     ASSERT_EQ(load(std::string("\x60\x05\x12\x02", 4)), "");
     const Chip8::MachineState once = machine->getState();
-    ASSERT_EQ(loadProgramFile(path, image, *machine), "");
+    ASSERT_EQ(loadProgramFile(path, image, *machine).message(), "");
     EXPECT_EQ(image, firstImage) << "the image must be replaced, not appended to";
     EXPECT_EQ(machine->getState(), once);
 }
@@ -95,7 +95,7 @@ TEST_F(ProgramFileLoad, RefusedFileLeavesMachineAndImageAsTheyWere)
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        const std::string message = loadProgramFile(testCase.path, image, *machine);
+        const std::string message = loadProgramFile(testCase.path, image, *machine).message();
         for (const std::string& part : testCase.messageParts)
             EXPECT_NE(message.find(part), std::string::npos) << message;
         EXPECT_EQ(machine->getState(), before);
@@ -109,7 +109,7 @@ TEST_F(ProgramFileLoad, UnreadableFileIsRefused)
         GTEST_SKIP() << "root reads any file";
     TemporaryFolder::write(path, std::string("\x00\xE0", 2));
     chmod(path.c_str(), 0);
-    const std::string message = loadProgramFile(path, image, *machine);
+    const std::string message = loadProgramFile(path, image, *machine).message();
     EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
     EXPECT_TRUE(image.empty());
 }

@@ -77,7 +77,7 @@ private:
 
 TEST_F(SettingsFile, RoundTripKeepsEveryChoiceAndUnknownKeys)
 {
-    EXPECT_EQ(saveSettings(path, everything()), ""); // creates the folder
+    EXPECT_EQ(saveSettings(path, everything()).message(), ""); // creates the folder
     const SettingsLoad load = loadSettings(path);
     EXPECT_EQ(load.message, "");
     EXPECT_TRUE(load.settings == everything());
@@ -93,7 +93,7 @@ TEST_F(SettingsFile, PaletteReadsEitherCaseAndIsWrittenAsColourTexts)
     ASSERT_TRUE(load.settings.palette.has_value());
     EXPECT_EQ(*load.settings.palette, (std::array<std::uint32_t, 4>{0x00C800, 0x010101, 0xABCDEF, 0xFFFFFF}));
 
-    ASSERT_EQ(saveSettings(file, load.settings), "");
+    ASSERT_EQ(saveSettings(file, load.settings).message(), "");
     const std::string saved = TemporaryFolder::read(file);
     for (const char* colour : {"\"#00c800\"", "\"#010101\"", "\"#abcdef\"", "\"#ffffff\""})
         EXPECT_NE(saved.find(colour), std::string::npos) << colour << " in " << saved;
@@ -128,7 +128,7 @@ TEST_F(SettingsFile, ForgettingAProgramPutsTheDatabaseValuesBack)
     Settings settings = everything();
     settings.forgetProgram(snake);
     settings.forgetProgram("0000000000000000000000000000000000000000"); // never chosen: nothing happens
-    ASSERT_EQ(saveSettings(path, settings), "");
+    ASSERT_EQ(saveSettings(path, settings).message(), "");
     const Settings loaded = loadSettings(path).settings;
     EXPECT_EQ(loaded.programs.count(snake), 0u);
     EXPECT_TRUE(loaded.programs.at(blinky) == everything().programs.at(blinky));
@@ -199,7 +199,7 @@ TEST_F(SettingsFile, FileNestedToTheBoundIsTakenAndSavedWhole)
     const SettingsLoad load = loadSettings(path);
     EXPECT_EQ(load.message, "");
     EXPECT_EQ(load.settings.unknownEntries.at("x"), nested);
-    ASSERT_EQ(saveSettings(path, load.settings), "");
+    ASSERT_EQ(saveSettings(path, load.settings).message(), "");
     EXPECT_TRUE(loadSettings(path).settings == load.settings);
 }
 
@@ -290,7 +290,7 @@ TEST_F(SettingsFile, BadValueTakesItsDefaultAndTheRestIsUsed)
 }
 TEST_F(SettingsFile, LaterDamageNeverReplacesAnEarlierDamagedFile)
 {
-    ASSERT_EQ(saveSettings(path, Settings()), "");
+    ASSERT_EQ(saveSettings(path, Settings()).message(), "");
     for (const char* content : {"first", "second", "third"}) {
         TemporaryFolder::write(path, content);
         EXPECT_NE(loadSettings(path).message, "");
@@ -303,7 +303,7 @@ TEST_F(SettingsFile, LaterDamageNeverReplacesAnEarlierDamagedFile)
 
 TEST_F(SettingsFile, FailedSaveKeepsTheOldFile)
 {
-    ASSERT_EQ(saveSettings(path, everything()), "");
+    ASSERT_EQ(saveSettings(path, everything()).message(), "");
     const std::string old = TemporaryFolder::read(path);
     Settings larger = everything();
     for (int i = 0; i < 100; ++i)
@@ -312,7 +312,7 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile)
     std::string message;
     {
         const FileSizeLimit limit(old.size() + 100);
-        message = saveSettings(path, larger);
+        message = saveSettings(path, larger).message();
     }
     EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
     EXPECT_EQ(TemporaryFolder::read(path), old);
@@ -322,7 +322,7 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile)
 TEST_F(SettingsFile, FolderThatCannotBeMadeIsAMessage)
 {
     TemporaryFolder::write(folder.path + "/chip8vm", "a file where the folder should be");
-    EXPECT_NE(saveSettings(path, Settings()).find(folder.path + "/chip8vm"), std::string::npos);
+    EXPECT_NE(saveSettings(path, Settings()).message().find(folder.path + "/chip8vm"), std::string::npos);
 }
 
 // Something that cannot be read is not known to be damaged: it stays as it is, and the
@@ -360,7 +360,7 @@ TEST_F(SettingsFile, UnreadableFileIsReportedAndLeftInPlace)
 TEST_F(SettingsFile, FileOfAnotherUserCannotBeReadAndIsNotToBeReplaced)
 {
     std::filesystem::create_directories(folder.path + "/chip8vm");
-    ASSERT_EQ(saveSettings(path, everything()), "");
+    ASSERT_EQ(saveSettings(path, everything()).message(), "");
     chmod(folder.path.c_str(), 0755);
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     const int status = runAsAnotherUser([this] {
@@ -383,7 +383,7 @@ TEST_F(SettingsFile, RecentFileNameThatIsNotUtf8IsLeftOutOfTheFile)
 {
     Settings settings;
     settings.recentPrograms = {"/games/bad\xff.ch8", "/games/good.ch8", "/games/\xc3\xa9t\xc3\xa9.ch8"};
-    ASSERT_EQ(saveSettings(path, settings), "");
+    ASSERT_EQ(saveSettings(path, settings).message(), "");
     const SettingsLoad load = loadSettings(path);
     EXPECT_EQ(load.message, "");
     EXPECT_EQ(load.settings.recentPrograms,
@@ -433,7 +433,7 @@ TEST_F(SettingsFile, RecentProgramsAreSavedInOrderAndKeptWithTheOtherSettings)
     Settings settings = everything();
     settings.rememberRecentProgram("/home/me/old \"quoted\" name.ch8");
     settings.rememberRecentProgram("/home/me/ünïcode/pong.sc8");
-    ASSERT_EQ(saveSettings(path, settings), "");
+    ASSERT_EQ(saveSettings(path, settings).message(), "");
     const SettingsLoad load = loadSettings(path);
     EXPECT_EQ(load.message, "");
     EXPECT_EQ(load.settings.recentPrograms,
@@ -477,7 +477,7 @@ TEST_F(SettingsFile, KeyMapIsSavedByNamesAndLoadedBack)
     Settings settings;
     settings.keys.assign(4, sf::Keyboard::Y);     // keypad 4
     settings.keys.assign(13, sf::Keyboard::Space); // keypad 0
-    ASSERT_EQ(saveSettings(path, settings), "");
+    ASSERT_EQ(saveSettings(path, settings).message(), "");
     const std::string saved = TemporaryFolder::read(path);
     for (const char* entry : {R"("4": "Y")", R"("0": "Space")", R"("1": "1")", R"("F": "V")"})
         EXPECT_NE(saved.find(entry), std::string::npos) << entry << " in " << saved;

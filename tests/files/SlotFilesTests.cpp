@@ -25,7 +25,7 @@ protected:
         oldMachine->reset();
         oldMachine->V[0] = 1;
         oldPicture.create(96, 48, sf::Color(0, 200, 0));
-        ASSERT_EQ(saveSlotFiles(folder, 1, *oldMachine, oldPicture), "");
+        ASSERT_EQ(saveSlotFiles(folder, 1, *oldMachine, oldPicture).message(), "");
         old = slotFiles();
         makeVaried(*newMachine);
         newPicture.create(96, 48, sf::Color(1, 1, 1));
@@ -43,14 +43,16 @@ protected:
     {
         auto machine = std::make_unique<Chip8::VirtualMachine>();
         machine->reset();
-        EXPECT_EQ(loadSlotFiles(folder, 1, *machine), "");
+        EXPECT_EQ(loadSlotFiles(folder, 1, *machine).message(), "");
         return machine->getState();
     }
 
     // A check that fails `failing` with `reason` and lets every other step run.
     static SlotSaveCheck failAt(SlotSaveStep failing, const std::string& reason = "simulated fault")
     {
-        return [failing, reason](SlotSaveStep step) { return step == failing ? reason : ""; };
+        return [failing, reason](SlotSaveStep step) {
+            return step == failing ? Chip8::Result::failure(reason) : Chip8::Result();
+        };
     }
 
     TemporaryFolder scratch;
@@ -63,7 +65,7 @@ protected:
 
 TEST_F(SlotSave, SavedPairLoadsAndShowsItsPreview)
 {
-    ASSERT_EQ(saveSlotFiles(folder, 1, *newMachine, newPicture), "");
+    ASSERT_EQ(saveSlotFiles(folder, 1, *newMachine, newPicture).message(), "");
     EXPECT_EQ(loaded(), newMachine->getState());
     EXPECT_TRUE(slotPictureBelongs(folder, 1));
     EXPECT_NE(slotFiles()[1], old[1]);
@@ -77,7 +79,8 @@ TEST_F(SlotSave, FailureBeforeTheFirstRenameLeavesTheSlotAsItWas)
     for (SlotSaveStep step : {SlotSaveStep::WriteState, SlotSaveStep::WritePicture, SlotSaveStep::WritePair,
                               SlotSaveStep::PlacePicture}) {
         SCOPED_TRACE(static_cast<int>(step));
-        const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture, failAt(step, "disk full"));
+        const std::string message =
+            saveSlotFiles(folder, 1, *newMachine, newPicture, failAt(step, "disk full")).message();
         EXPECT_EQ(message, "Slot 2 was not saved. disk full");
         EXPECT_EQ(slotFiles(), old);
         EXPECT_TRUE(slotPictureBelongs(folder, 1));
@@ -91,7 +94,7 @@ TEST_F(SlotSave, RealWriteFailureOfThePictureKeepsTheOldState)
     // A folder where the picture goes: its temporary is written, its rename fails.
     ASSERT_EQ(unlink(slotPicturePath(folder, 1).c_str()), 0);
     ASSERT_EQ(mkdir(slotPicturePath(folder, 1).c_str(), 0777), 0);
-    const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture);
+    const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture).message();
     EXPECT_NE(message.find("Slot 2 was not saved. Cannot write \"" + slotPicturePath(folder, 1)), std::string::npos)
         << message;
     EXPECT_EQ(TemporaryFolder::read(slotStatePath(folder, 1)), old[0]);
@@ -109,8 +112,8 @@ TEST_F(SlotSave, FailureBetweenTheRenamesHidesThePreviewButTheStateLoads)
     for (const Case& c : {Case{SlotSaveStep::PlaceState, false, "keeps its old state, without a preview"},
                           Case{SlotSaveStep::PlacePair, true, "holds the new state, but its preview cannot be shown"}}) {
         SCOPED_TRACE(static_cast<int>(c.step));
-        ASSERT_EQ(saveSlotFiles(folder, 1, *oldMachine, oldPicture), "");
-        const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture, failAt(c.step));
+        ASSERT_EQ(saveSlotFiles(folder, 1, *oldMachine, oldPicture).message(), "");
+        const std::string message = saveSlotFiles(folder, 1, *newMachine, newPicture, failAt(c.step)).message();
         EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
         EXPECT_FALSE(slotPictureBelongs(folder, 1));
         EXPECT_EQ(loaded(), (c.newState ? newMachine : oldMachine)->getState());
@@ -124,14 +127,16 @@ TEST_F(SlotSave, KilledSaveNeverPairsAWrongPreviewAndItsLeftoversGo)
     for (SlotSaveStep killedAt : {SlotSaveStep::WritePicture, SlotSaveStep::PlacePicture, SlotSaveStep::PlaceState,
                                   SlotSaveStep::PlacePair}) {
         SCOPED_TRACE(static_cast<int>(killedAt));
-        ASSERT_EQ(saveSlotFiles(folder, 1, *oldMachine, oldPicture), "");
+        ASSERT_EQ(saveSlotFiles(folder, 1, *oldMachine, oldPicture).message(), "");
         const pid_t child = fork();
         if (child == 0) {
-            saveSlotFiles(folder, 1, *newMachine, newPicture, [killedAt](SlotSaveStep step) {
+            const auto killAt = [killedAt](SlotSaveStep step) {
                 if (step == killedAt)
                     _exit(0); // no destructor runs, as with a kill
-                return std::string();
-            });
+                return Chip8::Result();
+            };
+            const Chip8::Result saved = saveSlotFiles(folder, 1, *newMachine, newPicture, killAt);
+            static_cast<void>(saved); // the child never gets here
             _exit(1);
         }
         int status = -1;

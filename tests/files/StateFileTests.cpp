@@ -30,17 +30,17 @@ TEST(StateFile, WrittenStateComesBackWholeWithPolledKeysCleared)
     const std::string path = slotStatePath(folder.path, 2);
     auto saved = std::make_unique<Chip8::VirtualMachine>();
     makeVaried(*saved);
-    ASSERT_EQ(writeStateFile(*saved, path), "");
-    ASSERT_EQ(writeStateFile(*saved, path), ""); // a second save replaces, never grows
+    ASSERT_EQ(writeStateFile(*saved, path).message(), "");
+    ASSERT_EQ(writeStateFile(*saved, path).message(), ""); // a second save replaces, never grows
 
     std::string bytes;
-    ASSERT_EQ(readFileBytes(path, Chip8::machineStateSize, bytes), "");
+    ASSERT_EQ(readFileBytes(path, Chip8::machineStateSize, bytes).message(), "");
     EXPECT_EQ(bytes, bytesOf(saved->getState()));
 
     auto loaded = std::make_unique<Chip8::VirtualMachine>();
     loaded->reset();
     loaded->keyPolled[0] = loaded->keyPolled[15] = true;
-    ASSERT_EQ(applyStateFile(*loaded, bytes), "");
+    ASSERT_EQ(applyStateFile(*loaded, bytes).message(), "");
     EXPECT_EQ(loaded->getState(), saved->getState());
     EXPECT_EQ(loaded->status, Chip8::Stopped);
     for (bool polled : loaded->keyPolled)
@@ -88,7 +88,7 @@ TEST(StateFile, RefusedStateLeavesTheMachineUntouched)
         machine->reset();
         machine->keyPolled[4] = true;
         const Chip8::MachineState before = machine->getState();
-        const std::string message = applyStateFile(*machine, testCase.bytes);
+        const std::string message = applyStateFile(*machine, testCase.bytes).message();
         EXPECT_NE(message.find(testCase.messagePart), std::string::npos) << message;
         EXPECT_EQ(machine->getState(), before);
         EXPECT_TRUE(machine->keyPolled[4]);
@@ -111,7 +111,7 @@ TEST(StateFile, EachProfileWritesAFileThatBringsItBack)
         saved->loadProgram(program);
         saved->setInstructionsPerFrame(9);
         saved->runFrame();
-        ASSERT_EQ(writeStateFile(*saved, path), "");
+        ASSERT_EQ(writeStateFile(*saved, path).message(), "");
         const std::string bytes = TemporaryFolder::read(path);
         // Native keeps the block of earlier versions, which every slot file of theirs holds.
         EXPECT_EQ(bytes.size() == Chip8::machineStateSize, Chip8::isNative(profile));
@@ -119,7 +119,7 @@ TEST(StateFile, EachProfileWritesAFileThatBringsItBack)
         // Loaded over a machine of another profile, it brings back its own.
         auto loaded = std::make_unique<Chip8::VirtualMachine>();
         loaded->setProfile(Chip8::isNative(profile) ? *Chip8::findProfile("superchip") : Chip8::nativeProfile);
-        ASSERT_EQ(applyStateFile(*loaded, bytes), "");
+        ASSERT_EQ(applyStateFile(*loaded, bytes).message(), "");
         EXPECT_EQ(loaded->profile, &profile);
         EXPECT_EQ(loaded->instructionsPerSecond, saved->instructionsPerSecond);
         EXPECT_EQ(loaded->getState(), saved->getState());

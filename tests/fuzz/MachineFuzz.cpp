@@ -77,7 +77,7 @@ void fuzzMachine(const std::uint8_t* data, std::size_t size)
     machine.debugger = options & noDebugger ? nullptr : &debugger;
     debugger.attach(&machine);
 
-    const bool wellFormed = !(options & patchState) || Chip8::checkState(machine.getState()).empty();
+    const bool wellFormed = !(options & patchState) || static_cast<bool>(Chip8::checkState(machine.getState()));
     std::size_t next = 0;
     const auto argument = [&script, &next]() -> std::uint8_t { return next < script.size() ? script[next++] : 0; };
     while (next < script.size()) {
@@ -120,5 +120,5 @@ void fuzzMachine(const std::uint8_t* data, std::size_t size)
             expect(frontend.lines == 2, "the log does not hold the mode and status lines");
     }
     if (wellFormed)
-        expect(Chip8::checkState(machine.getState()).empty(), "running made the machine's state unsound");
+        expect(static_cast<bool>(Chip8::checkState(machine.getState())), "running made the machine's state unsound");
 }

@@ -60,14 +60,14 @@ void checkVersionedLoad(VirtualMachine& machine, const std::uint8_t* data, std::
     const std::vector<std::uint8_t> before = Chip8::saveVersionedState(machine);
     bool polledBefore[16];
     std::copy(std::begin(machine.keyPolled), std::end(machine.keyPolled), polledBefore);
-    if (!applyStateFile(machine, std::string(reinterpret_cast<const char*>(data), size)).empty()) {
+    if (!applyStateFile(machine, std::string(reinterpret_cast<const char*>(data), size))) {
         expect(Chip8::saveVersionedState(machine) == before && samePolledKeys(machine, polledBefore),
                "a refused versioned state changed the machine");
         return;
     }
     expect(nonePolled(machine), "keys still count as polled after a load");
     const std::vector<std::uint8_t> saved = Chip8::saveVersionedState(machine);
-    expect(applyStateFile(twin, stateFileBytes(machine)).empty(),
+    expect(static_cast<bool>(applyStateFile(twin, stateFileBytes(machine))),
            "a versioned state the machine saved was refused");
     expect(Chip8::saveVersionedState(twin) == saved, "a versioned state did not come back whole");
 
@@ -110,7 +110,7 @@ void fuzzStateFile(const std::uint8_t* data, std::size_t size)
     std::copy(std::begin(machine.keyPolled), std::end(machine.keyPolled), polledBefore);
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!applyStateFile(machine, bytes).empty()) {
+    if (!applyStateFile(machine, bytes)) {
         expect(machine.getState() == before && samePolledKeys(machine, polledBefore),
                "a refused state file changed the machine");
         return;

@@ -17,7 +17,7 @@ namespace {
 
 std::string write(const std::string& path, const std::string& bytes)
 {
-    return Platform::writeFileAtomically(path, bytes.data(), bytes.size());
+    return Platform::writeFileAtomically(path, bytes.data(), bytes.size()).message();
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
     {
         file = folder.path + "/game.8o";
         TemporaryFolder::write(file, ": main\n");
-        ASSERT_EQ(watcher.watch(file), "");
+        ASSERT_EQ(watcher.watch(file).message(), "");
     }
 
     // True when the watcher tells a save within the wait.
@@ -107,14 +107,14 @@ TEST_F(FileWatcherTest, WatchingAnotherFileOrNoneForgetsTheFirst)
 {
     const std::string second = folder.path + "/second.8o";
     TemporaryFolder::write(second, ": main\n");
-    ASSERT_EQ(watcher.watch(second), "");
+    ASSERT_EQ(watcher.watch(second).message(), "");
     EXPECT_EQ(watcher.watched(), second);
     TemporaryFolder::write(file, ": main\n  clear\n");
     EXPECT_TRUE(staysSilent());
     TemporaryFolder::write(second, ": main\n  clear\n");
     EXPECT_TRUE(toldSave());
 
-    ASSERT_EQ(watcher.watch(""), "");
+    ASSERT_EQ(watcher.watch("").message(), "");
     EXPECT_EQ(watcher.watched(), "");
     TemporaryFolder::write(second, ": main\n");
     EXPECT_TRUE(staysSilent());
@@ -123,7 +123,7 @@ TEST_F(FileWatcherTest, WatchingAnotherFileOrNoneForgetsTheFirst)
 TEST_F(FileWatcherTest, AFileInAFolderThatIsMissingIsRefusedWithItsName)
 {
     const std::string missing = folder.path + "/gone/game.8o";
-    const std::string problem = watcher.watch(missing);
+    const std::string problem = watcher.watch(missing).message();
     EXPECT_NE(problem.find("Cannot watch \"" + missing + "\""), std::string::npos) << problem;
     EXPECT_EQ(watcher.watched(), "");
     EXPECT_FALSE(watcher.poll());

@@ -517,7 +517,7 @@ TEST_F(SessionTest, StateFileOpensAsASlotDoesAndABrokenOneChangesNothing)
     ASSERT_TRUE(session->step());
     const Chip8::MachineState saved = machine.getState();
     const std::string path = folder.path + "/game.C8STATE"; // the extension in any case
-    ASSERT_EQ(writeStateFile(machine, path), "");
+    ASSERT_EQ(writeStateFile(machine, path).message(), "");
 
     session->loadProgram({0x12, 0x00}); // back on native, another program
     ASSERT_TRUE(Chip8::isNative(*machine.profile));

@@ -214,7 +214,7 @@ TEST(MachineStateBlock, RoundTripsThroughAnotherMachine)
 TEST(MachineCheckState, AcceptsEveryStateTheMachineMakes)
 {
     VirtualMachine machine;
-    EXPECT_EQ("", checkState(machine.getState()));
+    EXPECT_TRUE(checkState(machine.getState())) << checkState(machine.getState()).message();
     machine.sp = 15;
     machine.status = Stopped;
     machine.instructionsPerSecond = maxInstructionsPerSecond;
@@ -222,7 +222,7 @@ TEST(MachineCheckState, AcceptsEveryStateTheMachineMakes)
     machine.timerAccumulator = 0.0166f;
     machine.pc = 0xFFFF;
     machine.I = 0xFFFF;
-    EXPECT_EQ("", checkState(machine.getState()));
+    EXPECT_TRUE(checkState(machine.getState())) << checkState(machine.getState()).message();
 }
 
 TEST(MachineCheckState, NamesTheFirstUnsafeField)
@@ -256,6 +256,8 @@ TEST(MachineCheckState, NamesTheFirstUnsafeField)
         SCOPED_TRACE(c.message);
         MachineState block = good;
         c.spoil(block);
-        EXPECT_EQ(c.message, checkState(block));
+        const Result checked = checkState(block);
+        EXPECT_FALSE(checked);
+        EXPECT_EQ(c.message, checked.message());
     }
 }

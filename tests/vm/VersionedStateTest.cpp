@@ -123,7 +123,11 @@ void start(Station& station, const Profile& profile, bool keyRelease)
     station.keypad->held[heldGrid] = true;
 }
 
-std::string load(VirtualMachine& m, const Bytes& state) { return loadVersionedState(m, state.data(), state.size()); }
+// "" on success, else the reason.
+std::string load(VirtualMachine& m, const Bytes& state)
+{
+    return loadVersionedState(m, state.data(), state.size()).message();
+}
 
 } // namespace
 
