@@ -245,13 +245,14 @@ private:
     void present(bool widgetsChanged, bool pageChanged);
     // The sound indicator by the picture's bottom-right corner.
     void drawSoundIndicator();
-    // Draws the cells `area` of the machine picture (of `width` x `height` cells) over the
-    // window's last picture.
-    void drawScreenArea(RedrawGate::Area area, unsigned width, unsigned height);
+    // Draws the cells `area` of `display` into the window where drawScreen placed the picture,
+    // over whatever lies there.
+    void drawScreenArea(RedrawGate::Area area, const Chip8::DisplayView& display);
     // Copies `picture` into the window, all but the rectangle at `hole` of `holeSize`.
     void drawAround(const sf::Texture& picture, sf::Vector2f hole, sf::Vector2f holeSize);
 
     sf::VertexArray screenCells; // backdrop and lit runs of cells, rebuilt per picture
+    sf::VertexArray windowCells; // runs of equal cells at window scale, rebuilt per draw
     bool fullScreen = false;     // the picture alone covers the screen
     bool messageRowShown = false;   // the message row's visibility before full screen
     sf::Vector2i windowedPosition;  // the window's place before full screen

@@ -302,7 +302,7 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
         RedrawGate::Area area = redrawGate.changedArea();
         if (area.empty() && !pageChanged) // a pass on the longest wait: the colours may have changed
             area = {0, 0, display.width, display.height};
-        drawScreenArea(area, display.width, display.height);
+        drawScreenArea(area, display);
         if (pageChanged) {
             // The tabs' background is opaque and nothing else lies over the page area: the tabs'
             // own draws of it, kept to that area, give what a whole picture would show there.
@@ -319,7 +319,10 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
         // and their picture is made again only once they hold still.
         window.clear(sf::Color::Black);
         widgetPictureCurrent = false;
+        screenWidget->visible = false; // drawn by drawScreenArea, cheaper than its sprite
         root->draw(window);
+        screenWidget->visible = true;
+        drawScreenArea({0, 0, display.width, display.height}, display);
     } else {
         const sf::Vector2u size = window.getSize();
         if (!widgetPictureCurrent || widgetPicture.getSize() != size) {
@@ -335,7 +338,7 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
         }
         const sf::FloatRect picture = pictureBounds();
         drawAround(widgetPicture.getTexture(), {picture.left, picture.top}, {picture.width, picture.height});
-        screenWidget->draw(window);
+        drawScreenArea({0, 0, display.width, display.height}, display);
     }
     windowPictureKept = backBufferKept;
     drawSoundIndicator();
@@ -343,31 +346,36 @@ void MainWindow::present(bool widgetsChanged, bool pageChanged)
     redrawGate.presented(redrawGate.clock.getElapsedTime());
 }
 
-void MainWindow::drawScreenArea(RedrawGate::Area area, unsigned width, unsigned height)
+void MainWindow::drawScreenArea(RedrawGate::Area area, const Chip8::DisplayView& display)
 {
-    const sf::Sprite& sprite = screenWidget->sprite;
-    if (width == 0 || height == 0 || area.empty() || sprite.getTexture() == nullptr)
+    const unsigned width = display.width, height = display.height;
+    area.right = std::min(area.right, width);
+    area.bottom = std::min(area.bottom, height);
+    if (area.empty())
         return;
-    // Where the cells' edges fall in the window: through the picture's place in screenTexture
-    // (screenView's viewport, in whole texture pixels as the graphics library rounds it), then
-    // the sprite's scale. A texture pixel more on each side covers the sampling at the edges
-    // and costs nothing: the unchanged cells there are drawn as they were.
-    const sf::IntRect place = screenTexture.getViewport(screenView);
-    const auto windowEdges = [](float placeStart, float placeSize, unsigned cells, unsigned first, unsigned end,
-                                float spriteStart, float scale) {
-        const float cell = placeSize / static_cast<float>(cells);
-        const float from = placeStart + cell * static_cast<float>(first) - 1;
-        const float to = placeStart + cell * static_cast<float>(end) + 1;
-        return sf::Vector2i(static_cast<int>(std::floor(spriteStart + from * scale)),
-                            static_cast<int>(std::ceil(spriteStart + to * scale)));
-    };
-    const sf::Vector2i columns = windowEdges(static_cast<float>(place.left), static_cast<float>(place.width), width,
-                                             area.left, area.right, sprite.getPosition().x, sprite.getScale().x);
-    const sf::Vector2i rows = windowEdges(static_cast<float>(place.top), static_cast<float>(place.height), height,
-                                          area.top, area.bottom, sprite.getPosition().y, sprite.getScale().y);
+    // Flat rectangles straight into the window, at the place and whole-pixel scale drawScreen
+    // gave the sprite: a software renderer fills them far faster than it samples a scaled
+    // texture. Each run of equal cells, lit or not, covers its pixels once, and only the
+    // cells of `area`, so nothing else needs clipping.
+    const sf::Vector2f at = screenWidget->sprite.getPosition();
+    const float scale = screenWidget->sprite.getScale().x;
+    const Palette palette = session.palette();
+    windowCells.clear();
+    windowCells.setPrimitiveType(sf::Triangles);
+    for (unsigned y = area.top; y < area.bottom; ++y) {
+        const std::uint8_t* row = display.pixels + static_cast<std::size_t>(y) * width;
+        const float top = at.y + scale * static_cast<float>(y);
+        for (unsigned x = area.left; x < area.right;) {
+            unsigned end = x + 1;
+            while (end < area.right && row[end] == row[x])
+                ++end;
+            appendRectangle(windowCells, at.x + scale * static_cast<float>(x), top,
+                            at.x + scale * static_cast<float>(end), top + scale, cellColour(row[x], palette));
+            x = end;
+        }
+    }
     // The picture is opaque: nothing to blend with what lies under it, which saves the renderer a read per pixel.
-    window.drawClipped(sf::IntRect(columns.x, rows.x, columns.y - columns.x, rows.y - rows.x),
-                       [&] { window.draw(sprite, sf::RenderStates(sf::BlendNone)); });
+    window.draw(windowCells, sf::RenderStates(sf::BlendNone));
 }
 
 void MainWindow::drawScreen(const std::uint8_t* pixels, unsigned width, unsigned height)

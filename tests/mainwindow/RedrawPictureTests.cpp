@@ -1,6 +1,9 @@
 #include "app/BootImage.h"
+#include "files/DisplayPicture.h"
 #include "tests/mainwindow/WiredWindow.h"
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Clock.hpp>
 #include <SFML/System/Sleep.hpp>
 
 #include <X11/Xlib.h>
@@ -113,6 +116,68 @@ TEST_F(RedrawPicture, PassesThatDrawOnlyWhatChangedLeaveWhatAFullRedrawShows)
         window->onResize(1280, 720);
         EXPECT_TRUE(afterPasses == settledPicture(parts->window));
     }
+}
+
+// The window draws the machine picture itself, while slot previews show screenTexture: both
+// must give every cell its palette colour, the window at the whole-pixel scale inside the
+// picture's bounds and nothing around them. Checked after a full draw and after a pass that
+// draws only cells changed at the picture's edges.
+TEST_F(RedrawPicture, WindowAndScreenTextureShowEveryCellInItsColour)
+{
+    window->onResize(1280, 720);
+    const Chip8::DisplayView display = machine->getDisplay();
+    const std::uint8_t values[] = {0, 1, 2, 3, 200}; // 200: only a state file puts it there
+    for (unsigned cell = 0; cell < display.width * display.height; ++cell)
+        display.pixels[cell] = values[(cell / 3 + cell / display.width) % 5]; // runs of three
+    const Palette palette = session->palette();
+
+    // Pixels of the window's picture (as X shows it) and of screenTexture that differ from the cells.
+    const auto differences = [&](const std::string& shown) {
+        const sf::FloatRect bounds = window->pictureBounds();
+        const int left = static_cast<int>(bounds.left), top = static_cast<int>(bounds.top);
+        const int scale = static_cast<int>(bounds.width) / display.width;
+        const auto windowPixel = [&](int x, int y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 1280 + x) * 4; // BGRX
+            return sf::Color(static_cast<std::uint8_t>(shown[at + 2]), static_cast<std::uint8_t>(shown[at + 1]),
+                             static_cast<std::uint8_t>(shown[at]));
+        };
+        const sf::Image texture = parts->screenTexture.getTexture().copyToImage();
+        int count = 0;
+        for (int y = top - 1; y <= top + static_cast<int>(bounds.height); ++y)
+            for (int x = left - 1; x <= left + static_cast<int>(bounds.width); ++x) {
+                const bool inside = x >= left && y >= top && x < left + static_cast<int>(bounds.width) &&
+                                    y < top + static_cast<int>(bounds.height);
+                const unsigned column = static_cast<unsigned>(x - left) / scale, row = static_cast<unsigned>(y - top) / scale;
+                const sf::Color expected =
+                    inside ? cellColour(display.pixels[row * display.width + column], palette) : sf::Color::Black;
+                count += windowPixel(x, y) != expected;
+                if (inside && (x - left) % scale == 0 && (y - top) % scale == 0)
+                    count += texture.getPixel(column, row) != expected;
+            }
+        return count;
+    };
+    // The server shows what the last present sent after a short while of its own.
+    const auto settledDifferences = [&] {
+        int count = -1;
+        for (sf::Clock waited; count != 0 && waited.getElapsedTime() < sf::seconds(10); sf::sleep(sf::milliseconds(50))) {
+            const std::string shown = onScreenPicture(parts->window);
+            if (shown.size() != std::size_t{1280} * 720 * 4)
+                continue;
+            count = differences(shown);
+        }
+        return count;
+    };
+
+    window->onResize(1280, 720);
+    EXPECT_EQ(settledDifferences(), 0) << "after a full draw";
+
+    window->update(); // takes the window's own events, so that the next pass draws only what changed
+    // The corners and the middle of the edges: the changed area reaches every side.
+    const unsigned width = display.width, height = display.height;
+    for (const unsigned cell : {0u, width - 1, width * (height - 1), width * height - 1, width / 2, width * (height / 2)})
+        display.pixels[cell] = display.pixels[cell] == 3 ? 1 : 3;
+    window->update();
+    EXPECT_EQ(settledDifferences(), 0) << "after drawing the changed cells";
 }
 
 } // namespace
