@@ -433,10 +433,10 @@ const ConsoleVerb ConsoleVerb::table[] = {
          std::uint64_t address = c.given ? c.numbers[0] : machine.pc;
          if (!inMemory(machine, address))
              return failure(console.checkRange(address, 1));
-         const bool xoChip = Chip8::runsXoChip(*machine.profile);
+         const Chip8::InstructionSets sets = Chip8::instructionSets(*machine.profile);
          for (std::uint64_t line = 0; line < c.numbers[1] && inMemory(machine, address); ++line) {
              console.printInstruction(static_cast<std::uint32_t>(address), address == machine.pc);
-             address += instructionSize(memoryWord(machine, static_cast<long long>(address)), xoChip);
+             address += instructionSize(memoryWord(machine, static_cast<long long>(address)), sets);
          }
          return Outcome{};
      },

@@ -114,8 +114,8 @@ std::string disassembleWord(std::uint16_t word, ListingDialect dialect, std::uin
     return text;
 }
 
-unsigned instructionSize(std::uint16_t word, bool xoChip)
+unsigned instructionSize(std::uint16_t word, Chip8::InstructionSets sets)
 {
-    const InstructionInfo* info = xoChip ? Chip8::findInstruction(word, InstructionSets::xoChip) : nullptr;
+    const InstructionInfo* info = Chip8::findInstruction(word, sets);
     return info ? info->size : 2;
 }

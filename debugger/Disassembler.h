@@ -29,5 +29,6 @@ std::string disassembleWord(std::uint16_t word, ListingDialect dialect, std::uin
 // bytes of data ("0x00 0xFA").
 void appendOctoDisassembly(std::string& out, std::uint16_t word, Chip8::InstructionSets sets, std::uint16_t nextWord = 0);
 
-// Bytes taken by the instruction starting with `word`: 4 for XO-CHIP's F000 NNNN, else 2.
-unsigned instructionSize(std::uint16_t word, bool xoChip);
+// Bytes taken by the instruction starting with `word` on a machine running `sets`, as the
+// instruction table gives them (4 for XO-CHIP's F000 NNNN); 2 for a word that is no instruction there.
+unsigned instructionSize(std::uint16_t word, Chip8::InstructionSets sets);

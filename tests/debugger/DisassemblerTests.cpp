@@ -244,9 +244,12 @@ TEST(Disassembler, OnlyTheLongLoadReadsTheNextWord)
                 << std::hex << word << " on " << profile.id;
         }
     }
-    EXPECT_EQ(instructionSize(0xF000, true), 4u);
-    EXPECT_EQ(instructionSize(0xF000, false), 2u);
-    EXPECT_EQ(instructionSize(0xF001, true), 2u);
+    const Chip8::InstructionSets xoChip = Chip8::instructionSets(*Chip8::findProfile("xochip"));
+    const Chip8::InstructionSets superChip = Chip8::instructionSets(*Chip8::findProfile("modernSuperchip"));
+    EXPECT_EQ(instructionSize(0xF000, xoChip), 4u);
+    EXPECT_EQ(instructionSize(0xF000, superChip), 2u);
+    EXPECT_EQ(instructionSize(0xF001, xoChip), 2u);
+    EXPECT_EQ(instructionSize(0xF001, superChip), 2u); // no instruction there
 }
 
 // The listing's Octo text of a word is the line --disassemble writes for it: both have one writer.
