@@ -478,7 +478,7 @@ void DebuggerPanel::refresh()
     if (listing->firstItem != placedFirst && session.machine().status != Chip8::Running)
         following = false;
     // Play, a step or a step back, from the window or elsewhere, make it follow again.
-    const std::uint64_t mark = session.history.instructionsBehind();
+    const std::uint64_t mark = session.history().instructionsBehind();
     if (session.machine().status == Chip8::Running || mark != shownMark)
         follow();
     shownMark = mark;

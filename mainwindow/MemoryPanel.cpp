@@ -278,7 +278,7 @@ void MemoryPanel::refresh()
     // Copied only at a stop, not every pass.
     if (machine.status == Chip8::Running) {
         stopMark.reset();
-    } else if (const std::uint64_t mark = session.history.instructionsBehind(); stopMark != mark) {
+    } else if (const std::uint64_t mark = session.history().instructionsBehind(); stopMark != mark) {
         // A new stop: a pause, a step or a step back. What the run before it wrote shows until the next one.
         beforeStop = atLastStop.empty() ? snapshot() : std::move(atLastStop);
         atLastStop = snapshot();

@@ -21,7 +21,7 @@ Session::Session()
     vm.debugger = nullptr;
     vm.reset();
     debugger.attach(&vm);
-    history.start(vm);
+    past.start(vm);
 }
 
 void Session::loadProgram(const std::vector<std::uint8_t>& newImage)
@@ -107,7 +107,7 @@ bool Session::reload()
     applySetup();
     pokeMemory();
     debugger.breakpoints.forget();
-    history.start(vm);
+    past.start(vm);
     std::string said = "Reloaded " + filePath;
     for (int id : disabled) {
         const Breakpoint& entry = *debugger.breakpoints.find(id);
@@ -146,21 +146,21 @@ void Session::stop()
     }
     vm.status = Chip8::Stopped;
     debugger.breakpoints.forget();
-    history.start(vm);
+    past.start(vm);
     report(MessageKind::Clear, "");
 }
 
 void Session::pause()
 {
     vm.status = Chip8::Stopped;
-    history.changed(vm);
+    past.changed(vm);
 }
 
 void Session::play()
 {
     debugger.breakpoints.resume(vm, Breakpoints::Resume::Continue);
     vm.status = Chip8::Running;
-    history.changed(vm);
+    past.changed(vm);
 }
 
 bool Session::setRegister(int reg, std::uint32_t value)
@@ -175,19 +175,19 @@ bool Session::setRegister(int reg, std::uint32_t value)
         return false;
     }
     Registers::set(vm, reg, value);
-    history.changed(vm);
+    past.changed(vm);
     return true;
 }
 
 bool Session::step()
 {
-    if (history.stepForward(vm, 1) > 0)
+    if (past.stepForward(vm, 1) > 0)
         return true;
     // A step runs the instruction at pc even where a breakpoint stopped the machine.
     debugger.breakpoints.resume(vm, Breakpoints::Resume::Step);
     wireDebugger();
     try {
-        history.step(vm, Chip8::frameMicroseconds);
+        past.step(vm, Chip8::frameMicroseconds);
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
         return false;
@@ -201,7 +201,7 @@ bool Session::runFrame()
     const bool checked = wireDebugger();
     try {
         ++framesRun;
-        if (history.runFrame(vm) > 0 && !checked)
+        if (past.runFrame(vm) > 0 && !checked)
             debugger.breakpoints.noteRun();
     } catch (const Chip8::MachineError& error) {
         stopOnError(error);
@@ -218,7 +218,7 @@ std::optional<DebugStop> Session::takeDebugStop()
     std::optional<DebugStop> stop = debugger.breakpoints.takeStop();
     if (stop) {
         vm.status = Chip8::Stopped;
-        history.changed(vm);
+        past.changed(vm);
         if (!stop->message.empty())
             report(MessageKind::DebugStop, stop->message);
     }
@@ -227,12 +227,12 @@ std::optional<DebugStop> Session::takeDebugStop()
 
 std::uint64_t Session::stepBack(std::uint64_t instructions)
 {
-    return reportStart(history.stepBack(vm, instructions), instructions);
+    return reportStart(past.stepBack(vm, instructions), instructions);
 }
 
 std::uint64_t Session::rewindFrames(std::uint64_t frames)
 {
-    return reportStart(history.rewindFrames(vm, frames), frames);
+    return reportStart(past.rewindFrames(vm, frames), frames);
 }
 
 bool Session::writeMemory(std::uint32_t address, std::uint8_t value)
@@ -253,7 +253,7 @@ bool Session::pokeBytes(std::uint32_t address, const std::vector<std::uint8_t>& 
         return false;
     }
     std::copy(bytes.begin(), bytes.end(), vm.memory + address);
-    history.changed(vm);
+    past.changed(vm);
     return true;
 }
 
@@ -268,7 +268,7 @@ void Session::fixSeed(std::uint32_t seed)
 {
     vm.random.fixedSeed = seed;
     vm.random.restart();
-    history.start(vm);
+    past.start(vm);
 }
 
 std::string Session::programTitle() const
@@ -341,7 +341,7 @@ bool Session::takeLoadedState(const Chip8::Result& loaded)
         current.instructionsPerFrame = vm.instructionsPerFrame;
         current.origin = SetupOrigin::SavedState;
         debugger.breakpoints.forget();
-        history.start(vm);
+        past.start(vm);
     }
     report(loaded ? MessageKind::Clear : MessageKind::Notice, loaded.message());
     return static_cast<bool>(loaded);
@@ -355,7 +355,7 @@ void Session::setUp()
     pokeMemory();
     debugger.breakpoints.forget();
     debugger.breakpoints.setSourceBreakpoints(debugInfo() ? debugInfo()->breakpoints : std::map<std::uint16_t, std::string>());
-    history.start(vm);
+    past.start(vm);
 }
 
 SourceNames Session::sourceNames() const
@@ -394,9 +394,9 @@ void Session::resolveSetup()
     }
     applySetup();
     if (again)
-        history.start(vm);
+        past.start(vm);
     else
-        history.changed(vm);
+        past.changed(vm);
 }
 
 void Session::applySetup()
@@ -473,7 +473,7 @@ void Session::stopOnError(const Chip8::MachineError& error)
     // The machine is as the word found it, pc on the word: the user can look, load or Stop.
     vm.status = Chip8::Stopped;
     debugger.breakpoints.forget();
-    history.changed(vm);
+    past.changed(vm);
     report(MessageKind::MachineError, machineErrorText(vm, error));
 }
 

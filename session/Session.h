@@ -202,7 +202,8 @@ public:
     bool loadSlot(const std::string& folder, int slot);
 
     Debugger debugger;             // the listing around pc, the breakpoints and the watchpoints
-    History history;               // the machine as it ran, for going back; a load starts it again
+    // The machine as it ran, for going back; a load starts it again. Only the session writes it.
+    const History& history() const { return past; }
     const ProgramDatabase* database = nullptr; // looked up at every load; null: every program is unknown
     Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
@@ -212,6 +213,8 @@ public:
 
 private:
     friend struct SessionInternals;
+
+    History past; // see history()
 
     // The keys of the front end and of the key sources, as the machine asks for them while
     // there are key sources (the front end's own otherwise, at no cost).

@@ -2,9 +2,11 @@
 
 #include "session/Session.h"
 
-// For tests and benchmarks only: the session's machine, writable, to set up a case directly
+// For tests and benchmarks only: the session's machine and history, writable, to set up a case directly
 // or to time the bare interpreter under the session's wiring. The product changes the machine
 // only through Session's own calls, which keep the history right and refuse what they must.
 struct SessionInternals {
     static Chip8::VirtualMachine& machine(Session& session) { return session.vm; }
+    // The session's history, writable, to drive it step by step beside the machine.
+    static History& history(Session& session) { return session.past; }
 };

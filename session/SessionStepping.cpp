@@ -6,7 +6,7 @@
 Session::StepEnd Session::stepInto()
 {
     vm.status = Chip8::Stopped; // a running machine is paused first, and stays where the step leaves it
-    history.changed(vm);
+    past.changed(vm);
     if (!step())
         return StepEnd::Error;
     return vm.status == Chip8::Stopped && debugger.breakpoints.isHolding() ? StepEnd::Stopped : StepEnd::Done;
@@ -59,12 +59,12 @@ Session::StepEnd Session::runUntil(const RunTarget& target)
     debugger.breakpoints.resume(vm, Breakpoints::Resume::Step, target);
     wireDebugger(); // the target makes the checker active
     vm.status = Chip8::Running; // frames run only while not stopped
-    history.changed(vm);
+    past.changed(vm);
     // Frames, as Play runs them, so that the timers and the speed behave as they do there.
     for (std::uint32_t frame = 0; frame < stepLimitFrames && vm.status != Chip8::Stopped; ++frame) {
         try {
             ++framesRun;
-            history.runFrame(vm);
+            past.runFrame(vm);
         } catch (const Chip8::MachineError& error) {
             stopOnError(error);
             wireDebugger();
@@ -77,7 +77,7 @@ Session::StepEnd Session::runUntil(const RunTarget& target)
         debugger.breakpoints.giveUp();
     if (vm.status != Chip8::Stopped) {
         vm.status = Chip8::Stopped;
-        history.changed(vm);
+        past.changed(vm);
     }
     const std::optional<DebugStop> stop = takeDebugStop();
     wireDebugger();

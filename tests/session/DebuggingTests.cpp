@@ -440,7 +440,7 @@ TEST_F(Debugging, StepsBackAndForthAfterADebuggerStopMoveOneRealInstructionEach)
         }
         EXPECT_TRUE(session->step());
         EXPECT_EQ(machine.pc, c.pcAtStop);
-        EXPECT_EQ(session->history.instructionsAhead(), 0u) << "at the stop, nothing held is left ahead";
+        EXPECT_EQ(session->history().instructionsAhead(), 0u) << "at the stop, nothing held is left ahead";
     }
 }
 

@@ -143,13 +143,13 @@ TEST(History, RewindThroughFramesIsExact)
             ASSERT_EQ(pausedImage(session->machine()), frames[static_cast<std::size_t>(i)]) << "frame " << i;
         }
         // Forward into the middle of a frame and back out of it.
-        const std::uint64_t inFrame = session->history.stepForward(SessionInternals::machine(*session), 5);
+        const std::uint64_t inFrame = SessionInternals::history(*session).stepForward(SessionInternals::machine(*session), 5);
         EXPECT_EQ(inFrame, 5u);
         EXPECT_EQ(session->stepBack(5), 5u);
         EXPECT_EQ(pausedImage(session->machine()), frames[0]);
 
         // Run again from frame 300 with the same (no) keys: the same frames follow.
-        session->history.stepForward(SessionInternals::machine(*session), ~std::uint64_t{0});
+        SessionInternals::history(*session).stepForward(SessionInternals::machine(*session), ~std::uint64_t{0});
         session->rewindFrames(400);
         EXPECT_EQ(pausedImage(session->machine()), frames[300]);
         session->play();
@@ -182,14 +182,14 @@ TEST(History, LoadAndStopStartAgain)
     session->play();
     for (int i = 0; i < 10; ++i)
         session->runFrame();
-    EXPECT_GT(session->history.instructionsBehind(), 0u);
+    EXPECT_GT(session->history().instructionsBehind(), 0u);
     session->loadProgram(randomDrawer);
-    EXPECT_EQ(session->history.instructionsBehind(), 0u);
+    EXPECT_EQ(session->history().instructionsBehind(), 0u);
     EXPECT_EQ(session->stepBack(1), 0u);
     session->play();
     session->runFrame();
     session->stop();
-    EXPECT_EQ(session->history.instructionsBehind(), 0u);
+    EXPECT_EQ(session->history().instructionsBehind(), 0u);
 }
 
 // A machine error is recorded with the instructions before it, the refused one counted as
@@ -230,8 +230,8 @@ TEST(History, WorstCaseStaysWithinTheBudget)
     constexpr int frames = 3700;
     for (int i = 0; i < frames; ++i)
         ASSERT_TRUE(session->runFrame());
-    EXPECT_LE(session->history.bytesUsed(), History::defaultBudget);
-    EXPECT_GE(session->history.framesHeld(), 3600u);
+    EXPECT_LE(session->history().bytesUsed(), History::defaultBudget);
+    EXPECT_GE(session->history().framesHeld(), 3600u);
     EXPECT_EQ(session->rewindFrames(3600), 3600u);
 }
 

@@ -580,11 +580,11 @@ TEST_F(SessionTest, ARegisterSetByHandReplacesTheRecordedFuture)
     for (int count = 0; count < 4; ++count)
         session->step();
     ASSERT_EQ(session->stepBack(2), 2u);
-    ASSERT_EQ(session->history.instructionsAhead(), 2u);
+    ASSERT_EQ(session->history().instructionsAhead(), 2u);
 
     EXPECT_TRUE(session->setRegister(Registers::firstV + 4, 0x40));
     EXPECT_EQ(machine.V[4], 0x40);
-    EXPECT_EQ(session->history.instructionsAhead(), 0u); // stepping on runs from the edit
+    EXPECT_EQ(session->history().instructionsAhead(), 0u); // stepping on runs from the edit
     session->step();
     session->step();
     EXPECT_EQ(machine.V[4], 0x41);
@@ -615,7 +615,7 @@ TEST_F(SessionTest, APokeWritesWhateverTheStatusAndTheHistoryGoesOnFromIt)
     EXPECT_TRUE(session->pokeBytes(0x300, {0xAB, 0xCD}));
     EXPECT_EQ(machine.memory[0x300], 0xAB);
     EXPECT_EQ(machine.memory[0x301], 0xCD);
-    EXPECT_EQ(session->history.instructionsAhead(), 0u); // stepping on runs from the poke
+    EXPECT_EQ(session->history().instructionsAhead(), 0u); // stepping on runs from the poke
     session->step();
     ASSERT_EQ(session->stepBack(1), 1u);
     EXPECT_EQ(machine.memory[0x301], 0xCD) << "going back after the poke keeps it";
