@@ -34,7 +34,7 @@ public:
     // (an XO-CHIP F000 shows without its address, which is in the next word).
     std::string disassemble(std::uint16_t word) const;
 
-    Chip8::VirtualMachine* machine;        // not owned; null until attach
+    const Chip8::VirtualMachine* machine;  // not owned, only read; null until attach
     bool octoSyntax = false;               // rows and the console's disasm in Octo's language, words in four digits
     Breakpoints breakpoints;               // where the machine stops, and why it last did
 
