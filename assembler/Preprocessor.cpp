@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t maxIncludeDepth = 64;
 constexpr std::size_t maxTextSize = 16 * 1024 * 1024;
 constexpr std::size_t maxFiles = 0xFFFF;
+constexpr std::size_t maxIncludes = 0x10000;
 // Bytes of a data file put on each line of numbers.
 constexpr std::size_t bytesPerDataLine = 16;
 
@@ -197,11 +198,10 @@ private:
     // The index of `path` in `files`, added with `lines` the first time it is read.
     std::uint16_t fileIndex(const std::string& path, std::vector<std::string> lines)
     {
-        for (std::size_t k = 0; k < files.size(); ++k)
-            if (files[k].path == path)
-                return static_cast<std::uint16_t>(k);
-        files.push_back({path, std::move(lines)});
-        return static_cast<std::uint16_t>(files.size() - 1);
+        const auto [known, added] = indexOf.emplace(path, static_cast<std::uint16_t>(files.size()));
+        if (added)
+            files.push_back({path, std::move(lines)});
+        return known->second;
     }
 
     // Handles a directive line; false for any other line.
@@ -267,16 +267,25 @@ private:
             fail(origin.file, origin.line, file.column,
                  "a file cannot include itself: " + text + std::filesystem::path(path).filename().string());
         }
-        if (files.size() >= maxFiles)
-            fail(origin.file, origin.line, file.column, "the project has more than " + std::to_string(maxFiles) + " files");
         if (chain.size() >= maxIncludeDepth)
             fail(origin.file, origin.line, file.column,
                  "includes nest deeper than " + std::to_string(maxIncludeDepth) + " files");
-        std::string text;
-        if (Chip8::Result got = read(path, text); !got)
-            fail(origin.file, origin.line, file.column, "cannot include \"" + file.text + "\": " + got.message());
+        // Files that include each other many times over would multiply without end.
+        if (++includes > maxIncludes)
+            fail(origin.file, origin.line, file.column, "more than " + std::to_string(maxIncludes) + " :include lines are read");
+        // Each file is read once, so that every :include of it gives the same text.
+        auto known = texts.find(path);
+        if (known == texts.end()) {
+            if (texts.size() >= maxFiles)
+                fail(origin.file, origin.line, file.column, "the project has more than " + std::to_string(maxFiles) + " files");
+            std::string bytes;
+            if (Chip8::Result got = read(path, bytes); !got)
+                fail(origin.file, origin.line, file.column, "cannot include \"" + file.text + "\": " + got.message());
+            known = texts.emplace(path, std::move(bytes)).first;
+        }
+        const std::string& text = known->second;
         if (isSourceName(path)) {
-            readFile(path, std::move(text));
+            readFile(path, text);
             return;
         }
         // Data: its bytes as numbers on lines that all stand for the `:include`; the file is
@@ -327,6 +336,9 @@ private:
     std::map<std::string, double> options; // every option seen, set or not
     std::set<std::string> fixed;            // the options given from outside, which `:const` leaves
     std::vector<DebugInfo::SourceFile> files;
+    std::map<std::string, std::uint16_t> indexOf;  // each file's index in `files`
+    std::map<std::string, std::string> texts;       // each included file's text, as read first
+    std::size_t includes = 0;                       // :include lines read so far
     std::vector<std::string> chain;         // the files being read, the root first
     std::vector<Line> code, data;
     std::size_t size = 0;

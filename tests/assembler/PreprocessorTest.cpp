@@ -148,6 +148,28 @@ TEST(Preprocessor, RefusesAWrongProjectAtTheLineAtFault)
     }
 }
 
+// Files that include each other over and over, never in a loop, would multiply without end;
+// each file is read once however often it is included.
+TEST(Preprocessor, RefusesIncludesThatMultiplyWithoutEnd)
+{
+    Files files;
+    for (int k = 0; k < 20; ++k) {
+        const std::string next = ":include \"f" + std::to_string(k + 1) + ".8o\"\n";
+        files["f" + std::to_string(k) + ".8o"] = next + next;
+    }
+    files["f20.8o"] = "";
+    int reads = 0;
+    const Assembler::FileReader counted = [&files, &reads](const std::string& path, std::string& bytes) {
+        ++reads;
+        return readerOf(files)(path, bytes);
+    };
+    Preprocessed flat;
+    const std::optional<Assembler::Fault> fault = Assembler::preprocess("f0.8o", files.at("f0.8o"), counted, {}, flat);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->message.find("more than 65536 :include lines"), std::string::npos) << fault->text();
+    EXPECT_EQ(reads, 20);
+}
+
 TEST(Preprocessor, DumpOptionsTellsTheOptionsSetAtItsLine)
 {
     const Files files{{"main.8o", ":dump-options\n:const SPEED 0x1E :const OFF 0\n:include \"b.8o\"\n"},

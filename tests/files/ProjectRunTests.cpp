@@ -1,5 +1,6 @@
 #include "app/AssembleRun.h"
 #include "app/CommandLine.h"
+#include "app/HeadlessRun.h"
 #include "app/ScriptRun.h"
 #include "files/FileKind.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -70,6 +71,17 @@ TEST(ProjectRun, AScriptRunsTheProjectWithItsDefines)
         std::ostringstream out, err;
         const CommandLine commandLine = parseCommandLine(withDefines({"--script", script, project}, c.defines));
         EXPECT_EQ(runScriptCommandLine(commandLine, in, out, err), 0) << out.str() << err.str();
+        EXPECT_EQ(err.str(), c.options);
+    }
+}
+
+TEST(ProjectRun, AHeadlessRunPrintsTheOptionsOnce)
+{
+    for (const DefineCase& c : defineCases) {
+        SCOPED_TRACE(c.options);
+        std::ostringstream out, err;
+        const CommandLine commandLine = parseCommandLine(withDefines({"--headless", "--frames", "1", project}, c.defines));
+        EXPECT_EQ(runHeadless(commandLine, out, err), 0) << err.str();
         EXPECT_EQ(err.str(), c.options);
     }
 }
