@@ -87,7 +87,7 @@ Result assembleFile(const std::string& path, FileProgram& program, const Defines
                                     : readFileBytes(path, maxSourceSize, cartridge.source);
         !read)
         return read;
-    // Included files are named as the `:include` says, so a fault names them so.
+    // The preprocessor's fault names the file as its `:include` does; the reader says only why.
     const Assembler::FileReader readIncluded = [](const std::string& included, std::string& bytes) {
         const std::string failure = readFailure(included, maxSourceSize, bytes);
         return failure.empty() ? Result() : Result::failure(failure);
