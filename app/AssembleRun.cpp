@@ -40,9 +40,10 @@ int writeTranslation(const CommandLine& commandLine, const char* input, std::ost
 
 int runAssemble(const CommandLine& commandLine, std::ostream& err)
 {
-    return writeTranslation(commandLine, "source", err, [&commandLine](std::string& output) {
+    return writeTranslation(commandLine, "source", err, [&commandLine, &err](std::string& output) {
         FileProgram program;
-        Chip8::Result assembled = assembleFile(commandLine.sourcePath, program);
+        Chip8::Result assembled = assembleFile(commandLine.sourcePath, program, commandLine.defines);
+        err << program.options; // what the source's :dump-options lines print
         output.assign(program.bytes.begin(), program.bytes.end());
         return assembled;
     });
@@ -52,7 +53,8 @@ int runDisassemble(const CommandLine& commandLine, std::ostream& err)
 {
     return writeTranslation(commandLine, "program", err, [&commandLine](std::string& output) {
         FileProgram program;
-        if (Chip8::Result read = readProgram(commandLine.sourcePath, largestProgramSize, program); !read)
+        if (Chip8::Result read = readProgram(commandLine.sourcePath, largestProgramSize, program, commandLine.defines);
+            !read)
             return read;
         // The machine a program loaded from this file would run on, unless --profile names one.
         const ProgramDatabase database(programDatabasePath());

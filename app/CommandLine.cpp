@@ -15,7 +15,7 @@ const char* const usageText =
     "       chip8vm --script FILE|- [MACHINE OPTIONS] [PROGRAM]\n"
     "       chip8vm --check DIR [MACHINE OPTIONS]\n"
     "       chip8vm --console [MACHINE OPTIONS] [PROGRAM]\n"
-    "       chip8vm --assemble SOURCE.8o [--output OUT.ch8]\n"
+    "       chip8vm --assemble SOURCE.8o [--output OUT.ch8] [--define NAME]...\n"
     "       chip8vm --disassemble PROGRAM [--output OUT.8o] [--profile ID]\n"
     "       chip8vm --list-profiles | --help | --version\n"
     "\n"
@@ -43,6 +43,8 @@ const char* const usageText =
     "                     0 done, 1 nothing written\n"
     "  --output FILE      where --assemble or --disassemble writes; default SOURCE or\n"
     "                     PROGRAM with .ch8 or .8o for its ending\n"
+    "  --define NAME      set the option NAME for every source assembled, as its\n"
+    "                     :if NAME and :unless NAME read it, reloads included (repeatable)\n"
     "\n"
     "Machine options:\n"
     "  --profile ID       the machine to run on (see --list-profiles); default auto: the\n"
@@ -249,7 +251,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
                                    name == "--seed";
         if (!machineOption && name != "--frames" && name != "--screenshot" && name != "--state" &&
             name != "--script" && name != "--check" && name != "--trace" && name != "--assemble" &&
-            name != "--disassemble" && name != "--output")
+            name != "--disassemble" && name != "--output" && name != "--define")
             return invalid("unknown option \"" + argument + "\"");
         std::string value;
         if (equals != std::string::npos)
@@ -258,6 +260,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             value = arguments[++index];
         else
             return invalid(name + " needs a value");
+        if (name == "--define") {
+            // A name is one word of the source: no spaces, and not a comment or a string.
+            if (value.empty() || value[0] == '#' || value[0] == '"' ||
+                std::any_of(value.begin(), value.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+                return invalid("--define needs an option name, one word, not \"" + value + "\"");
+            result.defines.push_back(value);
+            continue;
+        }
         if (name == "--assemble" || name == "--disassemble" || name == "--output") {
             if (value.empty())
                 return invalid(name + " needs a file name");

@@ -44,6 +44,7 @@ struct CommandLine {
     std::string tracePath;      // --trace: where to write every instruction run; "" for none
     std::string sourcePath;     // Assemble: the source file; Disassemble: the program file
     std::string outputPath;     // Assemble, Disassemble: the file to write (--output, else sourcePath with .ch8 or .8o)
+    std::vector<std::string> defines; // --define in the order given: options set for every source assembled
     bool console = false;       // Window: also read console commands from standard input
     std::string error;          // Invalid: what is wrong, for the user
 };

@@ -28,6 +28,7 @@ std::unique_ptr<Session> windowlessSession(const CommandLine& commandLine, const
     };
     session->database = &database;
     session->overrides = setupOverrides(commandLine);
+    session->defines = commandLine.defines;
     if (commandLine.seed)
         session->fixSeed(*commandLine.seed);
     return session;
@@ -82,6 +83,7 @@ int runHeadless(const CommandLine& commandLine, std::ostream& out, std::ostream&
     const std::unique_ptr<Session> session = windowlessSession(commandLine, database, err);
     if (const int status = loadWindowlessProgram(*session, commandLine.program, commandLine, err))
         return status;
+    err << session->sourceOptions(); // what the source's :dump-options lines print
     Tracer tracer(*session);
     if (!commandLine.tracePath.empty()) {
         const Chip8::Result opened = tracer.open(commandLine.tracePath, {commandLine.program});

@@ -47,6 +47,7 @@ ScriptEnd runOnNewSession(const CommandLine& commandLine, const Script& script, 
     const std::unique_ptr<Session> session = windowlessSession(withFixedSeed(commandLine), database, err);
     if (const int status = loadWindowlessProgram(*session, program, commandLine, err))
         return {status, 0, status == 1 ? "the program file was refused" : ""}; // a wrong command line is told
+    err << session->sourceOptions(); // what the source's :dump-options lines print
     session->onMessage = nullptr; // from here the console reports what the session says
     Console console(*session, out);
     console.folder = folder;

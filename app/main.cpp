@@ -62,6 +62,7 @@ int main(int argc, char* argv[])
     Platform::preferOneSoftwareRenderThread();
     auto application = std::make_unique<Application>(std::move(settingsLoad));
     application->session.overrides = setupOverrides(commandLine);
+    application->session.defines = commandLine.defines;
     if (commandLine.seed)
         application->session.fixSeed(*commandLine.seed);
     // A refused file is named in the window and the built-in program runs on.

@@ -41,6 +41,11 @@ struct DebugInfo {
     std::map<std::uint16_t, std::string> breakpoints; // `:breakpoint` address and name (the first when several share an address)
     std::vector<Monitor> monitors;                    // `:monitor`s in source order
     std::vector<int> lines;                           // source line of each byte of Program::bytes (0 for a byte no statement wrote)
+
+    // A file of the program's source, with its text for listings.
+    struct SourceFile { std::string path; std::vector<std::string> lines; };
+    std::vector<SourceFile> files;           // files[0] the file assembled, then each included file once
+    std::vector<std::uint16_t> lineFiles;   // per byte, parallel to `lines`: the index in `files` of the file that line is in
 };
 
 // An assembled program.

@@ -4,6 +4,7 @@
 #include "debugger/HexText.h"
 
 #include <algorithm>
+#include <filesystem>
 
 SourceListing::SourceListing(const Assembler::DebugInfo& info, std::size_t memorySize, unsigned wordParity)
     : debug(info), parity(wordParity & 1)
@@ -55,7 +56,13 @@ std::string SourceListing::text(const Row& row, const std::string& listed, std::
         }
     }
     const std::size_t offset = row.address - 0x200;
-    if (row.address >= 0x200 && offset < debug.lines.size() && debug.lines[offset] != 0)
-        out += "  # line " + std::to_string(debug.lines[offset]);
+    if (row.address >= 0x200 && offset < debug.lines.size() && debug.lines[offset] != 0) {
+        // A line of an included file is told with the file's name.
+        const std::uint16_t file = offset < debug.lineFiles.size() ? debug.lineFiles[offset] : 0;
+        out += file == 0 || file >= debug.files.size()
+                   ? "  # line " + std::to_string(debug.lines[offset])
+                   : "  # " + std::filesystem::path(debug.files[file].path).filename().string() + ":" +
+                         std::to_string(debug.lines[offset]);
+    }
     return out;
 }

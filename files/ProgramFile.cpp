@@ -1,7 +1,8 @@
 #include "files/ProgramFile.h"
 
-#include "assembler/Assembler.h"
+#include "assembler/Project.h"
 #include "files/Cartridge.h"
+#include "files/FileKind.h"
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
@@ -21,10 +22,9 @@ Result refusal(const std::string& path, const std::string& reason)
 }
 
 // `what` is "it is" for a file, "it assembles to" for a source's program.
-Result sizeRefusal(const std::string& path, const std::string& what, std::uint64_t size, std::uint64_t maxSize)
+std::string sizeReason(const std::string& what, std::uint64_t size, std::uint64_t maxSize)
 {
-    return refusal(path, what + " " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) +
-                             " bytes that fit.");
+    return what + " " + std::to_string(size) + " bytes, more than the " + std::to_string(maxSize) + " bytes that fit.";
 }
 
 } // namespace
@@ -39,87 +39,99 @@ bool hasFileExtension(const std::string& path, std::string_view extension)
                       });
 }
 
-bool isSourcePath(const std::string& path)
-{
-    return hasFileExtension(path, ".8o");
-}
+namespace {
 
-Result readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes)
+// Reads the file whole into `bytes`; answers why it cannot, "" when it could.
+std::string readFailure(const std::string& path, std::uint64_t maxSize, std::string& bytes)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error)
-        return refusal(path, error.message() + ".");
+        return error.message() + ".";
     if (fs::is_directory(status))
-        return refusal(path, "it is a folder, not a file.");
+        return "it is a folder, not a file.";
     // A device or pipe may never end; only plain files have a size to check.
     if (!fs::is_regular_file(status))
-        return refusal(path, "it is not a regular file.");
+        return "it is not a regular file.";
     const std::uintmax_t size = fs::file_size(path, error);
     if (error)
-        return refusal(path, error.message() + ".");
+        return error.message() + ".";
     if (size > maxSize)
-        return sizeRefusal(path, "it is", size, maxSize);
+        return sizeReason("it is", size, maxSize);
 
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return refusal(path, std::string(std::strerror(errno)) + ".");
+        return std::string(std::strerror(errno)) + ".";
     std::string content(static_cast<std::size_t>(size), '\0');
     file.read(content.data(), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(file.gcount()) != size || file.peek() != std::ifstream::traits_type::eof())
-        return refusal(path, "it changed or could not be read to its end.");
+        return "it changed or could not be read to its end.";
     bytes = std::move(content);
-    return {};
+    return "";
 }
 
-Result assembleFile(const std::string& path, FileProgram& program)
+} // namespace
+
+Result readFileBytes(const std::string& path, std::uint64_t maxSize, std::string& bytes)
 {
+    const std::string failure = readFailure(path, maxSize, bytes);
+    return failure.empty() ? Result() : refusal(path, failure);
+}
+
+Result assembleFile(const std::string& path, FileProgram& program, const Defines& defines)
+{
+    const bool cartridgeFile = fileKindOf(path) == FileKind::Cartridge;
     Cartridge cartridge;
-    if (Result read = isCartridgePath(path) ? readCartridge(path, cartridge)
-                                            : readFileBytes(path, maxSourceSize, cartridge.source);
+    if (Result read = cartridgeFile ? readCartridge(path, cartridge)
+                                    : readFileBytes(path, maxSourceSize, cartridge.source);
         !read)
         return read;
-    Assembler::Result assembled = Assembler::assemble(cartridge.source, path);
-    if (!assembled)
-        return Result::failure(assembled.fault().text());
-    program.bytes = std::move(assembled.program().bytes);
-    program.debug = std::move(assembled.program().debug);
+    // The preprocessor's fault names the file as its `:include` does; the reader says only why.
+    const Assembler::FileReader readIncluded = [](const std::string& included, std::string& bytes) {
+        const std::string failure = readFailure(included, maxSourceSize, bytes);
+        return failure.empty() ? Result() : Result::failure(failure);
+    };
+    Assembler::ProjectAssembly assembled = Assembler::assembleProject(path, cartridge.source, readIncluded, defines);
+    if (!assembled.result)
+        return Result::failure(assembled.result.fault().text());
+    program.bytes = std::move(assembled.result.program().bytes);
+    program.debug = std::move(assembled.result.program().debug);
+    program.options = std::move(assembled.options);
     program.cartridge.reset();
-    if (isCartridgePath(path))
+    if (cartridgeFile)
         program.cartridge = std::move(cartridge.options);
     return {};
 }
 
-Result readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program)
+Result readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program, const Defines& defines)
 {
-    if (isSourcePath(path) || isCartridgePath(path))
-        return assembleFile(path, program);
+    if (isAssembled(fileKindOf(path)))
+        return assembleFile(path, program, defines);
     std::string bytes;
     if (Result read = readFileBytes(path, maxSize, bytes); !read)
         return read;
+    program = FileProgram();
     program.bytes.assign(bytes.begin(), bytes.end());
-    program.cartridge.reset();
-    program.debug.reset();
     return {};
 }
 
 Result loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image, Chip8::VirtualMachine& machine,
-                       const ProgramSizeLimit& limit, FileProgram* loaded)
+                       const ProgramSizeLimit& limit, FileProgram* loaded, const Defines& defines)
 {
     FileProgram program;
-    if (Result read = readProgram(path, limit ? largestProgramSize : maxProgramSize, program); !read)
+    if (Result read = readProgram(path, limit ? largestProgramSize : maxProgramSize, program, defines); !read)
         return read;
     // An empty file is most likely a failed download or copy: running it would only
     // throw the user's game away for a blank machine.
-    const bool source = isSourcePath(path) || isCartridgePath(path);
+    const bool source = program.debug.has_value();
     if (program.bytes.empty())
         return refusal(path, std::string(source ? "it assembles to no bytes" : "it is empty") +
                                  ", and a program needs at least one instruction.");
     // A source's program is checked here, as its file's size says nothing of it.
     const std::uint64_t maxSize = limit ? limit(program) : maxProgramSize;
     if (program.bytes.size() > maxSize)
-        return sizeRefusal(path, source ? "it assembles to" : "it is", program.bytes.size(), maxSize);
+        return refusal(path, sizeReason(source ? "it assembles to" : "it is", program.bytes.size(), maxSize));
     // The machine keeps a pointer to `image` to reload it on Stop, so the vector
     // itself stays; only its contents change.
     image.assign(program.bytes.begin(), program.bytes.end());

@@ -32,9 +32,6 @@ constexpr std::uint64_t maxSourceSize = 64 * 1024 * 1024;
 // True when `path` ends in `extension` (given in lower case, with its dot), in any case.
 bool hasFileExtension(const std::string& path, std::string_view extension);
 
-// True when `path` names an assembly source (.8o, in any case): its program is what it assembles to.
-bool isSourcePath(const std::string& path);
-
 // Reads every byte of the file at `path` into `bytes`, untranslated (zero bytes,
 // CR LF and 0x1A included). A file larger than `maxSize` is refused before it is
 // read. On failure the message names the file and the reason, and `bytes` is left as it was.
@@ -45,25 +42,32 @@ struct FileProgram {
     std::vector<std::uint8_t> bytes;       // the program from 0x200
     std::optional<ProgramFacts> cartridge; // a cartridge's options; none for any other file
     std::optional<Assembler::DebugInfo> debug; // what the source says of the bytes; none for a binary
+    std::string options; // what the source's `:dump-options` lines print; "" for none
 };
 
+// The options set for every source assembled (`--define NAME`), as `:if NAME` reads them.
+using Defines = std::vector<std::string>;
+
 // Reads the source at `path` and assembles it into `program`: a cartridge's (see
-// Cartridge.h), else the file's text whatever its name. On failure the message for the user
-// is "FILE:LINE:COLUMN: message" for a fault in the source, with FILE as `path` says;
-// `program` is then left as it was.
-Chip8::Result assembleFile(const std::string& path, FileProgram& program);
+// Cartridge.h), else the file's text whatever its name, with the files it includes read
+// relative to it and `defines` set (see Assembler::preprocess). On failure the message for
+// the user is "FILE:LINE:COLUMN: message" for a fault in the source, with FILE as `path` says
+// or as the `:include` that brought the file in says; `program` is then left as it was.
+Chip8::Result assembleFile(const std::string& path, FileProgram& program, const Defines& defines = {});
 
 // Reads the program of the file at `path`: what an assembly source (.8o) or a cartridge (.gif)
 // assembles to (see assembleFile), else a program file's bytes as they are (one larger than
 // `maxSize` is refused before it is read). On failure `program` is left as it was.
-Chip8::Result readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program);
+Chip8::Result readProgram(const std::string& path, std::uint64_t maxSize, FileProgram& program,
+                          const Defines& defines = {});
 
 // Reads the program of the file at `path` (see readProgram) into `image` and has the machine
 // load it (reset, image at 0x200, status Initialized). An empty program, and one larger than
 // `limit` says (maxProgramSize without one), are refused. On failure the machine, `image` and
 // `loaded` are left as they were. On success
 // `loaded`, when given, holds the cartridge's options and the source's debug information
-// (none for a binary); its bytes are left empty, as `image` holds them.
+// (none for a binary); its bytes are left empty, as `image` holds them. A source is
+// assembled with `defines`.
 Chip8::Result loadProgramFile(const std::string& path, std::vector<std::uint8_t>& image,
                               Chip8::VirtualMachine& machine, const ProgramSizeLimit& limit = nullptr,
-                              FileProgram* loaded = nullptr);
+                              FileProgram* loaded = nullptr, const Defines& defines = {});

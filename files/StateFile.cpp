@@ -61,11 +61,6 @@ Result applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes)
     return {};
 }
 
-bool isStateFilePath(const std::string& path)
-{
-    return hasFileExtension(path, ".c8state");
-}
-
 Result loadStateFile(const std::string& path, Chip8::VirtualMachine& machine)
 {
     std::string bytes;

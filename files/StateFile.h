@@ -28,9 +28,6 @@ std::string stateFileBytes(const Chip8::VirtualMachine& machine);
 // untouched. Never reads past `bytes`, whatever they hold.
 Chip8::Result applyStateFile(Chip8::VirtualMachine& machine, const std::string& bytes);
 
-// True when `path` names a state file by its extension (.c8state, in any case).
-bool isStateFilePath(const std::string& path);
-
 // Reads the state file at `path` and puts it into the machine (see applyStateFile).
 // On failure the message for the user names the file; the machine is then untouched.
 Chip8::Result loadStateFile(const std::string& path, Chip8::VirtualMachine& machine);

@@ -141,8 +141,9 @@ public:
     // What the machine panels show now.
     MachineView machineView() const;
 
-    // Once a pass: watches the source (.8o or cartridge) the program came from while the
-    // reload-on-save choice is on, and reloads the program when the source has been saved.
+    // Once a pass: watches the source (.8o or cartridge) the program came from, and every file
+    // it includes, while the reload-on-save choice is on; reloads the program when one has
+    // been saved, and says so while one is gone.
     void reloadSavedSource();
 
     // Shows a message to the user on the tool bar, whatever tab is open.
@@ -263,7 +264,8 @@ private:
     bool windowPictureKept = false; // the window holds the whole last picture presented
     bool shownTone = false;      // the indicator as last drawn
     Platform::FileWatcher sourceWatcher; // the source of the program, while reloadOnSave is on
-    std::string watchAsked;      // the file last given to sourceWatcher, watched or refused
+    std::vector<std::string> watchAsked; // the files last given to sourceWatcher, watched or refused
+    std::string toldMissing;     // the watched file last said to be gone; "" when none was
     sf::FloatRect shownPicture;  // where the machine picture was last presented
     int shownTab = -1;           // the tab whose page was last brought up to date
     sf::Time pageShownAt;        // when the shown page was last brought up to date (redrawGate's clock)

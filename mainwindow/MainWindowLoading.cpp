@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include "files/Cartridge.h"
-#include "files/StateFile.h"
+#include "files/FileKind.h"
 
 #include <filesystem>
 
@@ -36,15 +35,22 @@ std::string MainWindow::programFileName() const
 void MainWindow::reloadSavedSource()
 {
     // A program file's bytes are what the user put there; a source is what the user edits.
-    const std::string& path = session.programPath();
-    const std::string wanted = choices.reloadOnSave && (isSourcePath(path) || isCartridgePath(path)) ? path : "";
-    if (wanted != watchAsked) {
-        watchAsked = wanted;
-        if (const Chip8::Result watching = sourceWatcher.watch(wanted); !watching)
+    const bool wanted = choices.reloadOnSave && isAssembled(fileKindOf(session.programPath()));
+    if (std::vector<std::string> files = wanted ? session.sourceFiles() : std::vector<std::string>();
+        files != watchAsked) {
+        watchAsked = std::move(files);
+        toldMissing.clear();
+        if (const Chip8::Result watching = sourceWatcher.watch(watchAsked); !watching)
             showMessage(watching.message());
     }
     if (sourceWatcher.poll())
         session.reload();
+    // A folder deleted and made again, as a checkout does: the save that brings it back reloads.
+    if (sourceWatcher.missing() != toldMissing) {
+        toldMissing = sourceWatcher.missing();
+        if (!toldMissing.empty())
+            showMessage("Waiting for " + toldMissing + " to come back");
+    }
 }
 
 std::string MainWindow::dialogFolder() const

@@ -4,6 +4,7 @@
 #include "session/Registers.h"
 
 #include "vm/Profile.h"
+#include "files/FileKind.h"
 #include "files/MachineErrorText.h"
 #include "files/ProgramFile.h"
 #include "files/SlotFiles.h"
@@ -46,7 +47,7 @@ void Session::loadBuiltInProgram(const std::vector<std::uint8_t>& newImage)
 
 bool Session::openProgramFile(const std::string& path)
 {
-    if (isStateFilePath(path))
+    if (fileKindOf(path) == FileKind::State)
         return openStateFile(path);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -62,7 +63,7 @@ bool Session::openProgramFile(const std::string& path)
                                                           : nullptr;
             return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides, &program.bytes).profile);
         },
-        &file);
+        &file, defines);
     if (!loadedFile) {
         // A recent program that is gone would only fail again.
         const bool forgotten = settings && !std::filesystem::exists(fullPath, error) &&
@@ -94,7 +95,7 @@ bool Session::reload()
     const std::uint64_t limit = programSizeLimit(*current.profile);
     FileProgram loaded;
     const Chip8::Result loadedFile =
-        loadProgramFile(filePath, image, vm, [limit](const FileProgram&) { return limit; }, &loaded);
+        loadProgramFile(filePath, image, vm, [limit](const FileProgram&) { return limit; }, &loaded, defines);
     if (!loadedFile) {
         report(MessageKind::Notice, loadedFile.message());
         return false;
@@ -271,6 +272,22 @@ void Session::fixSeed(std::uint32_t seed)
     past.start(vm);
 }
 
+std::vector<std::string> Session::sourceFiles() const
+{
+    if (filePath.empty())
+        return {};
+    if (!file.debug || file.debug->files.empty())
+        return {filePath};
+    // The root is named as it was opened; the files it includes are found from it.
+    std::vector<std::string> paths{filePath};
+    for (std::size_t k = 1; k < file.debug->files.size(); ++k) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(file.debug->files[k].path, error);
+        paths.push_back(error ? file.debug->files[k].path : absolute.lexically_normal().string());
+    }
+    return paths;
+}
+
 std::string Session::programTitle() const
 {
     return current.title.empty() ? std::filesystem::path(filePath).filename().string() : current.title;
@@ -279,7 +296,7 @@ std::string Session::programTitle() const
 std::string Session::titleOfFile(const std::string& path) const
 {
     FileProgram program;
-    if (!readProgram(path, largestProgramSize, program))
+    if (!readProgram(path, largestProgramSize, program, defines))
         return "";
     if (program.cartridge)
         return program.cartridge->title;
@@ -324,7 +341,7 @@ void Session::takeSlotProgram(const SlotProgram& program)
     // The file's cartridge options and debug information still hold when it gives the same bytes.
     file = FileProgram();
     FileProgram again;
-    if (!filePath.empty() && readProgram(filePath, largestProgramSize, again) && again.bytes == image) {
+    if (!filePath.empty() && readProgram(filePath, largestProgramSize, again, defines) && again.bytes == image) {
         again.bytes.clear();
         file = std::move(again);
     }

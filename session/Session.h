@@ -93,6 +93,11 @@ public:
     const Assembler::DebugInfo* debugInfo() const { return file.debug ? &*file.debug : nullptr; }
     // The source's labels and aliases, as typed addresses and registers read them; none for bytes.
     SourceNames sourceNames() const;
+    // Every file the program was read from, as full paths: a source (or cartridge) and each file
+    // it includes, or the program file alone; none for a program that came from no file.
+    std::vector<std::string> sourceFiles() const;
+    // What the source's `:dump-options` lines printed when it was last assembled; "" for none.
+    const std::string& sourceOptions() const { return file.options; }
 
     // Reads the program's file again (assembling a source or a cartridge) and, when that
     // succeeds, runs the new program from its start on the same profile, switches and speed;
@@ -208,6 +213,7 @@ public:
     Settings* settings = nullptr;   // the user's remembered choices; null where they must not count
     std::function<void()> onSettingsChanged; // a remembered choice changed: time to save `settings`
     SetupOverrides overrides;       // the command line's, for every load until the user changes something
+    Defines defines;                // --define: the options every source is assembled with, reloads too
     MessageHandler onMessage;      // the front end's: receives every message; may stay empty
     std::uint64_t framesRun = 0;   // machine frames run through the session so far
 

@@ -1,5 +1,7 @@
 #include "debugger/SourceListing.h"
 
+#include "assembler/Project.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,26 @@ TEST(SourceListing, LabelRowsAboveTheirAddressTargetsNamedAndLines)
         SCOPED_TRACE(c.listed);
         EXPECT_EQ(listing.text(rows[static_cast<std::size_t>(listing.rowOf(c.address))], c.listed, c.word), c.text);
     }
+}
+
+// A row written by an included file names that file; the root's rows keep their line alone.
+TEST(SourceListing, RowsOfAnIncludedFileNameIt)
+{
+    const Assembler::FileReader read = [](const std::string& path, std::string& bytes) {
+        if (path != "game/lib/sprites.8o")
+            return Chip8::Result::failure("No such file or directory.");
+        bytes = "\n: ball\n  0x60 0xF0\n";
+        return Chip8::Result();
+    };
+    const Assembler::ProjectAssembly assembled =
+        Assembler::assembleProject("game/main.8o", ": main\n  v0 := 1\n:include \"lib/sprites.8o\"\n", read, {});
+    ASSERT_TRUE(assembled.result.ok()) << assembled.result.fault().text();
+    const SourceListing listing(assembled.result.program().debug, 0x210, 0);
+    const auto rowText = [&listing](std::uint32_t address, const std::string& listed) {
+        return listing.text(listing.rows()[static_cast<std::size_t>(listing.rowOf(address))], listed, 0);
+    };
+    EXPECT_EQ(rowText(0x200, "200 6001 load V0, 1"), "200 6001 load V0, 1  # line 2");
+    EXPECT_EQ(rowText(0x202, "202 60F0 load V0, F0"), "202 60F0 load V0, F0  # sprites.8o:3");
 }
 
 } // namespace

@@ -217,3 +217,32 @@ TEST(CommandLine, ReadsAssembleDisassembleAndTheirOutput)
         EXPECT_EQ(parsed.outputPath, c.output);
     }
 }
+
+namespace {
+
+// --define is repeatable, in every mode that assembles a source, and takes one word.
+TEST(CommandLine, ReadsDefines)
+{
+    const std::pair<std::vector<std::string>, std::vector<std::string>> valid[] = {
+        {{"game.8o"}, {}},
+        {{"--define", "DEBUG", "game.8o", "--define=HARD"}, {"DEBUG", "HARD"}},
+        {{"--headless", "--frames", "1", "--define", "DEBUG", "game.8o"}, {"DEBUG"}},
+        {{"--script", "s.c8script", "--define", "DEBUG"}, {"DEBUG"}},
+        {{"--console", "--define", "DEBUG"}, {"DEBUG"}},
+        {{"--assemble", "game.8o", "--define", "DEBUG"}, {"DEBUG"}},
+    };
+    for (const auto& [arguments, defines] : valid) {
+        SCOPED_TRACE(joined(arguments));
+        const CommandLine parsed = parseCommandLine(arguments);
+        ASSERT_NE(parsed.action, Action::Invalid) << parsed.error;
+        EXPECT_EQ(parsed.defines, defines);
+    }
+    for (const char* wrong : {"", "two words", "#comment", "\"quoted\""}) {
+        const CommandLine parsed = parseCommandLine({"--define", wrong, "game.8o"});
+        ASSERT_EQ(parsed.action, Action::Invalid) << wrong;
+        EXPECT_NE(parsed.error.find("--define needs an option name"), std::string::npos) << parsed.error;
+    }
+    EXPECT_EQ(parseCommandLine({"game.8o", "--define"}).error, "--define needs a value");
+}
+
+} // namespace

@@ -4,6 +4,8 @@
 #include "tests/e2e/WaitUntil.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include <filesystem>
+
 namespace {
 
 using namespace TestEvents;
@@ -280,6 +282,47 @@ TEST_F(MachineControls, ASavedSourceRunsAgainWhileReloadOnSaveIsOn)
     EXPECT_EQ(session->program()[1], 2);
     TemporaryFolder::write(source, ": main\n  v0 := 5\n  loop again\n");
     EXPECT_TRUE(reloaded(5));
+}
+
+// A program in several files: a save of an included file reloads it with the same defines,
+// and a folder deleted and made again is watched again, the window waiting for it meanwhile.
+TEST_F(MachineControls, ASavedIncludedFileRunsAgainWithTheSameDefines)
+{
+    const std::string source = folder.path + "/game.8o", lib = folder.path + "/lib";
+    const std::string included = lib + "/value.8o";
+    std::filesystem::create_directory(lib);
+    TemporaryFolder::write(source, ": main\n:include \"lib/value.8o\"\n  loop again\n");
+    const auto value = [](int fast, int slow) {
+        return ":if FAST\n  v0 := " + std::to_string(fast) + "\n:else\n  v0 := " + std::to_string(slow) + "\n:end\n";
+    };
+    TemporaryFolder::write(included, value(1, 9));
+    session->defines = {"FAST"};
+    ASSERT_TRUE(window->openProgramFile(source));
+    EXPECT_EQ(session->program()[1], 1);
+    window->update(); // watches both files from this pass on
+    const auto reloaded = [&](std::uint8_t v0Byte) {
+        return waitUntil(5, [&] {
+            window->update();
+            return session->program()[1] == v0Byte;
+        });
+    };
+
+    TemporaryFolder::write(included, value(2, 8));
+    EXPECT_TRUE(reloaded(2)) << "a save of the included file, FAST still set";
+    EXPECT_EQ(parts->messageLabel->text, "Reloaded " + source);
+
+    std::filesystem::remove_all(lib);
+    EXPECT_TRUE(waitUntil(5, [&] {
+        window->update();
+        return parts->messageLabel->text == "Waiting for " + included + " to come back";
+    })) << parts->messageLabel->text;
+    std::filesystem::create_directory(lib);
+    TemporaryFolder::write(included, value(3, 7));
+    EXPECT_TRUE(reloaded(3)) << "the file back in a folder made again";
+    TemporaryFolder::write(included, value(4, 6));
+    EXPECT_TRUE(reloaded(4)) << "the next save there";
+    TemporaryFolder::write(source, ": main\n  v0 := 5\n  loop again\n");
+    EXPECT_TRUE(reloaded(5)) << "a save of the source itself";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,16 +109,91 @@ TEST_F(FileWatcherTest, WatchingAnotherFileOrNoneForgetsTheFirst)
     const std::string second = folder.path + "/second.8o";
     TemporaryFolder::write(second, ": main\n");
     ASSERT_EQ(watcher.watch(second).message(), "");
-    EXPECT_EQ(watcher.watched(), second);
+    EXPECT_EQ(watcher.watched(), std::vector<std::string>{second});
     TemporaryFolder::write(file, ": main\n  clear\n");
     EXPECT_TRUE(staysSilent());
     TemporaryFolder::write(second, ": main\n  clear\n");
     EXPECT_TRUE(toldSave());
 
     ASSERT_EQ(watcher.watch("").message(), "");
-    EXPECT_EQ(watcher.watched(), "");
+    EXPECT_TRUE(watcher.watched().empty());
     TemporaryFolder::write(second, ": main\n");
     EXPECT_TRUE(staysSilent());
+}
+
+// A source reached through a symbolic link: saves of the file it leads to are told, and so is
+// the link made anew to lead elsewhere.
+TEST_F(FileWatcherTest, ASaveThroughASymbolicLinkIsTold)
+{
+    std::filesystem::create_directory(folder.path + "/real");
+    const std::string real = folder.path + "/real/game.8o", other = folder.path + "/real/other.8o";
+    TemporaryFolder::write(real, ": main\n");
+    TemporaryFolder::write(other, ": main\n");
+    const std::string link = folder.path + "/link.8o";
+    std::filesystem::create_symlink("real/game.8o", link);
+    ASSERT_EQ(watcher.watch(link).message(), "");
+
+    TemporaryFolder::write(real, ": main\n  clear\n");
+    EXPECT_TRUE(toldSave()) << "written in place";
+    EXPECT_TRUE(staysSilent());
+    TemporaryFolder::write(folder.path + "/real/.game.8o.swp", ": main\n");
+    std::filesystem::rename(folder.path + "/real/.game.8o.swp", real);
+    EXPECT_TRUE(toldSave()) << "renamed over";
+    EXPECT_TRUE(staysSilent());
+
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("real/other.8o", link);
+    EXPECT_TRUE(toldSave()) << "the link made anew";
+    EXPECT_TRUE(staysSilent());
+    TemporaryFolder::write(other, ": main\n  clear\n");
+    EXPECT_TRUE(toldSave()) << "the file the link leads to now";
+    TemporaryFolder::write(real, ": main\n");
+    EXPECT_TRUE(staysSilent()) << "the file the link led to before";
+}
+
+// A checkout or a clean build may delete the source's folder and make it again: the watch
+// comes back with it, and the file is told missing while it is away.
+TEST_F(FileWatcherTest, AFolderDeletedAndMadeAgainIsWatchedAgain)
+{
+    const std::string sub = folder.path + "/src", source = sub + "/game.8o";
+    std::filesystem::create_directory(sub);
+    TemporaryFolder::write(source, ": main\n");
+    ASSERT_EQ(watcher.watch(std::vector<std::string>{file, source}).message(), "");
+    EXPECT_EQ(watcher.missing(), "");
+
+    for (const bool writtenAtOnce : {true, false}) {
+        SCOPED_TRACE(writtenAtOnce ? "made with the file in it" : "made empty, the file written later");
+        std::filesystem::remove_all(sub);
+        EXPECT_TRUE(waitUntil(waitSeconds, [this, &source] {
+            static_cast<void>(watcher.poll());
+            return watcher.missing() == source;
+        }));
+        std::filesystem::create_directory(sub);
+        if (!writtenAtOnce) {
+            EXPECT_TRUE(staysSilent()) << "an empty folder is no save";
+        }
+        TemporaryFolder::write(source, ": main\n  clear\n");
+        EXPECT_TRUE(toldSave());
+        EXPECT_EQ(watcher.missing(), "");
+        EXPECT_TRUE(staysSilent());
+    }
+    TemporaryFolder::write(source, ": main\n");
+    EXPECT_TRUE(toldSave()) << "the next save in the folder made again";
+}
+
+// A project's files in several folders: a save of any is told.
+TEST_F(FileWatcherTest, ASaveOfAnyFileWatchedIsTold)
+{
+    std::filesystem::create_directory(folder.path + "/lib");
+    const std::string included = folder.path + "/lib/sprites.8o";
+    TemporaryFolder::write(included, ": ball 0x80\n");
+    ASSERT_EQ(watcher.watch(std::vector<std::string>{file, included}).message(), "");
+    EXPECT_EQ(watcher.watched(), (std::vector<std::string>{file, included}));
+    for (const std::string& saved : {included, file, included}) {
+        TemporaryFolder::write(saved, "\n");
+        EXPECT_TRUE(toldSave()) << saved;
+        EXPECT_TRUE(staysSilent()) << saved;
+    }
 }
 
 TEST_F(FileWatcherTest, AFileInAFolderThatIsMissingIsRefusedWithItsName)
@@ -125,7 +201,7 @@ TEST_F(FileWatcherTest, AFileInAFolderThatIsMissingIsRefusedWithItsName)
     const std::string missing = folder.path + "/gone/game.8o";
     const std::string problem = watcher.watch(missing).message();
     EXPECT_NE(problem.find("Cannot watch \"" + missing + "\""), std::string::npos) << problem;
-    EXPECT_EQ(watcher.watched(), "");
+    EXPECT_TRUE(watcher.watched().empty());
     EXPECT_FALSE(watcher.poll());
 }
 
