@@ -14,10 +14,11 @@ run_suite() { # build-dir, extra cmake arguments...; TEST_PRELOAD: libraries the
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   # -noreset: by default the server resets whenever its last client leaves, and a test
-  # connecting at that moment fails to open the display. The tests run one at a time
+  # connecting at that moment fails to open the display. The tests run side by side, but
+  # those that use this display take turns (the lock `display`, cmake/Chip8vm.cmake)
   # because the dialog and window tests type into whichever window has the focus.
   xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
-    env LD_PRELOAD="${TEST_PRELOAD:-}" ctest --test-dir "$dir" --output-on-failure --timeout 300
+    env LD_PRELOAD="${TEST_PRELOAD:-}" ctest --test-dir "$dir" --output-on-failure --timeout 300 -j"$jobs"
 }
 
 echo "== Tests"
