@@ -34,5 +34,5 @@ gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 TEST_PRELOAD=$gl_driver \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DCHIP8VM_SANITIZE=ON -DCHIP8VM_BENCH=OFF
-echo "== Fuzzing, each target for 60 s"
+echo "== Fuzzing, each target for 60 s, $jobs at a time"
 bash tests/fuzz/fuzz.sh build-fuzz 60
