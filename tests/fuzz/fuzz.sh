@@ -14,8 +14,9 @@ shift 2
 all=(machine state_file label_wrap condition settings assembler console_line)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
+# Line tables (-g1) are all that a finding's stack trace reads, and build sooner than full -g.
 cmake -S "$here/../.." -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCHIP8VM_FUZZ=ON -DCHIP8VM_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCHIP8VM_FUZZ=ON -DCHIP8VM_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # One fuzz run; BUILD_DIR/fuzz-TARGET.status gets its exit status, non-zero on a finding.
