@@ -20,24 +20,27 @@ set(CHIP8VM_DATABASE_DIR ${CMAKE_SOURCE_DIR}/../shared/chip-8-database CACHE PAT
 
 # The suite runs in parallel (ctest -j). Tests that use the X display hold the lock
 # `display`, one at a time: real key and mouse events reach whichever window has the focus,
-# and another test's window may have it. A test executable uses the display when it links
-# one of these directly (X11 by any name), unless it is declared HEADLESS.
+# and another test's window may have it. A test executable uses the display when it is
+# declared DISPLAY, or when it links one of these directly (X11 by any name) and is not
+# declared HEADLESS.
 set(CHIP8VM_DISPLAY_LIBRARIES "^(chip8_ui|chip8_platform|chip8_mainwindow|chip8_app|sfml-window|sfml-graphics)$|X11")
 
-# chip8vm_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [HEADLESS] [PROPERTIES name value ...])
+# chip8vm_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [HEADLESS | DISPLAY]
+#                  [PROPERTIES name value ...])
 # One GoogleTest executable; each test case becomes a CTest test, with PROPERTIES added.
-# HEADLESS: the executable links a display library but opens no window. Tests without the
-# lock run with DISPLAY empty, so a window opened there fails every time instead of now and
-# then beside another test's window.
+# HEADLESS: the executable links a display library but opens no window. DISPLAY: it opens
+# windows, or draws, through libraries that are not on the list. Tests without the lock run
+# with DISPLAY empty, so a window opened there fails every time instead of now and then
+# beside another test's window.
 function(chip8vm_add_test name)
-  cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "HEADLESS;DISPLAY" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE CHIP8VM_ROMS_DIR="${CHIP8VM_ROMS_DIR}"
     CHIP8VM_DATABASE_DIR="${CHIP8VM_DATABASE_DIR}" CHIP8VM_OCTO_DIR="${CHIP8VM_OCTO_DIR}")
   add_dependencies(${name} chip8vm_resources)
 
-  set(display FALSE)
+  set(display ${ARG_DISPLAY})
   foreach(library IN LISTS ARG_LIBS)
     if(NOT ARG_HEADLESS AND library MATCHES "${CHIP8VM_DISPLAY_LIBRARIES}")
       set(display TRUE)
