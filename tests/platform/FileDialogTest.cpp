@@ -148,12 +148,14 @@ TEST(RealDialog, ZenityReturnsTheTypedFile)
     TemporaryFolder::write(startFolder + "/game.ch8", "\x00\xE0");
 
     // Types the full path into the dialog once it is up; closes it by force
-    // if it is still there afterwards, so a failure cannot hang the run.
+    // if it is still there 10 s later, so a failure cannot hang the run.
     std::thread user([&] {
         const std::string script =
             "w=$(timeout 20 xdotool search --sync --name 'Choose program' | head -1) && sleep 2"
             " && xdotool windowfocus --sync \"$w\" && xdotool type --delay 20 '" + startFolder + "/game.ch8'"
-            " && xdotool key Return; sleep 3; xdotool search --name 'Choose program' windowkill 2>/dev/null";
+            " && xdotool key Return; for i in $(seq 100); do"
+            " xdotool search --name 'Choose program' > /dev/null 2>&1 || exit 0; sleep 0.1; done;"
+            " xdotool search --name 'Choose program' windowkill 2>/dev/null";
         std::system(script.c_str());
     });
     std::string path;
