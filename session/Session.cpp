@@ -562,11 +562,5 @@ Palette Session::palette() const
 {
     if (settings && settings->palette)
         return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
-    // A cartridge's colours are the program's own, on any machine; the database's are for XO-CHIP.
-    const bool xoChip = Chip8::runsXoChip(*vm.profile);
-    if (!xoChip && !file.cartridge)
-        return classicPalette;
-    const Palette& fallback = xoChip ? xoChipPalette : classicPalette;
-    const ProgramFacts* known = facts();
-    return known ? paletteFromRgb(known->pixelColours, fallback) : fallback;
+    return programPalette(*vm.profile, facts());
 }
