@@ -276,17 +276,6 @@ std::string Session::programTitle() const
     return current.title.empty() ? std::filesystem::path(filePath).filename().string() : current.title;
 }
 
-std::string Session::titleOfFile(const std::string& path) const
-{
-    FileProgram program;
-    if (!readProgram(path, largestProgramSize, program))
-        return "";
-    if (program.cartridge)
-        return program.cartridge->title;
-    const ProgramFacts* known = database ? database->find(sha1Hex(program.bytes.data(), program.bytes.size())) : nullptr;
-    return known ? known->title : "";
-}
-
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
 {
     const Chip8::Result saved = saveSlotFiles(folder, slot, vm, picture);
