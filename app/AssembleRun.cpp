@@ -87,14 +87,15 @@ sf::Image firstScreen(const std::vector<std::uint8_t>& bytes, const MachineSetup
 Chip8::Result makeCartridge(const std::string& path, const FileProgram& program, const ProgramMachine& machine,
                             std::string& gif)
 {
-    Cartridge source; // the text as the file gives it: a cartridge's source, else the file's bytes
+    // The text as the file gives it, a cartridge's source and options, else the file's bytes and Octo's defaults.
+    Cartridge source;
     if (Chip8::Result read = isCartridgePath(path) ? readCartridge(path, source)
                                                    : readFileBytes(path, maxSourceSize, source.source);
         !read)
         return read;
     const MachineSetup& setup = machine.setup;
     const Palette palette = programPalette(*setup.profile, machine.facts);
-    const OctoOptions options = octoOptionsFor(setup.quirks, setup.instructionsPerFrame, palette,
+    const OctoOptions options = octoOptionsFor(source.octo, setup.quirks, setup.instructionsPerFrame, palette,
                                                static_cast<std::uint32_t>(programSizeLimit(*setup.profile)));
     const Chip8::Result encoded = encodeCartridge(cartridgePayload(source.source, options),
                                                   firstScreen(program.bytes, setup, palette), gif);

@@ -188,14 +188,13 @@ ProgramFacts runningFacts(const OctoOptions& options, const std::string& source)
     return facts;
 }
 
-OctoOptions octoOptionsFor(Chip8::QuirkSet quirks, std::uint32_t instructionsPerFrame,
+OctoOptions octoOptionsFor(OctoOptions base, Chip8::QuirkSet quirks, std::uint32_t instructionsPerFrame,
                            const Palette& palette, std::uint32_t maxSize)
 {
     using Chip8::Quirk;
-    OctoOptions options;
+    OctoOptions options = base;
     // Native (0) runs 1000 instructions a second: 17 a frame is the nearest Octo can say.
     options.tickrate = instructionsPerFrame > 0 ? instructionsPerFrame : 17;
-    // vfOrderQuirks stays off: every profile here writes the flag to VF after the result.
     options.shiftQuirks = quirks.has(Quirk::shift);
     options.loadStoreQuirks = quirks.has(Quirk::memoryLeaveIUnchanged);
     options.clipQuirks = !quirks.has(Quirk::wrap);

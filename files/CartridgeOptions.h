@@ -57,8 +57,9 @@ nlohmann::json octoOptionsJson(const OctoOptions& options);
 // switches, the speed and the colours as the options say.
 ProgramFacts runningFacts(const OctoOptions& options, const std::string& source);
 
-// The options that make Octo run a program as a machine with these switches, speed (0:
+// `base` changed so that Octo runs a program as a machine with these switches, speed (0:
 // native's 1000 a second) and palette does, for a program of at most `maxSize` bytes. What
+// the machine has no say in (vfOrderQuirks, the tone's colours) stays as `base` has it; what
 // Octo cannot say (memoryIncrementByX, the SUPER-CHIP display switches) is left out.
-OctoOptions octoOptionsFor(Chip8::QuirkSet quirks, std::uint32_t instructionsPerFrame, const Palette& palette,
-                           std::uint32_t maxSize);
+OctoOptions octoOptionsFor(OctoOptions base, Chip8::QuirkSet quirks, std::uint32_t instructionsPerFrame,
+                           const Palette& palette, std::uint32_t maxSize);

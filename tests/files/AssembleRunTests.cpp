@@ -170,6 +170,7 @@ TEST_F(AssembleRun, ACartridgeCarriesTheSourceAndItsMachinesOptions)
     OctoOptions cartridgeOptions;
     cartridgeOptions.tickrate = 15, cartridgeOptions.clipQuirks = true, cartridgeOptions.logicQuirks = true;
     cartridgeOptions.backgroundColor = 0x000000, cartridgeOptions.fillColor = 0xFF1493;
+    cartridgeOptions.buzzColor = 0x808080, cartridgeOptions.vfOrderQuirks = true; // no machine's to change
     std::string cartridgeGif;
     ASSERT_TRUE(encodeCartridge(cartridgePayload(": main\n  v0 := 1\n  loop again\n", cartridgeOptions), sf::Image(),
                                 cartridgeGif));
@@ -187,7 +188,11 @@ TEST_F(AssembleRun, ACartridgeCarriesTheSourceAndItsMachinesOptions)
         {"xo-chip", "planes.8o", ": main\n  plane 2\n  loop again\n",
          options(100, false, false, false, false, false, 65024, {0x00C800, 0x010101, 0xC82828, 0xF0DC3C})},
         {"a cartridge's own options", "octo.gif", "",
-         options(15, false, false, true, false, true, 3583, {0x000000, 0xFF1493, 0xFF6600, 0x662200})},
+         [&] {
+             OctoOptions o = options(15, false, false, true, false, true, 3583, {0x000000, 0xFF1493, 0xFF6600, 0x662200});
+             o.buzzColor = 0x808080, o.vfOrderQuirks = true;
+             return o;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
