@@ -251,7 +251,7 @@ TEST_F(CartridgeTest, OptionsChooseTheMachine)
     }
 }
 
-// The reader takes frames of any size, each with its own palette, interlaced or not.
+// The reader takes frames of any size, each with its own palette.
 TEST_F(CartridgeTest, FramesOfAnySizeEachWithItsOwnPalette)
 {
     std::string source = ": main\n";
