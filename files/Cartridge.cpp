@@ -3,26 +3,26 @@
 #include "files/ProgramFile.h"
 
 #include <gif_lib.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 using Chip8::Result;
 
 namespace {
 
-// Largest cartridge file read, and largest payload taken: far beyond any real program's.
+// Largest cartridge file read: far beyond any real cartridge's.
 constexpr std::uint64_t maxCartridgeSize = 64 * 1024 * 1024;
-constexpr std::uint64_t maxPayloadSize = 16 * 1024 * 1024;
-// XO-CHIP's program size: a cartridge made for it says so with this maxSize.
-constexpr double xoChipMaxSize = 65024;
 
-Result damaged(const std::string& path, const Result& reason)
+Result refused(const std::string& path, const std::string& reason)
 {
-    return Result::failure("Cannot load \"" + path + "\": it is not a whole cartridge: " + reason.message() + ".");
+    return Result::failure("Cannot load \"" + path + "\": " + reason + ".");
+}
+
+Result notCartridge(const std::string& path, const Result& reason)
+{
+    return refused(path, "not a cartridge (" + reason.message() + ")");
 }
 
 // Hands giflib the file's bytes from memory.
@@ -127,7 +127,8 @@ Result readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
             for (int index = 0; index < 8; ++index)
                 length = length << 4 | nibbles[static_cast<std::size_t>(index)];
             if (length > maxPayloadSize)
-                return Result::failure("its payload would be " + std::to_string(length) + " bytes long");
+                return Result::failure("its payload would be " + std::to_string(length) + " bytes long, more than the " +
+                                       std::to_string(maxPayloadSize) + " a cartridge may carry");
             wanted = 8 + 2 * length;
         }
     }
@@ -135,107 +136,11 @@ Result readNibbles(GifFileType* gif, std::vector<std::uint8_t>& nibbles)
     return {};
 }
 
-// A cartridge's option of the type it must have, or `fallback` when it is not given.
-template <typename Value>
-Result option(const nlohmann::json& options, const char* name, Value& value)
-{
-    const auto found = options.find(name);
-    if (found == options.end() || found->is_null())
-        return {};
-    const bool fits = std::is_same_v<Value, bool> ? found->is_boolean()
-                      : std::is_same_v<Value, std::string> ? found->is_string()
-                                                           : found->is_number();
-    if (!fits)
-        return Result::failure("its option " + std::string(name) + " is not a " +
-                               (std::is_same_v<Value, bool>          ? "true or false"
-                                : std::is_same_v<Value, std::string> ? "text"
-                                                                     : "number"));
-    value = found->get<Value>();
-    return {};
-}
-
-// True when the source uses an instruction that SUPER-CHIP has and CHIP-8 has not.
-bool needsSuperChip(const std::string& source)
-{
-    static const char* const words[] = {"hires", "lores", "scroll-down", "scroll-left", "scroll-right",
-                                        "bighex", "saveflags", "loadflags", "exit"};
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream tokens(line.substr(0, line.find('#')));
-        std::vector<std::string> seen;
-        for (std::string token; tokens >> token;) {
-            if (std::find(std::begin(words), std::end(words), token) != std::end(words))
-                return true;
-            seen.push_back(token);
-            // `sprite vx vy 0` draws 16 x 16.
-            if (seen.size() >= 4 && seen[seen.size() - 4] == "sprite" && token == "0")
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
-
-bool isCartridgePath(const std::string& path)
-{
-    return hasFileExtension(path, ".gif");
-}
 
 std::uint8_t cartridgeNibble(std::uint32_t rgb)
 {
     return static_cast<std::uint8_t>(((rgb >> 13) & 8) | ((rgb >> 7) & 6) | (rgb & 1));
-}
-
-Result readCartridgePayload(const std::string& payload, Cartridge& cartridge)
-{
-    const nlohmann::json content = nlohmann::json::parse(payload, nullptr, false);
-    if (content.is_discarded() || !content.is_object())
-        return Result::failure("its payload is not a JSON object");
-    const auto program = content.find("program");
-    if (program == content.end() || !program->is_string())
-        return Result::failure("its payload has no program text");
-    const auto found = content.find("options");
-    const nlohmann::json options = found != content.end() && found->is_object() ? *found : nlohmann::json::object();
-
-    double tickrate = 0, maxSize = 0;
-    bool shift = false, loadStore = false, clip = false, jump = false, logic = false, vblank = false;
-    std::string colours[4]; // background, plane 1, plane 2, both planes
-    const Result problems[] = {
-        option(options, "tickrate", tickrate),       option(options, "maxSize", maxSize),
-        option(options, "shiftQuirks", shift),       option(options, "loadStoreQuirks", loadStore),
-        option(options, "clipQuirks", clip),         option(options, "jumpQuirks", jump),
-        option(options, "logicQuirks", logic),       option(options, "vBlankQuirks", vblank),
-        option(options, "backgroundColor", colours[0]), option(options, "fillColor", colours[1]),
-        option(options, "fillColor2", colours[2]),   option(options, "blendColor", colours[3]),
-    };
-    for (const Result& problem : problems)
-        if (!problem)
-            return problem;
-
-    ProgramFacts facts;
-    facts.fromCartridge = true;
-    const std::string profile = maxSize == xoChipMaxSize             ? "xochip"
-                                : needsSuperChip(program->get<std::string>()) ? "modernSuperchip"
-                                                                             : "modernChip8";
-    facts.platforms = {profile};
-    if (tickrate >= 1)
-        facts.tickrate = static_cast<unsigned>(std::min(tickrate, 1e9));
-    // The memory switches together say what FX55 / FX65 do to I: unchanged, or X + 1 on.
-    facts.quirks[profile] = {{"shift", shift},   {"memoryLeaveIUnchanged", loadStore}, {"memoryIncrementByX", false},
-                             {"wrap", !clip},    {"jump", jump},
-                             {"logic", logic},   {"vblank", vblank}};
-    for (const std::string& text : colours) {
-        if (text.empty())
-            break;
-        const std::optional<std::uint32_t> colour = colourFromText(text);
-        if (!colour)
-            return Result::failure("its colour \"" + text + "\" is not #rrggbb");
-        facts.pixelColours.push_back(*colour);
-    }
-    cartridge.source = program->get<std::string>();
-    cartridge.options = std::move(facts);
-    return {};
 }
 
 Result readCartridge(const std::string& path, Cartridge& cartridge)
@@ -247,14 +152,14 @@ Result readCartridge(const std::string& path, Cartridge& cartridge)
     int error = 0;
     const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readGifInput, &error));
     if (!gif)
-        return damaged(path, Result::failure(gifError(error)));
+        return notCartridge(path, Result::failure(gifError(error)));
     std::vector<std::uint8_t> nibbles;
     if (const Result read = readNibbles(gif.get(), nibbles); !read)
-        return damaged(path, read);
+        return notCartridge(path, read);
     std::string payload;
     for (std::size_t index = 8; index + 1 < nibbles.size(); index += 2)
         payload += static_cast<char>(nibbles[index] << 4 | nibbles[index + 1]);
     if (const Result read = readCartridgePayload(payload, cartridge); !read)
-        return damaged(path, read);
+        return refused(path, read.message());
     return {};
 }

@@ -18,6 +18,13 @@ Palette paletteFromRgb(const std::vector<std::uint32_t>& colours, const Palette&
     return palette;
 }
 
+Palette programPalette(const Chip8::Profile& profile, const ProgramFacts* facts)
+{
+    const bool xoChip = Chip8::runsXoChip(profile);
+    const Palette& fallback = xoChip ? xoChipPalette : classicPalette;
+    return facts && (xoChip || facts->fromCartridge) ? paletteFromRgb(facts->pixelColours, fallback) : fallback;
+}
+
 sf::Image displayPicture(Chip8::VirtualMachine& machine, const Palette& palette)
 {
     return displayPicture(machine.getDisplay(), palette);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/ProgramDatabase.h"
+
 #include <SFML/Graphics/Color.hpp>
 
 #include <array>
@@ -9,6 +11,7 @@
 namespace Chip8 {
 class VirtualMachine;
 struct DisplayView;
+struct Profile;
 }
 namespace sf {
 class Image;
@@ -26,6 +29,11 @@ extern const Palette xoChipPalette;
 // A palette of 0xRRGGBB values (the program database's and the settings' form);
 // values beyond the fourth are ignored, missing ones come from `fallback`.
 Palette paletteFromRgb(const std::vector<std::uint32_t>& colours, const Palette& fallback);
+
+// The colours a program shows in on `profile`, the user's palette aside: a cartridge's own
+// (`facts` from it) on any machine, the database's `facts` on XO-CHIP over its default, else
+// the classic look.
+Palette programPalette(const Chip8::Profile& profile, const ProgramFacts* facts);
 
 // The colour of a display cell wherever the machine picture is shown (the window's
 // screen, --screenshot, slot previews): the palette's entry for values 0 to 3; a larger

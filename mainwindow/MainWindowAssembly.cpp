@@ -217,9 +217,8 @@ void MainWindow::buildSidePanel()
     tabs->addTab(profilePanel->root, "Machine");
 
     // "Recent": the programs loaded lately, one click each.
-    recentPanel = std::make_unique<RecentProgramsPanel>(
-        machineActions, [this](const std::string& path) { openProgramFile(path); },
-        [this](const std::string& path) { return session.titleOfFile(path); });
+    recentPanel = std::make_unique<RecentProgramsPanel>(machineActions,
+                                                        [this](const std::string& path) { openProgramFile(path); });
     tabs->addTab(recentPanel->root, "Recent");
 
     tabs->selectTab(0);

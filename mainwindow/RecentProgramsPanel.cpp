@@ -6,12 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <utility>
 
-RecentProgramsPanel::RecentProgramsPanel(const MachineActions& actions,
-                                         std::function<void(const std::string& path)> open,
-                                         std::function<std::string(const std::string& path)> titleOf_)
-    : titleOf(std::move(titleOf_))
+RecentProgramsPanel::RecentProgramsPanel(const MachineActions& actions, std::function<void(const std::string& path)> open)
 {
     root = panels.column();
     heading = std::make_shared<UI::Label>("");
@@ -51,12 +47,8 @@ bool RecentProgramsPanel::show(const std::vector<std::string>& paths)
         if (!button.visible)
             continue;
         const std::filesystem::path path(listed[index]);
-        // Read once a change of the list, never a pass: a title costs reading the program.
-        const std::string title = titleOf ? titleOf(listed[index]) : "";
-        const std::string caption =
-            title.empty() ? UI::shortenMiddle(path.filename().string(), lineLength) + "\n" +
-                                UI::shortenMiddle(path.parent_path().string(), lineLength)
-                          : UI::shortenEnd(title, lineLength) + "\n" + UI::shortenMiddle(path.string(), lineLength);
+        const std::string caption = UI::shortenMiddle(path.filename().string(), lineLength) + "\n" +
+                                    UI::shortenMiddle(path.parent_path().string(), lineLength);
         button.caption.setString(sf::String::fromUtf8(caption.begin(), caption.end()));
     }
     return true;

@@ -293,17 +293,6 @@ std::string Session::programTitle() const
     return current.title.empty() ? std::filesystem::path(filePath).filename().string() : current.title;
 }
 
-std::string Session::titleOfFile(const std::string& path) const
-{
-    FileProgram program;
-    if (!readProgram(path, largestProgramSize, program, defines))
-        return "";
-    if (program.cartridge)
-        return program.cartridge->title;
-    const ProgramFacts* known = database ? database->find(sha1Hex(program.bytes.data(), program.bytes.size())) : nullptr;
-    return known ? known->title : "";
-}
-
 bool Session::saveSlot(const std::string& folder, int slot, const sf::Image& picture)
 {
     const Chip8::Result saved = saveSlotFiles(folder, slot, vm, picture);
@@ -579,11 +568,5 @@ Palette Session::palette() const
 {
     if (settings && settings->palette)
         return paletteFromRgb({settings->palette->begin(), settings->palette->end()}, classicPalette);
-    // A cartridge's colours are the program's own, on any machine; the database's are for XO-CHIP.
-    const bool xoChip = Chip8::runsXoChip(*vm.profile);
-    if (!xoChip && !file.cartridge)
-        return classicPalette;
-    const Palette& fallback = xoChip ? xoChipPalette : classicPalette;
-    const ProgramFacts* known = facts();
-    return known ? paletteFromRgb(known->pixelColours, fallback) : fallback;
+    return programPalette(*vm.profile, facts());
 }

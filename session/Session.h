@@ -85,9 +85,6 @@ public:
     // The name the user knows the program by: the database's title, else its file's name; "" for
     // the built-in program and for bytes given by loadProgram.
     std::string programTitle() const;
-    // The title that the program file at `path` would load with (its cartridge's, else the
-    // database's); "" for a file that does not load or a program without one.
-    std::string titleOfFile(const std::string& path) const;
     // What the source (.8o or cartridge) says of the program's bytes: labels, aliases,
     // breakpoints, monitors, lines; null for a program loaded from bytes.
     const Assembler::DebugInfo* debugInfo() const { return file.debug ? &*file.debug : nullptr; }

@@ -232,13 +232,12 @@ TEST_F(MachineControls, ASlotFromAnotherProgramIsNamedAndRestartedAsThatProgram)
     EXPECT_EQ(machine->memory[0x201], 0x01); // A's bytes, not B's
     EXPECT_EQ(machine->profile->id, "chip48");
 
-    // The Recent tab names A by its title, and B, unknown, by its file name over its folder.
+    // The Recent tab names both by their file names over their folder: it reads no program.
     const auto caption = [this](std::size_t index) {
         return parts->recentPanel->buttons[index]->caption.getString().toAnsiString();
     };
     EXPECT_EQ(caption(0).substr(0, 10), "other.ch8\n");
-    EXPECT_EQ(caption(1).substr(0, 11), "Space Game\n");
-    EXPECT_EQ(caption(1).substr(caption(1).size() - 10), "/space.ch8"); // the path ends in the file's name
+    EXPECT_EQ(caption(1).substr(0, 10), "space.ch8\n");
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "tests/mainwindow/WiredWindow.h"
 #include "ui/TextFit.h"
 
+#include "files/CartridgeWriter.h"
 #include "files/ProgramFile.h"
 #include "tests/platform/TemporaryFolder.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -221,6 +226,45 @@ TEST_F(RecentPrograms, OneClickLoadsAListedProgramAndAMissingOneIsReportedAndTak
     click(0); // the page is not on show
     EXPECT_EQ(machine->getState(), before);
     EXPECT_FALSE(parts->recentPanel->buttons[1]->visible);
+}
+
+// A start with programs in the list reads none of them: a cartridge whose options nest
+// 60,000 levels deep crashed every start from the list, and a damaged or huge one slowed it.
+// Only a click reads one, and a hostile one is refused with its reason.
+TEST_F(RecentPrograms, TheListReadsNoProgramUntilOneIsClicked)
+{
+    const std::string payload = "{\"program\": \": main loop again\\n\", \"options\": " + std::string(60000, '[') +
+                                std::string(60000, ']') + "}";
+    std::string gif;
+    ASSERT_TRUE(encodeCartridge(payload, sf::Image(), gif));
+    const std::string hostile = file("deep.gif", gif);
+    const std::string source = file("game.8o", ": main\n  v0 := 7\n  loop again\n");
+    settings.recentPrograms = {hostile, source};
+
+    // The kernel notes every open of a watched file as it happens.
+    const int watcher = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    for (const std::string& path : settings.recentPrograms)
+        ASSERT_GE(inotify_add_watch(watcher, path.c_str(), IN_OPEN | IN_ACCESS), 0);
+    const auto opened = [watcher] {
+        char events[4096];
+        return read(watcher, events, sizeof events) > 0;
+    };
+    parts->tabs->selectTab(MainWindow::recentTab);
+    window->update();
+    EXPECT_FALSE(opened()) << "showing the list read a program";
+    EXPECT_EQ(parts->recentPanel->buttons[0]->caption.getString().toAnsiString().substr(0, 9), "deep.gif\n");
+    EXPECT_EQ(parts->recentPanel->buttons[1]->caption.getString().toAnsiString().substr(0, 8), "game.8o\n");
+
+    const Chip8::MachineState before = machine->getState();
+    click(0);
+    EXPECT_TRUE(opened());
+    EXPECT_NE(parts->messageLabel->text.find("nests deeper than 64 levels"), std::string::npos)
+        << parts->messageLabel->text;
+    EXPECT_EQ(machine->getState(), before);
+    click(1);
+    EXPECT_EQ(memoryAt0x200(2), std::string("\x60\x07", 2));
+    close(watcher);
 }
 
 TEST(RecentProgramsPanel, LongCaptionLinesLoseTheirMiddleAndNoCharacterIsCut)
