@@ -334,7 +334,7 @@ private:
     double atom(const Token& token);
 
     // Bytes.
-    void emit(std::uint8_t byte);
+    void emit(std::uint8_t byte, ByteUse use);
     std::uint32_t emitForm(const Form& form, const Bound* bound, std::size_t count);
     void put(std::uint32_t address, Slot slot, std::uint8_t nibble, double value, const Token& at);
     void place(std::uint32_t address, Slot slot, std::uint8_t nibble, const Operand& operand);
@@ -374,6 +374,7 @@ private:
 
     std::vector<std::uint8_t> memory;
     std::vector<int> lineOf; // the line that wrote each byte, 0 for none
+    std::vector<ByteUse> useOf; // what wrote each byte
     std::uint32_t here = programStart + 2; // 0x200 keeps room for the jump to main
     std::uint32_t highest = 0;             // one past the highest byte written from 0x200
     std::uint32_t keptEnd = 0;             // one past the last byte a `:byte` wrote
@@ -388,7 +389,7 @@ private:
 };
 
 Assembly::Assembly(std::string_view source)
-    : lexer(source), forms(InstructionForms::get()), memory(memorySize + 4), lineOf(memorySize)
+    : lexer(source), forms(InstructionForms::get()), memory(memorySize + 4), lineOf(memorySize), useOf(memorySize, ByteUse::Unwritten)
 {
     symbols.reserve(1024);
     for (const std::string_view word : forms.words())
@@ -404,6 +405,7 @@ Assembly::Assembly(std::string_view source)
         symbol.value = key;
     }
     lineOf[programStart] = lineOf[programStart + 1] = mainJumpLine;
+    useOf[programStart] = useOf[programStart + 1] = ByteUse::Instruction;
     highest = programStart + 2;
 }
 
@@ -756,7 +758,7 @@ double Assembly::atom(const Token& token)
 
 // ---------------------------------------------------------------- bytes
 
-void Assembly::emit(std::uint8_t byte)
+void Assembly::emit(std::uint8_t byte, ByteUse use)
 {
     if (here >= memorySize)
         fail(Token{std::string_view(), statementLine, 1}, "the program passes the end of memory (0xFFFF)");
@@ -768,6 +770,7 @@ void Assembly::emit(std::uint8_t byte)
     }
     memory[here] = byte;
     lineOf[here] = statementLine;
+    useOf[here] = use;
     emittedAny = true;
     ++here;
     if (here > programStart)
@@ -777,10 +780,10 @@ void Assembly::emit(std::uint8_t byte)
 std::uint32_t Assembly::emitForm(const Form& form, const Bound* bound, std::size_t count)
 {
     const std::uint32_t address = here;
-    emit(static_cast<std::uint8_t>(form.pattern >> 8));
-    emit(static_cast<std::uint8_t>(form.pattern));
+    emit(static_cast<std::uint8_t>(form.pattern >> 8), ByteUse::Instruction);
+    emit(static_cast<std::uint8_t>(form.pattern), ByteUse::Instruction);
     for (int k = 2; k < form.size; ++k)
-        emit(0);
+        emit(0, ByteUse::Instruction);
     for (std::size_t k = 0; k < count; ++k) {
         place(address, slotOf(bound[k].field), 0, bound[k].operand);
         // A field narrower than its nibble (plane takes 0 to 3) must leave the naming bits alone.
@@ -913,7 +916,7 @@ void Assembly::statement(const Token& first)
 void Assembly::dataByte(const Operand& byte)
 {
     const std::uint32_t address = here;
-    emit(0);
+    emit(0, ByteUse::Data);
     put(address, Slot::Byte, 0, byte.value, byte.token);
 }
 
@@ -991,8 +994,8 @@ void Assembly::keyword(Keyword which, const Token& first)
     case Keyword::Pointer: {
         const Operand address = braced(next(), 0xFFFF);
         const std::uint32_t at = here;
-        emit(0);
-        emit(0);
+        emit(0, ByteUse::Data);
+        emit(0, ByteUse::Data);
         place(at, Slot::Pointer, 0, address);
         return;
     }
@@ -1070,6 +1073,7 @@ void Assembly::label(const Token& name, std::uint32_t address)
         mainAtStart = true;
         here = address = programStart;
         lineOf[programStart] = lineOf[programStart + 1] = 0;
+        useOf[programStart] = useOf[programStart + 1] = ByteUse::Unwritten;
         highest = 0;
     }
     define(name, Symbol::Kind::Label).value = address;
@@ -1403,6 +1407,7 @@ Program Assembly::result()
         --last;
     program.bytes.assign(memory.begin() + programStart, memory.begin() + last);
     debug.lines.assign(lineOf.begin() + programStart, lineOf.begin() + last);
+    debug.uses.assign(useOf.begin() + programStart, useOf.begin() + last);
     for (const auto& [name, symbol] : symbols) {
         if (symbol.line == 0)
             continue;

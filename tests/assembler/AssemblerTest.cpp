@@ -233,4 +233,38 @@ TEST(AssemblerDebugInfo, NamesTheSource)
     EXPECT_EQ(debug.lines.size(), result.program().bytes.size());
 }
 
+struct UsesCase {
+    const char* what;
+    const char* source;
+    std::vector<Assembler::ByteUse> uses;
+};
+
+void PrintTo(const UsesCase& c, std::ostream* out) { *out << c.what; }
+
+class AssemblerUses : public ::testing::TestWithParam<UsesCase> {};
+
+// The listing tells code from data by what wrote each byte; gaps stay unwritten.
+TEST_P(AssemblerUses, MarksWhatWroteEachByte)
+{
+    const Assembler::Result result = Assembler::assemble(GetParam().source, "uses.8o");
+    ASSERT_TRUE(result) << result.fault().text();
+    EXPECT_EQ(result.program().debug.uses, GetParam().uses);
+    EXPECT_EQ(result.program().debug.uses.size(), result.program().bytes.size());
+}
+
+constexpr Assembler::ByteUse I = Assembler::ByteUse::Instruction;
+constexpr Assembler::ByteUse D = Assembler::ByteUse::Data;
+constexpr Assembler::ByteUse U = Assembler::ByteUse::Unwritten;
+
+const UsesCase usesCases[] = {
+    {"main first: instructions only", ": main clear i := long 0x345", {I, I, I, I, I, I}},
+    {"the jump to main is an instruction", ": data 1 :byte 2 : main ;", {I, I, D, D, I, I}},
+    {"pointers and :unpack", ": main :pointer main :unpack 1 main clear", {D, D, I, I, I, I, I, I}},
+    {"a gap between code and data", ": main clear :org 0x206 7", {I, I, U, U, U, U, D}},
+    {"string modes write what their bodies write",
+     ":stringmode s \"ab\" { :byte VALUE } : main s \"ba\" v0 := 1", {D, D, I, I}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssemblerUses, ::testing::ValuesIn(usesCases));
+
 } // namespace
