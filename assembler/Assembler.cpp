@@ -1,6 +1,7 @@
 #include "assembler/Assembler.h"
 
 #include "assembler/Assembly.h"
+#include "vm/PrintableText.h"
 
 #include <new>
 
@@ -8,7 +9,8 @@ namespace Assembler {
 
 std::string Fault::text() const
 {
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    // A file name comes from outside: shown escaped and cut like a name in a message.
+    return Chip8::printableText(file, internal::textLimit) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
 Result assemble(std::string_view source, std::string_view fileName)

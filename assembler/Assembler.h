@@ -16,7 +16,7 @@ namespace Assembler {
 struct Fault {
     std::string file;    // the file name given to assemble()
     int line = 0;        // 1-based line of the fault (for a name never defined: its first use)
-    int column = 0;      // 1-based column, counted in bytes
+    int column = 0;      // 1-based column, counted in characters
     std::string message; // what is wrong, without the position
 
     // "FILE:LINE:COLUMN: message", as compilers write it.

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,8 @@ constexpr long maxExpandedTokens = 4'000'000;   // tokens delivered by macros an
 constexpr int maxExpressionDepth = 500;         // operators and parentheses nested in one expression
 constexpr std::uint32_t memorySize = 0x10000;
 constexpr std::uint32_t programStart = 0x200;
+constexpr std::size_t nameLimit = 60;      // characters of a name or string a message shows
+constexpr std::size_t textLimit = 200;  // characters of longer texts: an `:assert`'s message, a file name
 constexpr int mainJumpLine = -1; // the line of the bytes at 0x200 until `main` is known
 
 // Thrown inside the assembler; assemble() turns it into a Fault.
@@ -36,7 +39,7 @@ struct Failure {
 
 // Stops the assembly with a fault at `at`.
 [[noreturn]] void fail(const Token& at, std::string message);
-// `text` in single quotes, for messages.
+// `text` in single quotes, for messages: escaped and cut (Chip8::printableText).
 std::string quoted(std::string_view text);
 // A token as the user wrote it, for messages.
 std::string shown(const Token& token);
@@ -55,11 +58,18 @@ std::int32_t toInt32(double value);
 // `value` cut to an integer, when it lies from `low` to `high`; otherwise the fault says it
 // does not fit in `what`.
 long long fitting(double value, long long low, long long high, const char* what, const Token& at);
+// `value` cut to an integer (within +-1e15), refusing a value that is not a number: turning
+// one into an integer is undefined in C++.
+long long integral(double value, const Token& at);
+// The characters of UTF-8 text: strings work on characters, not bytes.
+std::u32string codePoints(std::string_view text);
+// A character for a message: itself in quotes when printable, its code otherwise.
+std::string characterText(char32_t c);
 
 // The words the assembler itself gives meaning to, besides the instruction forms' words.
 enum class Keyword : std::uint8_t {
     Label, Alias, Const, Calc, Byte, Org, Next, Unpack, Call, Pointer, Macro, StringMode, Assert,
-    Breakpoint, Monitor, Proto, Return, If, Then, Begin, Else, End, Loop, Again, While, Here, Pi, E,
+    Breakpoint, Monitor, Proto, Return, If, Then, Begin, Else, End, Loop, Again, While, Here, Native,
     OpenBrace, CloseBrace
 };
 
@@ -68,13 +78,13 @@ struct Symbol {
     Kind kind = Kind::Forward;
     Keyword keyword = Keyword::Label; // Kind::Keyword
     int line = 0;                     // where defined (0: built in); for Kind::Forward the first use
-    int column = 0;                   // Kind::Forward: the column of the first use
+    int column = 0;                   // the column of the definition; for Kind::Forward of the first use
     double value = 0;                 // a label's address, a constant's value, an alias's register
     std::size_t index = 0;            // Kind::Macro, Kind::StringMode: which one
 };
 
 // Where a value goes: an instruction field, or one of the directives' own places.
-enum class Slot : std::uint8_t { X, Y, N, NN, NNN, NNNN, Byte, Pointer, UnpackHigh, UnpackLongHigh, UnpackLow, Monitor };
+enum class Slot : std::uint8_t { X, Y, N, NN, NNN, NNNN, Byte, Pointer, UnpackHigh, UnpackLongHigh, UnpackLow };
 
 inline Slot slotOf(Field field) { return static_cast<Slot>(field); }
 
@@ -95,10 +105,14 @@ struct StringMode {
     struct Clause {
         std::vector<BodyToken> body;
     };
-    std::vector<Clause> clauses;
-    std::array<std::int16_t, 256> clauseOf; // the clause whose alphabet has the character, -1 for none
-    std::array<std::uint8_t, 256> valueOf;  // the character's place in that alphabet
-    StringMode() { clauseOf.fill(-1); }
+    // Where a character of the alphabets is.
+    struct Place {
+        std::size_t clause; // the clause whose alphabet has the character
+        double value;       // the character's place in that alphabet
+    };
+    std::deque<Clause> clauses; // a deque: clauses added while one expands leave it in place
+    std::unordered_map<char32_t, Place> places;
+    double calls = 0;           // characters expanded so far, in all its clauses: CALLS
 };
 
 // A body being expanded: a macro's, or a string mode's for one character after another.
@@ -107,8 +121,8 @@ struct Frame {
     std::size_t position = 0;
     std::vector<Token> arguments;
     double calls = 0;
-    const StringMode* mode = nullptr;
-    std::string characters; // a string mode's text
+    StringMode* mode = nullptr;
+    std::u32string characters; // a string mode's text
     std::size_t character = 0;
     Token at; // the use of the macro or string mode
 };
@@ -117,7 +131,7 @@ struct Fixup {
     std::string_view name;
     std::uint32_t address;
     Slot slot;
-    std::uint8_t nibble; // Slot::UnpackHigh: the high nibble; Slot::Monitor: unused
+    std::uint8_t nibble; // Slot::UnpackHigh: the high nibble
     Token at;
 };
 
@@ -137,7 +151,7 @@ struct Bound {
 struct Open {
     enum class Kind : std::uint8_t { If, Else, Loop };
     Kind kind;
-    Token at;
+    Token at;               // the `if`, `else` or `loop`
     std::uint32_t address;  // If, Else: the jump to patch; Loop: the loop's start
     std::size_t whiles = 0; // Loop: where its whiles' jumps start in Assembly::whileJumps
 };
@@ -173,6 +187,7 @@ private:
     bool isValue(const Token& token);
     Operand value(const Token& token, bool forwardAllowed);
     Operand braced(const Token& token, std::uint32_t mask);
+    Operand settled(const Token& token, const char* directive);
 
     // Expressions (Expressions.cpp).
     double calc();
@@ -199,6 +214,7 @@ private:
     void finish(const Token& end);
     void condition(const Token& at, bool runNextWhenTrue);
     void control(Keyword which, const Token& first);
+    std::vector<Open>::iterator innermost(bool loop);
 
     // Debug information (DebugInfo.cpp).
     void monitor(const Token& at);
@@ -207,8 +223,9 @@ private:
     Lexer lexer;
     const InstructionForms& forms;
     std::unordered_map<std::string_view, Symbol> symbols;
-    std::vector<Macro> macros;
-    std::vector<StringMode> modes;
+    // Deques: a macro or string mode defined while another expands leaves its body in place.
+    std::deque<Macro> macros;
+    std::deque<StringMode> modes;
 
     std::vector<Frame> frames; // frames[0, depth) are being expanded, the innermost last
     std::size_t depth = 0;

@@ -64,6 +64,14 @@ void Assembly::condition(const Token& at, bool runNextWhenTrue)
         open.push_back(Open{Open::Kind::If, at, jumpLater(at), 0});
 }
 
+// `loop ... again` and `if ... begin ... end` nest each on their own, as the language has it:
+// `again` closes the innermost loop even inside an open `begin`.
+std::vector<Open>::iterator Assembly::innermost(bool loop)
+{
+    const auto found = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return (o.kind == Open::Kind::Loop) == loop; });
+    return found == open.rend() ? open.end() : std::next(found).base();
+}
+
 // The words of the control structures (`if`, `else`, `end`, `loop`, `while`, `again`), and
 // the keywords that cannot begin a statement.
 void Assembly::control(Keyword which, const Token& first)
@@ -71,40 +79,39 @@ void Assembly::control(Keyword which, const Token& first)
     switch (which) {
     case Keyword::If: return condition(first, true);
     case Keyword::While: {
-        const auto loop = std::find_if(open.rbegin(), open.rend(), [](const Open& o) { return o.kind == Open::Kind::Loop; });
-        if (loop == open.rend())
+        if (innermost(true) == open.end())
             fail(first, "'while' is only allowed inside 'loop ... again'");
         condition(first, false);
         whileJumps.push_back(jumpLater(first));
         return;
     }
     case Keyword::Else: {
-        if (open.empty() || open.back().kind != Open::Kind::If)
+        const auto branch = innermost(false);
+        if (branch == open.end() || branch->kind != Open::Kind::If)
             fail(first, "'else' needs 'if ... begin' before it");
         const std::uint32_t jump = jumpLater(first);
-        patchJump(open.back().address, first);
-        open.back().kind = Open::Kind::Else;
-        open.back().address = jump;
+        patchJump(branch->address, first);
+        *branch = Open{Open::Kind::Else, first, jump, 0};
         return;
     }
     case Keyword::End: {
-        if (open.empty() || open.back().kind == Open::Kind::Loop)
-            fail(first, open.empty() ? "'end' needs 'if ... begin' before it"
-                                     : "'end' cannot close the 'loop' of line " + std::to_string(open.back().at.line));
-        patchJump(open.back().address, first);
-        open.pop_back();
+        const auto branch = innermost(false);
+        if (branch == open.end())
+            fail(first, "'end' needs 'if ... begin' before it");
+        patchJump(branch->address, first);
+        open.erase(branch);
         return;
     }
     case Keyword::Loop: open.push_back(Open{Open::Kind::Loop, first, here, whileJumps.size()}); return;
     case Keyword::Again: {
-        if (open.empty() || open.back().kind != Open::Kind::Loop)
-            fail(first, open.empty() ? "'again' needs 'loop' before it"
-                                     : "'again' cannot close the 'begin' of line " + std::to_string(open.back().at.line));
-        jumpTo(open.back().address, first);
-        for (std::size_t k = open.back().whiles; k < whileJumps.size(); ++k)
+        const auto loop = innermost(true);
+        if (loop == open.end())
+            fail(first, "'again' needs 'loop' before it");
+        jumpTo(loop->address, first);
+        for (std::size_t k = loop->whiles; k < whileJumps.size(); ++k)
             patchJump(whileJumps[k], first);
-        whileJumps.resize(open.back().whiles);
-        open.pop_back();
+        whileJumps.resize(loop->whiles);
+        open.erase(loop);
         return;
     }
     case Keyword::Then:

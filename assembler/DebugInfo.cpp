@@ -12,13 +12,13 @@ void Assembly::monitor(const Token& at)
     made.line = at.line;
     const Token base = next();
     const int reg = registerOf(base);
-    Operand address;
     if (reg >= 0) {
         made.isRegister = true;
         made.address = static_cast<std::uint16_t>(reg);
         made.name = std::string(base.text);
     } else {
-        address = braced(base, 0xFFFF);
+        const Operand address = settled(base, "':monitor'");
+        made.address = static_cast<std::uint16_t>(fitting(address.value, 0, 0xFFFF, "16 bits", base));
         made.name = base.is("{") ? "{ " + numberText(address.value) + " }" : std::string(base.text);
     }
     const Token shape = next();
@@ -31,8 +31,6 @@ void Assembly::monitor(const Token& at)
         made.length = static_cast<int>(length.value);
     }
     debug.monitors.push_back(std::move(made));
-    if (reg < 0)
-        place(static_cast<std::uint32_t>(debug.monitors.size() - 1), Slot::Monitor, 0, address);
 }
 
 Program Assembly::result()

@@ -78,6 +78,35 @@ double apply(Binary op, double a, double b)
     return 0;
 }
 
+// Decimal fractions ("0.5", "-.25"), which only expressions take. Read digit by digit, not
+// with strtod, whose decimal point follows the locale.
+bool parseFraction(std::string_view text, double& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos || text.size() < 2)
+        return false;
+    double whole = 0;
+    double fraction = 0;
+    double scale = 1;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (k == point)
+            continue;
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+        if (k < point) {
+            whole = whole * 10 + (text[k] - '0');
+        } else {
+            fraction = fraction * 10 + (text[k] - '0');
+            scale *= 10;
+        }
+    }
+    value = (whole + fraction / scale) * (negative ? -1 : 1);
+    return true;
+}
+
 } // namespace
 
 // `{ expression }`: right to left, parentheses first; unary operators take all to their right.
@@ -116,7 +145,7 @@ double Assembly::term(int level)
     if (token.kind != Token::Kind::Word || !unaryOperator(token.text, op))
         return atom(token);
     if (op == Unary::Strlen)
-        return static_cast<double>(characters(next(), "'strlen'").size());
+        return static_cast<double>(codePoints(characters(next(), "'strlen'")).size());
     const double a = expression(level + 1);
     switch (op) {
     case Unary::Neg: return -a;
@@ -154,6 +183,8 @@ double Assembly::atom(const Token& token)
     case NumberParse::TooLarge: fail(token, "the number " + shown(token) + " is too large");
     case NumberParse::NotNumber: break;
     }
+    if (parseFraction(token.text, number))
+        return number;
     const int reg = registerNumber(token.text);
     if (reg >= 0)
         return reg;
@@ -168,10 +199,6 @@ double Assembly::atom(const Token& token)
     case Symbol::Kind::Keyword:
         if (symbol->keyword == Keyword::Here)
             return here;
-        if (symbol->keyword == Keyword::Pi)
-            return 3.14159265358979323846;
-        if (symbol->keyword == Keyword::E)
-            return 2.71828182845904523536;
         break;
     default: break;
     }

@@ -2,6 +2,8 @@
 // being expanded; and the definitions of macros and string modes.
 #include "assembler/Assembly.h"
 
+#include "vm/PrintableText.h"
+
 #include <algorithm>
 
 namespace Assembler::internal {
@@ -30,11 +32,11 @@ Token Assembly::next()
             case BodyToken::value: {
                 Token number = written.token;
                 number.kind = Token::Kind::Number;
-                const unsigned char c = static_cast<unsigned char>(frame.characters[frame.character]);
+                const char32_t c = frame.characters[frame.character];
                 number.number = written.binding == BodyToken::calls       ? frame.calls
                                 : written.binding == BodyToken::character ? c
                                 : written.binding == BodyToken::index     ? static_cast<double>(frame.character)
-                                                                          : frame.mode->valueOf[c];
+                                                                          : frame.mode->places.at(c).value;
                 return number;
             }
             default: return frame.arguments[static_cast<std::size_t>(written.binding)];
@@ -96,10 +98,27 @@ bool Assembly::startCharacter(Frame& frame)
         return false;
     if (++expanded > maxExpandedTokens)
         fail(frame.at, "string modes expand to more than " + std::to_string(maxExpandedTokens) + " characters");
-    const unsigned char c = static_cast<unsigned char>(frame.characters[frame.character]);
-    frame.body = &frame.mode->clauses[static_cast<std::size_t>(frame.mode->clauseOf[c])].body;
+    frame.body = &frame.mode->clauses[frame.mode->places.at(frame.characters[frame.character]).clause].body;
+    frame.calls = frame.mode->calls++;
     frame.position = 0;
     return true;
+}
+
+std::u32string codePoints(std::string_view text)
+{
+    std::u32string points;
+    for (std::size_t offset = 0; offset < text.size();)
+        points += Chip8::nextCodePoint(text, offset);
+    return points;
+}
+
+std::string characterText(char32_t c)
+{
+    if (c >= ' ' && c < 127) {
+        const char text = static_cast<char>(c);
+        return quoted(std::string_view(&text, 1));
+    }
+    return "with code " + std::to_string(static_cast<unsigned long>(c));
 }
 
 // The characters of a string token, escapes decoded, or of a word as written; `needing`
@@ -113,7 +132,8 @@ std::string Assembly::characters(const Token& token, const std::string& needing)
     std::string text;
     std::size_t bad = 0;
     if (!decodeString(token.text, text, bad))
-        fail(Token{token.text, token.line, token.column + 1 + static_cast<int>(bad)}, "unknown escape in the string");
+        fail(Token{token.text, token.line, token.column + 1 + static_cast<int>(codePoints(token.text.substr(0, bad)).size())},
+             "unknown escape in the string");
     return text;
 }
 
@@ -136,7 +156,7 @@ std::vector<BodyToken> Assembly::body(const Token& at, const std::vector<std::st
             const auto argument = std::find(arguments.begin(), arguments.end(), token.text);
             if (argument != arguments.end())
                 written.binding = static_cast<int>(argument - arguments.begin());
-            else if (!stringMode && token.text == "CALLS")
+            else if (token.text == "CALLS")
                 written.binding = BodyToken::calls;
             else if (stringMode && token.text == "CHAR")
                 written.binding = BodyToken::character;
@@ -160,7 +180,9 @@ void Assembly::macro(const Token& at)
             break;
         if (token.kind == Token::Kind::End)
             fail(at, "the macro " + quoted(name.text) + " is not closed");
-        checkName(token);
+        // Any word may stand for an argument, even one with a meaning of its own (`E`, `-`).
+        if (token.kind != Token::Kind::Word)
+            fail(token, "expected the name of an argument, not " + shown(token));
         made.arguments.push_back(token.text);
     }
     made.body = body(at, made.arguments, false, name.text, "macro");
@@ -173,7 +195,8 @@ void Assembly::stringMode(const Token& at)
 {
     const Token name = next();
     checkName(name);
-    const std::string alphabet = characters(next(), "the string mode's alphabet");
+    const Token alphabetToken = next();
+    const std::u32string alphabet = codePoints(characters(alphabetToken, "the string mode's alphabet"));
     expect("{", "'{' to begin the string mode's body");
     std::vector<BodyToken> tokens = body(at, {}, true, name.text, "string mode");
     Symbol* symbol = find(name.text);
@@ -183,15 +206,15 @@ void Assembly::stringMode(const Token& at)
         modes.emplace_back();
     }
     StringMode& mode = modes[symbol->index];
-    const auto clause = static_cast<std::int16_t>(mode.clauses.size());
-    mode.clauses.push_back(StringMode::Clause{std::move(tokens)});
+    const std::size_t clause = mode.clauses.size();
     for (std::size_t k = 0; k < alphabet.size(); ++k) {
-        const unsigned char c = static_cast<unsigned char>(alphabet[k]);
-        if (mode.clauseOf[c] < 0) {
-            mode.clauseOf[c] = clause;
-            mode.valueOf[c] = static_cast<std::uint8_t>(k);
-        }
+        // One character, one meaning: a second clause for it would be silently ignored.
+        const int column = alphabetToken.column + (alphabetToken.kind == Token::Kind::String ? 1 : 0) + static_cast<int>(k);
+        if (!mode.places.emplace(alphabet[k], StringMode::Place{clause, static_cast<double>(k)}).second)
+            fail(Token{alphabetToken.text, alphabetToken.line, column},
+                 "the string mode " + quoted(name.text) + " already has the character " + characterText(alphabet[k]));
     }
+    mode.clauses.push_back(StringMode::Clause{std::move(tokens)});
 }
 
 void Assembly::expandMacro(const Symbol& symbol, const Token& at)
@@ -205,7 +228,7 @@ void Assembly::expandMacro(const Symbol& symbol, const Token& at)
     for (std::size_t k = 0; k < called.arguments.size(); ++k) {
         const Token argument = next();
         if (argument.kind == Token::Kind::End)
-            fail(at, "the macro " + quoted(at.text) + " needs " + std::to_string(called.arguments.size()) +
+            fail(argument, "the macro " + quoted(at.text) + " needs " + std::to_string(called.arguments.size()) +
                          " arguments; the source ends after " + std::to_string(k));
         arguments.push_back(argument);
     }
@@ -217,13 +240,12 @@ void Assembly::expandMacro(const Symbol& symbol, const Token& at)
 
 void Assembly::expandStringMode(const Symbol& symbol, const Token& at)
 {
-    const StringMode& mode = modes[symbol.index];
+    StringMode& mode = modes[symbol.index];
     const Token text = next();
-    std::string string = characters(text, "the string mode " + quoted(at.text));
-    for (const char c : string)
-        if (mode.clauseOf[static_cast<unsigned char>(c)] < 0)
-            fail(text, "the string mode " + quoted(at.text) + " has no character " +
-                           (c >= ' ' && c < 127 ? quoted(std::string_view(&c, 1)) : "with code " + std::to_string(static_cast<unsigned char>(c))));
+    std::u32string string = codePoints(characters(text, "the string mode " + quoted(at.text)));
+    for (const char32_t c : string)
+        if (mode.places.count(c) == 0)
+            fail(text, "the string mode " + quoted(at.text) + " has no character " + characterText(c));
     if (string.empty())
         return;
     push(mode.clauses.front().body, at);

@@ -1,6 +1,8 @@
 // Names and the numbers and registers written in their place.
 #include "assembler/Assembly.h"
 
+#include "vm/PrintableText.h"
+
 #include <cstdio>
 #include <cmath>
 
@@ -8,19 +10,21 @@ namespace Assembler::internal {
 
 [[noreturn]] void fail(const Token& at, std::string message) { throw Failure{at.line, at.column, std::move(message)}; }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) { return "'" + Chip8::printableText(text, nameLimit) + "'"; }
 
 std::string shown(const Token& token)
 {
     if (token.kind == Token::Kind::End)
         return "the end of the source";
     if (token.kind == Token::Kind::String)
-        return "\"" + std::string(token.text) + "\"";
+        return "\"" + Chip8::printableText(token.text, nameLimit) + "\"";
     return quoted(token.text);
 }
 
 std::string numberText(double value)
 {
+    if (std::isnan(value))
+        return "nan"; // printf may write "-nan", which says nothing more
     char text[40];
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         std::snprintf(text, sizeof text, "%.0f", value);
@@ -116,8 +120,9 @@ Symbol& Assembly::define(const Token& name, Symbol::Kind kind)
     checkName(name);
     const auto [found, added] = symbols.try_emplace(name.text);
     Symbol& symbol = found->second;
+    const bool builtInConstant = symbol.line == 0 && symbol.kind == Symbol::Kind::Constant;
     const bool redefinable = symbol.kind == Symbol::Kind::Forward ? kind == Symbol::Kind::Label
-                                                                  : symbol.kind == kind && (kind == Symbol::Kind::Calc || kind == Symbol::Kind::Alias);
+                             : builtInConstant || (symbol.kind == kind && (kind == Symbol::Kind::Calc || kind == Symbol::Kind::Alias));
     if (!added && !redefinable) {
         if (symbol.line == 0)
             fail(name, shown(name) + " is a built-in name");
@@ -127,6 +132,7 @@ Symbol& Assembly::define(const Token& name, Symbol::Kind kind)
     }
     symbol.kind = kind;
     symbol.line = name.line;
+    symbol.column = name.column;
     return symbol;
 }
 
@@ -207,6 +213,15 @@ Operand Assembly::value(const Token& token, bool forwardAllowed)
 }
 
 // A value that may also be written `{ expression }` (cut to `mask`), for :org, :call and :pointer.
+// A 16-bit value that must be known where `directive` stands: no name defined later.
+Operand Assembly::settled(const Token& token, const char* directive)
+{
+    const Operand operand = braced(token, 0xFFFF);
+    if (!operand.known)
+        fail(operand.token, "undefined name " + shown(operand.token) + "; " + directive + " cannot look ahead");
+    return operand;
+}
+
 Operand Assembly::braced(const Token& token, std::uint32_t mask)
 {
     if (!token.is("{"))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Assembler::internal {
 
@@ -60,6 +61,11 @@ long long fitting(double value, long long low, long long high, const char* what,
     return v;
 }
 
+long long integral(double value, const Token& at)
+{
+    return fitting(value, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), "", at);
+}
+
 // Writes `value` into its place, checking that it fits.
 void Assembly::put(std::uint32_t address, Slot slot, std::uint8_t nibble, double value, const Token& at)
 {
@@ -88,9 +94,6 @@ void Assembly::put(std::uint32_t address, Slot slot, std::uint8_t nibble, double
     case Slot::UnpackHigh: bytes[1] = static_cast<std::uint8_t>(nibble << 4 | check(0, 0xFFF, "12 bits") >> 8); break;
     case Slot::UnpackLongHigh: bytes[1] = static_cast<std::uint8_t>(check(0, 0xFFFF, "16 bits") >> 8); break;
     case Slot::UnpackLow: bytes[1] = static_cast<std::uint8_t>(check(0, 0xFFFF, "16 bits")); break;
-    case Slot::Monitor:
-        debug.monitors[address].address = static_cast<std::uint16_t>(check(0, 0xFFFF, "16 bits"));
-        break;
     }
 }
 

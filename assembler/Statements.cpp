@@ -1,6 +1,8 @@
 // Statements: directives, instructions and names standing alone.
 #include "assembler/Assembly.h"
 
+#include "vm/PrintableText.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,11 +24,13 @@ const KeywordName keywordNames[] = {
     {":monitor", Keyword::Monitor}, {":proto", Keyword::Proto}, {";", Keyword::Return}, {"if", Keyword::If},
     {"then", Keyword::Then}, {"begin", Keyword::Begin}, {"else", Keyword::Else}, {"end", Keyword::End},
     {"loop", Keyword::Loop}, {"again", Keyword::Again}, {"while", Keyword::While}, {"HERE", Keyword::Here},
-    {"PI", Keyword::Pi}, {"E", Keyword::E}, {"{", Keyword::OpenBrace}, {"}", Keyword::CloseBrace},
+    {"native", Keyword::Native}, {"{", Keyword::OpenBrace}, {"}", Keyword::CloseBrace},
 };
 
-// The keypad key each keyboard key plays in the language's own emulator.
-const std::pair<std::string_view, int> keyConstants[] = {
+// The constants every program has: PI, E, and the keypad key each keyboard key plays in the
+// language's own emulator. A program may define these names for itself.
+const std::pair<std::string_view, double> builtInConstants[] = {
+    {"PI", 3.14159265358979323846}, {"E", 2.71828182845904523536},
     {"OCTO_KEY_1", 0x1}, {"OCTO_KEY_2", 0x2}, {"OCTO_KEY_3", 0x3}, {"OCTO_KEY_4", 0xC},
     {"OCTO_KEY_Q", 0x4}, {"OCTO_KEY_W", 0x5}, {"OCTO_KEY_E", 0x6}, {"OCTO_KEY_R", 0xD},
     {"OCTO_KEY_A", 0x7}, {"OCTO_KEY_S", 0x8}, {"OCTO_KEY_D", 0x9}, {"OCTO_KEY_F", 0xE},
@@ -39,17 +43,20 @@ Assembly::Assembly(std::string_view source)
     : lexer(source), forms(InstructionForms::get()), memory(memorySize + 4), lineOf(memorySize), useOf(memorySize, ByteUse::Unwritten)
 {
     symbols.reserve(1024);
+    // `exit` came with SUPER-CHIP, after the language's reserved words were set: programs
+    // use it as a name, and the instruction stays where a statement begins.
     for (const std::string_view word : forms.words())
-        symbols[word].kind = Symbol::Kind::Reserved;
+        if (word != "exit")
+            symbols[word].kind = Symbol::Kind::Reserved;
     for (const KeywordName& name : keywordNames) {
         Symbol& symbol = symbols[name.text];
         symbol.kind = Symbol::Kind::Keyword;
         symbol.keyword = name.keyword;
     }
-    for (const auto& [name, key] : keyConstants) {
+    for (const auto& [name, constant] : builtInConstants) {
         Symbol& symbol = symbols[name];
         symbol.kind = Symbol::Kind::Constant;
-        symbol.value = key;
+        symbol.value = constant;
     }
     lineOf[programStart] = lineOf[programStart + 1] = mainJumpLine;
     useOf[programStart] = useOf[programStart + 1] = ByteUse::Instruction;
@@ -78,20 +85,23 @@ void Assembly::statement(const Token& first)
     double number;
     if (parseNumber(first.text, number) != NumberParse::NotNumber)
         return dataByte(value(first, false));
-    if (registerNumber(first.text) >= 0)
-        return instruction(first);
     const Symbol* symbol = find(first.text);
+    if (symbol && symbol->kind == Symbol::Kind::Keyword)
+        return keyword(symbol->keyword, first);
+    // An instruction's first word stays the instruction, even where a program took it as a name.
+    if (registerNumber(first.text) >= 0 || forms.begins(first.text))
+        return instruction(first);
     switch (symbol ? symbol->kind : Symbol::Kind::Forward) {
-    case Symbol::Kind::Keyword: return keyword(symbol->keyword, first);
+    case Symbol::Kind::Keyword:
     case Symbol::Kind::Reserved:
     case Symbol::Kind::Alias: return instruction(first);
     case Symbol::Kind::Macro: return expandMacro(*symbol, first);
     case Symbol::Kind::StringMode: return expandStringMode(*symbol, first);
     case Symbol::Kind::Constant:
-    case Symbol::Kind::Calc: return dataByte(value(first, false));
+    case Symbol::Kind::Calc:
     case Symbol::Kind::Label:
     case Symbol::Kind::Forward: {
-        // A name alone calls the subroutine it labels.
+        // A name alone calls the subroutine at its value, a constant's as a label's.
         const Bound bound{Field::NNN, value(first, true)};
         emitForm(forms.form(":call {NNN}"), &bound, 1);
         return;
@@ -155,7 +165,9 @@ void Assembly::keyword(Keyword which, const Token& first)
         if (token.is("{")) {
             haveLookahead = true;
             lookahead = token;
-            dataByte(Operand{true, calc(), token});
+            // An expression's byte is its low 8 bits, as `:byte { X >> 8 } :byte { X }` writes a word.
+            const double byte = calc();
+            dataByte(Operand{true, static_cast<double>(integral(byte, token) & 0xFF), token});
         } else {
             dataByte(value(token, false));
         }
@@ -163,18 +175,27 @@ void Assembly::keyword(Keyword which, const Token& first)
         return;
     }
     case Keyword::Org: {
-        const Operand address = braced(next(), 0xFFFF);
-        if (!address.known)
-            fail(address.token, "undefined name " + shown(address.token) + "; ':org' cannot look ahead");
-        if (!(address.value >= 0 && address.value < memorySize))
-            fail(address.token, hexText(static_cast<long long>(address.value)) + " is outside memory (0x0000 to 0xFFFF)");
-        here = static_cast<std::uint32_t>(address.value);
+        const Operand address = settled(next(), "':org'");
+        const long long target = integral(address.value, address.token);
+        if (target < 0 || target >= memorySize)
+            fail(address.token, hexText(target) + " is outside memory (0x0000 to 0xFFFF)");
+        here = static_cast<std::uint32_t>(target);
         return;
     }
     case Keyword::Unpack: return unpack(first);
     case Keyword::Call: {
         const Bound bound{Field::NNN, braced(next(), 0xFFF)};
         emitForm(forms.form(":call {NNN}"), &bound, 1);
+        return;
+    }
+    case Keyword::Native: {
+        // `native NNN`, 0NNN, calls machine code on the original interpreters. The instruction
+        // table gives it no written form, as no machine of ours runs it.
+        const Operand address = value(next(), true);
+        const std::uint32_t at = here;
+        emit(0, ByteUse::Instruction);
+        emit(0, ByteUse::Instruction);
+        place(at, Slot::NNN, 0, address);
         return;
     }
     case Keyword::Pointer: {
@@ -191,14 +212,18 @@ void Assembly::keyword(Keyword which, const Token& first)
         std::string message = "assertion failed";
         if (peek().kind == Token::Kind::String)
             message = characters(next(), "':assert'");
-        if (calc() == 0)
-            fail(first, message);
+        const double holds = calc();
+        // Nothing is known to hold when the value is not a number.
+        if (holds == 0 || !std::isfinite(holds))
+            fail(first, Chip8::printableText(message, textLimit));
         return;
     }
     case Keyword::Breakpoint: {
         const Token name = next();
-        if (name.kind == Token::Kind::End)
-            fail(name, "expected the breakpoint's name, not the end of the source");
+        double number;
+        if (name.kind == Token::Kind::End || name.kind == Token::Kind::Number ||
+            (name.kind == Token::Kind::Word && parseNumber(name.text, number) != NumberParse::NotNumber))
+            fail(name, "expected the breakpoint's name, not " + shown(name));
         debug.breakpoints.emplace(static_cast<std::uint16_t>(here), std::string(name.text));
         return;
     }
@@ -259,7 +284,7 @@ void Assembly::instruction(const Token& first)
             // vx -= n is vx += -n: there is no instruction subtracting a constant.
             if (count == 1 && previous.is("-=") && isValue(token)) {
                 Operand operand = value(token, false);
-                operand.value = -operand.value;
+                operand.value = static_cast<double>(-fitting(operand.value, -128, 255, "a byte", token) & 0xFF);
                 const Bound both[] = {bound[0], Bound{Field::NN, operand}};
                 emitForm(forms.form("v{X} += {NN}"), both, 2);
                 return;
@@ -319,14 +344,22 @@ void Assembly::finish(const Token& end)
 {
     if (!open.empty()) {
         const Open& last = open.back();
-        fail(last.at, last.kind == Open::Kind::Loop ? "the 'loop' is not closed by 'again'"
-                                                     : std::string("the 'begin' is not closed by 'end'"));
+        fail(last.at, last.kind == Open::Kind::Loop   ? "the 'loop' is not closed by 'again'"
+                      : last.kind == Open::Kind::Else ? "the 'else' is not closed by 'end'"
+                                                      : "the 'begin' is not closed by 'end'");
     }
     for (const Fixup& fixup : fixups) {
         const Symbol& symbol = symbols.find(fixup.name)->second;
+        const Token definition{fixup.name, symbol.line, symbol.column};
         if (symbol.kind == Symbol::Kind::Forward)
-            fail(Token{fixup.name, symbol.line, symbol.column}, "undefined name " + quoted(fixup.name));
-        put(fixup.address, fixup.slot, fixup.nibble, symbol.value, fixup.at);
+            fail(definition, "undefined name " + quoted(fixup.name));
+        // A label that does not fit where it was used ahead is a fault of where it lands.
+        try {
+            put(fixup.address, fixup.slot, fixup.nibble, symbol.value, definition);
+        } catch (Failure& failure) {
+            failure.message = "for the use of " + quoted(fixup.name) + " on line " + std::to_string(fixup.at.line) + ": " + failure.message;
+            throw;
+        }
     }
     if (!mainAtStart) {
         const Symbol* main = find("main");
