@@ -191,6 +191,7 @@ const FaultCase faultCases[] = {
     {":calc x { 1 / 0 }\n: main v0 -= x", 2, 14, "the value inf is not a number"},
     // Names from a hostile source are shown escaped and cut.
     {": main jump \x1b[2J", 1, 13, "undefined name '\\x1b[2J'"},
+    {": main jump \u03bb\x07", 1, 13, "undefined name '\u03bb\\x07'"},
     {": main :assert \"\\r\x9b\" { 0 }", 1, 8, "\\x0d\\x9b"},
     {": main :org 0x10000", 1, 13, "0x10000 is outside memory (0x0000 to 0xFFFF)"},
     {": main\n:org 0xFFFF 1 2", 2, 1, "the program passes the end of memory (0xFFFF)"},
