@@ -16,7 +16,7 @@ namespace Assembler {
 struct Fault {
     std::string file;    // the file name given to assemble()
     int line = 0;        // 1-based line of the fault (for a name never defined: its first use)
-    int column = 0;      // 1-based column, counted in bytes
+    int column = 0;      // 1-based column, counted in characters
     std::string message; // what is wrong, without the position
 
     // "FILE:LINE:COLUMN: message", as compilers write it.
@@ -33,6 +33,9 @@ struct Monitor {
     int line = 0;                // the source line of the directive
 };
 
+// What wrote a byte of the program.
+enum class ByteUse : std::uint8_t { Unwritten, Instruction, Data };
+
 // Everything a debugger can learn from the source about the bytes.
 struct DebugInfo {
     std::map<std::string, std::uint16_t> labels;      // every label (`: name`, `:next`) and its address
@@ -41,6 +44,7 @@ struct DebugInfo {
     std::map<std::uint16_t, std::string> breakpoints; // `:breakpoint` address and name (the first when several share an address)
     std::vector<Monitor> monitors;                    // `:monitor`s in source order
     std::vector<int> lines;                           // source line of each byte of Program::bytes (0 for a byte no statement wrote)
+    std::vector<ByteUse> uses;                        // per byte of Program::bytes: Instruction for every byte of an instruction (the jump to main included), Data for `:byte`, numbers, strings, `:pointer`; Unwritten for gaps
 
     // A file of the program's source, with its text for listings.
     struct SourceFile { std::string path; std::vector<std::string> lines; };

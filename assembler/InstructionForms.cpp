@@ -130,4 +130,12 @@ const Form* InstructionForms::skip(std::string_view comparison, FormPart::Kind o
     return nullptr;
 }
 
+bool InstructionForms::begins(std::string_view word) const
+{
+    for (const Node::Edge& edge : root().edges)
+        if (edge.part.kind == FormPart::Kind::Word && edge.part.word == word)
+            return true;
+    return false;
+}
+
 } // namespace Assembler

@@ -63,6 +63,9 @@ public:
     // a program cannot use as names.
     const std::vector<std::string_view>& words() const { return fixedWords; }
 
+    // True when some form begins with the fixed word `word` ("clear", "jump", "exit").
+    bool begins(std::string_view word) const;
+
 private:
     InstructionForms();
     void add(const Form& form);

@@ -12,7 +12,23 @@ Lexer::Lexer(std::string_view source) : text(source)
 {
     // Editors on some systems start UTF-8 files with a byte-order mark; it is not a token.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        offset = lineStart = 3;
+        offset = counted = 3;
+}
+
+void Lexer::startLine(std::size_t start)
+{
+    ++line;
+    counted = start;
+    column = 1;
+}
+
+int Lexer::columnAt(std::size_t at)
+{
+    // Counted on from the last token of the line, so that a long line costs no more than its length.
+    for (; counted < at; ++counted)
+        if ((static_cast<unsigned char>(text[counted]) & 0xC0) != 0x80)
+            ++column;
+    return column;
 }
 
 Token Lexer::next()
@@ -20,10 +36,8 @@ Token Lexer::next()
     const std::size_t size = text.size();
     for (;;) {
         while (offset < size && isSpace(text[offset])) {
-            if (text[offset] == '\n') {
-                ++line;
-                lineStart = offset + 1;
-            }
+            if (text[offset] == '\n')
+                startLine(offset + 1);
             ++offset;
         }
         if (offset < size && text[offset] == '#') {
@@ -35,7 +49,7 @@ Token Lexer::next()
     }
     Token token;
     token.line = line;
-    token.column = static_cast<int>(offset - lineStart) + 1;
+    token.column = columnAt(offset);
     if (offset >= size)
         return token;
     const std::size_t start = offset;
@@ -44,10 +58,8 @@ Token Lexer::next()
         while (offset < size && text[offset] != '"') {
             if (text[offset] == '\\' && offset + 1 < size)
                 ++offset;
-            if (text[offset] == '\n') {
-                ++line;
-                lineStart = offset + 1;
-            }
+            if (text[offset] == '\n')
+                startLine(offset + 1);
             ++offset;
         }
         if (offset >= size) {
@@ -59,7 +71,8 @@ Token Lexer::next()
         ++offset;
         return token;
     }
-    while (offset < size && !isSpace(text[offset]))
+    // A comment may follow a word without a space between them.
+    while (offset < size && !isSpace(text[offset]) && text[offset] != '#')
         ++offset;
     token.kind = Token::Kind::Word;
     token.text = text.substr(start, offset - start);

@@ -14,14 +14,15 @@ struct Token {
 
     std::string_view text; // a word as written; a string's contents between the quotes, escapes undecoded
     int line = 0;          // 1-based position of the token's first character
-    int column = 0;
+    int column = 0;        // counted in characters (UTF-8), not bytes
     Kind kind = Kind::End;
     double number = 0;     // the value of a Number token
 
     bool is(std::string_view word) const { return kind == Kind::Word && text == word; }
 };
 
-// Splits source into tokens on whitespace, skipping `#` comments; one pass, no copies.
+// Splits source into tokens on whitespace, skipping `#` comments (which may follow a word
+// directly); one pass, no copies.
 class Lexer {
 public:
     // `source` must outlive the lexer and its tokens.
@@ -35,9 +36,13 @@ public:
     bool unclosedString() const { return unclosed; }
 
 private:
+    void startLine(std::size_t start);
+    int columnAt(std::size_t at);
+
     std::string_view text;
     std::size_t offset = 0;
-    std::size_t lineStart = 0;
+    std::size_t counted = 0; // the column is known up to this offset of the line
+    int column = 1;
     int line = 1;
     bool unclosed = false;
 };
