@@ -88,12 +88,14 @@ sf::Image firstScreen(const std::vector<std::uint8_t>& bytes, const MachineSetup
 Chip8::Result makeCartridge(const std::string& path, const FileProgram& program, const ProgramMachine& machine,
                             std::string& gif)
 {
-    // The text as the file gives it, a cartridge's source and options, else the file's bytes and Octo's defaults.
+    // A cartridge carries one source: a project of several files goes in as the one text the
+    // assembler read, which Octo reads too. A cartridge's own options keep what the machine has
+    // no say in; a source starts from Octo's defaults.
     Cartridge source;
-    if (Chip8::Result read = fileKindOf(path) == FileKind::Cartridge ? readCartridge(path, source)
-                                                   : readFileBytes(path, maxSourceSize, source.source);
-        !read)
-        return read;
+    if (fileKindOf(path) == FileKind::Cartridge)
+        if (Chip8::Result read = readCartridge(path, source); !read)
+            return read;
+    source.source = program.source;
     const MachineSetup& setup = machine.setup;
     const Palette palette = programPalette(*setup.profile, machine.facts);
     const OctoOptions options = octoOptionsFor(source.octo, setup.quirks, setup.instructionsPerFrame, palette,

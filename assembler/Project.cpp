@@ -53,7 +53,7 @@ ProjectAssembly assembleProject(const std::string& rootPath, const std::string& 
     for (Monitor& monitor : debug.monitors)
         monitor.line = flat.originOf(monitor.line).line;
     debug.files = std::move(flat.files);
-    return {std::move(assembled), std::move(flat.options)};
+    return {std::move(assembled), std::move(flat.options), std::move(flat.text)};
 }
 
 } // namespace Assembler

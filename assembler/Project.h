@@ -14,6 +14,7 @@ namespace Assembler {
 struct ProjectAssembly {
     Result result;       // the program, its debug information naming each line's file; or the fault, in its file
     std::string options; // what the project's `:dump-options` lines print (see Preprocessed::options)
+    std::string text;    // the project as the one source the assembler read: included files in place, conditions decided
 };
 
 // Assembles the project whose root file, at `rootPath`, holds `rootText`, reading the files

@@ -98,6 +98,7 @@ Result assembleFile(const std::string& path, FileProgram& program, const Defines
     program.bytes = std::move(assembled.result.program().bytes);
     program.debug = std::move(assembled.result.program().debug);
     program.options = std::move(assembled.options);
+    program.source = std::move(assembled.text);
     program.cartridge.reset();
     if (cartridgeFile)
         program.cartridge = std::move(cartridge.options);

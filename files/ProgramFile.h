@@ -43,6 +43,7 @@ struct FileProgram {
     std::optional<ProgramFacts> cartridge; // a cartridge's options; none for any other file
     std::optional<Assembler::DebugInfo> debug; // what the source says of the bytes; none for a binary
     std::string options; // what the source's `:dump-options` lines print; "" for none
+    std::string source;  // the source as one text, its included files in place and its conditions decided; "" for a binary
 };
 
 // The options set for every source assembled (`--define NAME`), as `:if NAME` reads them.

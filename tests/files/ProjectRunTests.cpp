@@ -58,6 +58,24 @@ TEST(ProjectRun, AssemblesAProjectOfSeveralFilesWithItsDefines)
     }
 }
 
+// A cartridge carries one source: the project's files in place and its conditions decided as
+// the defines said, so that the cartridge alone gives the same program.
+TEST(ProjectRun, ACartridgeOfAProjectHoldsItWholeAsAssembled)
+{
+    TemporaryFolder folder;
+    for (const DefineCase& c : defineCases) {
+        SCOPED_TRACE(c.options);
+        const std::string cartridge = folder.path + "/game.gif", output = folder.path + "/again.ch8";
+        std::ostringstream err;
+        ASSERT_EQ(runAssemble(parseCommandLine(withDefines({"--assemble", project, "--output", cartridge}, c.defines)), err), 0)
+            << err.str();
+        std::ostringstream again;
+        ASSERT_EQ(runAssemble(parseCommandLine({"--assemble", cartridge, "--output", output}), again), 0) << again.str();
+        EXPECT_EQ(TemporaryFolder::read(output), programBytes(c.v2));
+        EXPECT_EQ(again.str(), ""); // its :dump-options was the project's, not the cartridge's
+    }
+}
+
 TEST(ProjectRun, AScriptRunsTheProjectWithItsDefines)
 {
     TemporaryFolder folder;
