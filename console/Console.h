@@ -22,6 +22,7 @@ struct ConsoleCommand {
     std::vector<std::uint64_t> numbers;  // addresses, counts, values, in the order written
     bool given = false;                  // an optional number was written
     std::string text;                    // a file, a register, a switch, a profile, a digest, echo's text
+    std::string written;                 // mem: the address as written when it names a label; set: the value as written
     std::optional<Condition> condition;  // expect COND
     Breakpoint breakpoint;               // break and watch: what to add
     std::string line;                    // read before the program was known: the line, read again with its names to run

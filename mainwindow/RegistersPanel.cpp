@@ -1,5 +1,6 @@
 #include "mainwindow/RegistersPanel.h"
 
+#include "debugger/CallStack.h"
 #include "debugger/HexText.h"
 #include "mainwindow/StatusTexts.h"
 #include "session/Session.h"
@@ -97,6 +98,11 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
         aliases[v] = alias;
     }
 
+    callStack = std::make_shared<UI::Label>("");
+    callStack->characterSize = 11;
+    callStack->honourLineBreaks = true;
+    setMargins(*callStack, 5, 5, 4, 0);
+
     xoChip = std::make_shared<UI::Label>("");
     xoChip->characterSize = 11;
     xoChip->honourLineBreaks = true;
@@ -126,6 +132,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
                 row->add(aliases[static_cast<std::size_t>(reg - Registers::firstV)]);
             row->add(fields[static_cast<std::size_t>(reg)]);
         }
+        page.push_back(callStack);
         page.push_back(xoChip);
     }
     for (const auto& child : plainPage)
@@ -157,6 +164,7 @@ bool RegistersPanel::refresh(bool suspended)
     changed = showAliases() || changed;
     show(*status, statusText(machine, suspended));
     show(*xoChip, xoChipText(machine));
+    show(*callStack, callStackText());
 
     for (int reg = 0; reg < Registers::count; ++reg) {
         const auto index = static_cast<std::size_t>(reg);
@@ -175,6 +183,17 @@ bool RegistersPanel::refresh(bool suspended)
     }
     shownValues = values;
     return changed;
+}
+
+std::string RegistersPanel::callStackText() const
+{
+    const SourceNames names = session.sourceNames();
+    if (!names.labels || names.labels->empty())
+        return ""; // the stack's fields say it all in numbers
+    std::string text;
+    for (const std::string& line : callStackLines(session.machine(), names))
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 bool RegistersPanel::showAliases()
