@@ -45,6 +45,7 @@ struct CommandLine {
     std::string sourcePath;     // Assemble: the source file; Disassemble: the program file
     std::string outputPath;     // Assemble, Disassemble: the file to write (--output, else sourcePath with .ch8 or .8o)
     bool console = false;       // Window: also read console commands from standard input
+    bool verbose = false;       // Window: the start-up self-check's verdicts on standard error, even when all pass
     std::string error;          // Invalid: what is wrong, for the user
 };
 

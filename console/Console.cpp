@@ -303,9 +303,7 @@ const ConsoleVerb ConsoleVerb::table[] = {
      [](LineParser& p, ConsoleCommand& c) { return p.optionalNumber("a number of frames", manyCount, 0, c); },
      [](Console& console, const ConsoleCommand& c) {
          if (console.window && !c.given) {
-             console.session.play(); // the window runs it from here
-             console.letPlay = true;
-             console.debugStop.clear();
+             console.session.play(); // the window runs it from here; its stop is said unasked
              return Outcome{};
          }
          return console.runFrames(c.given ? c.numbers[0] : console.continueFrames, true);
@@ -699,13 +697,17 @@ Console::~Console()
 
 void Console::hear(Session::MessageKind kind, const std::string& text)
 {
-    if (kind == Session::MessageKind::MachineError) {
-        machineError = text;
+    if (kind == Session::MessageKind::MachineError)
         tracer.dropPending();
-    } else if (kind == Session::MessageKind::Notice || kind == Session::MessageKind::DebugStop) {
+    if (kind == Session::MessageKind::Clear || text.empty())
+        return;
+    if (!busy) {
+        if (window)
+            unasked.push_back(text);
+    } else if (kind == Session::MessageKind::MachineError) {
+        machineError = text;
+    } else {
         notices.push_back(text);
-        if (kind == Session::MessageKind::DebugStop)
-            debugStop = text;
     }
 }
 
@@ -749,16 +751,12 @@ Console::Outcome Console::finish(Outcome outcome)
     return outcome;
 }
 
-std::string Console::stopReport()
+std::string Console::takeUnasked()
 {
-    if (!letPlay || session.machine().status == Chip8::Running)
-        return {};
-    letPlay = false;
-    // Said between commands: run() has not cleared it yet.
-    std::string said = machineError.empty() ? debugStop : machineError;
-    machineError.clear();
-    debugStop.clear();
-    notices.clear();
+    std::string said;
+    for (const std::string& text : unasked)
+        said += text + '\n';
+    unasked.clear();
     return said;
 }
 
@@ -850,7 +848,7 @@ Console::Outcome Console::expectScreen(const std::string& file)
 
 Console::Outcome Console::run(std::string_view line)
 {
-    notices.clear(); // what the session said between commands was shown where it runs
+    notices.clear();
     machineError.clear();
     const ParsedConsoleLine parsed = parse(line, session.sourceNames());
     if (!parsed.command)
@@ -860,12 +858,22 @@ Console::Outcome Console::run(std::string_view line)
 
 Console::Outcome Console::execute(const ConsoleCommand& command)
 {
+    // What the session says from here on is the command's, and shown with its outcome.
+    const bool outer = !busy;
+    busy = true;
+    const Outcome outcome = runCommand(command);
+    busy = !outer;
+    return outcome;
+}
+
+Console::Outcome Console::runCommand(const ConsoleCommand& command)
+{
     if (!command.line.empty()) {
         // Read before the program was known: its labels and aliases are known now.
         const ParsedConsoleLine parsed = parse(command.line, session.sourceNames());
         if (!parsed.command)
             return finish(failure("column " + std::to_string(parsed.column) + ": " + parsed.error));
-        return execute(*parsed.command);
+        return runCommand(*parsed.command);
     }
     return command.verb ? finish(command.verb->carryOut(*this, command)) : Outcome{};
 }
