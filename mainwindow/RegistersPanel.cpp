@@ -3,12 +3,14 @@
 #include "debugger/CallStack.h"
 #include "debugger/HexText.h"
 #include "mainwindow/StatusTexts.h"
+#include "ui/ApplicationFont.h"
 #include "session/Session.h"
 #include "ui/TextFit.h"
 #include "ui/TextWrap.h"
 
 #include <SFML/Window/Event.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 const sf::Color RegistersPanel::valueColor(255, 255, 255, 255);
@@ -101,6 +103,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
     callStack = std::make_shared<UI::Label>("");
     callStack->characterSize = 11;
     callStack->honourLineBreaks = true;
+    callStack->minimumSize = {0, 1}; // no lines until a source's labels name the stack
     setMargins(*callStack, 5, 5, 4, 0);
 
     xoChip = std::make_shared<UI::Label>("");
@@ -164,7 +167,18 @@ bool RegistersPanel::refresh(bool suspended)
     changed = showAliases() || changed;
     show(*status, statusText(machine, suspended));
     show(*xoChip, xoChipText(machine));
-    show(*callStack, callStackText());
+    const std::string calls = callStackText();
+    if (calls != callStack->text) {
+        show(*callStack, calls);
+        // As tall as its lines, so that none is cut off: the page is laid out again when that changes.
+        const auto count = calls.empty() ? 0 : std::count(calls.begin(), calls.end(), '\n') + 1;
+        const float height =
+            1.0f + static_cast<float>(count) * (applicationFont ? applicationFont->getLineSpacing(callStack->characterSize) : 0.0f);
+        if (height != callStack->minimumSize.y) {
+            callStack->minimumSize.y = height;
+            placeAgain(*root);
+        }
+    }
 
     for (int reg = 0; reg < Registers::count; ++reg) {
         const auto index = static_cast<std::size_t>(reg);

@@ -175,10 +175,15 @@ TEST_F(RegistersPanelTest, TheCallStackIsNamedByTheSourcesLabels)
     EXPECT_EQ(callStack.text, "");
     ASSERT_TRUE(session->openProgramFile(CHIP8VM_SOURCE_DIR "/tests/console/sources/nested-calls.8o"));
     window->pause();
-    for (int k = 0; k < 6; ++k) // into move-ball, then into draw-ball
+    parts->tabs->selectTab(0); // it changes while the page is hidden, and is shown as it is
+    for (int k = 0; k < 6; ++k) { // into move-ball, then into draw-ball
         window->step();
+        window->update();
+    }
+    parts->tabs->selectTab(MainWindow::vmTab);
     window->update();
     EXPECT_EQ(callStack.text, "0 main-loop (0x204)\n1 move-ball+2 (0x20A)\npc draw-ball+2 (0x212)");
+    EXPECT_EQ(callStack.lines.size(), 3u) << "none cut off; size " << callStack.size.y;
     EXPECT_EQ(field(Registers::firstStack + 1).text, "20A") << "the stack's values stay as they are";
 
     load({0x6305});
