@@ -859,10 +859,9 @@ Console::Outcome Console::run(std::string_view line)
 Console::Outcome Console::execute(const ConsoleCommand& command)
 {
     // What the session says from here on is the command's, and shown with its outcome.
-    const bool outer = !busy;
     busy = true;
     const Outcome outcome = runCommand(command);
-    busy = !outer;
+    busy = false;
     return outcome;
 }
 
