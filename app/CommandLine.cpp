@@ -33,6 +33,7 @@ const char* const usageText =
     "  --check DIR        run every *.c8script in DIR, one line each, then a summary;\n"
     "                     exit 1 when any failed\n"
     "  --console          open the window and also take console commands from standard input\n"
+    "  --verbose          show the start-up self-check's verdicts even when all pass\n"
     "  --trace FILE       write every instruction run to FILE (window, headless and scripts)\n"
     "  --assemble SOURCE  assemble the Octo source (or cartridge) into a program file, then\n"
     "                     exit: 0 done, 1 a fault in the source (FILE:LINE:COLUMN: message)\n"
@@ -237,6 +238,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
         if (argument == "--console") {
             result.console = true;
+            continue;
+        }
+        if (argument == "--verbose") {
+            result.verbose = true;
             continue;
         }
         if (argument == "--list-profiles") {

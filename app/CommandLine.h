@@ -46,6 +46,7 @@ struct CommandLine {
     std::string outputPath;     // Assemble, Disassemble: the file to write (--output, else sourcePath with .ch8 or .8o)
     std::vector<std::string> defines; // --define in the order given: options set for every source assembled
     bool console = false;       // Window: also read console commands from standard input
+    bool verbose = false;       // Window: the start-up self-check's verdicts on standard error, even when all pass
     std::string error;          // Invalid: what is wrong, for the user
 };
 

@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRun.h"
 #include "app/ScriptRun.h"
+#include "app/StartupCheck.h"
 #include "console/Console.h"
 #include "console/LineQueue.h"
+#include "platform/DebugOutput.h"
 #include "platform/Display.h"
 #include "selfcheck/SelfCheck.h"
 
@@ -50,7 +52,10 @@ int main(int argc, char* argv[])
         return status;
 
     // The checks run on a scratch machine of their own, before any window exists.
-    runSelfCheck();
+    const std::string verdicts =
+        selfCheckReport([](const std::function<void(const char*)>& output) { runSelfCheck(output); }, commandLine.verbose);
+    if (!verdicts.empty())
+        Platform::debugOutput(verdicts.c_str());
 
     const Platform::DisplayConnection display;
     if (!display.isOpen()) {
@@ -93,11 +98,13 @@ int main(int argc, char* argv[])
         else
             lines = std::make_unique<LineQueue>(std::cin, std::cout);
         // Commands act on the session between passes; the window shows what they did.
+        // The window's machine errors are the console's to print, once, with the rest it says.
+        application->mainWindow.printMachineErrors = false;
         application->beforePass = [&] {
-            // Before any line: a command would clear what the session said about the stop.
-            const std::string stopped = console->stopReport();
-            if (!stopped.empty())
-                lines->announce(stopped + '\n');
+            // What the window's message line said since the last pass: a stop, a fault, a reload.
+            const std::string said = console->takeUnasked();
+            if (!said.empty())
+                lines->announce(said);
             bool took = false;
             while (const std::optional<std::string> line = lines->take()) {
                 took = true;

@@ -1,5 +1,7 @@
 #include "console/Console.h"
 
+#include "console/MachineTexts.h"
+#include "debugger/CallStack.h"
 #include "debugger/Disassembler.h"
 #include "debugger/HexText.h"
 #include "debugger/MachineDisassembly.h"
@@ -288,7 +290,7 @@ Console::Outcome ConsoleVerb::addPoint(Console& console, const ConsoleCommand& c
     if (added.id == 0)
         return failure(added.error);
     console.out << (command.breakpoint.kind == Breakpoint::Kind::Code ? "Breakpoint " : "Watchpoint ") << added.id
-                << ": " << breakpoints.find(added.id)->describe() << '\n';
+                << ": " << breakpoints.find(added.id)->typedText() << '\n';
     return {};
 }
 
@@ -301,9 +303,7 @@ const ConsoleVerb ConsoleVerb::table[] = {
      [](LineParser& p, ConsoleCommand& c) { return p.optionalNumber("a number of frames", manyCount, 0, c); },
      [](Console& console, const ConsoleCommand& c) {
          if (console.window && !c.given) {
-             console.session.play(); // the window runs it from here
-             console.letPlay = true;
-             console.debugStop.clear();
+             console.session.play(); // the window runs it from here; its stop is said unasked
              return Outcome{};
          }
          return console.runFrames(c.given ? c.numbers[0] : console.continueFrames, true);
@@ -363,7 +363,7 @@ const ConsoleVerb ConsoleVerb::table[] = {
      [](Console& console, const ConsoleCommand&) {
          for (const Breakpoint& entry : console.session.debugger.breakpoints.list())
              console.out << entry.id << ' ' << (entry.kind == Breakpoint::Kind::Code ? "break " : "watch ")
-                         << entry.describe() << " hits=" << entry.hits << (entry.enabled ? "" : " disabled") << '\n';
+                         << entry.typedText() << " hits=" << entry.hits << (entry.enabled ? "" : " disabled") << '\n';
          return Outcome{};
      },
      "list-breaks  the breakpoints and watchpoints"},
@@ -386,35 +386,27 @@ const ConsoleVerb ConsoleVerb::table[] = {
      "press K [FRAMES]  hold K while FRAMES frames play (default 5)"},
     {"regs", "rg", noArguments,
      [](Console& console, const ConsoleCommand&) {
-         const Chip8::VirtualMachine& machine = console.session.machine();
-         console.out << "pc=" << hex(machine.pc) << " I=" << hex(machine.I) << " sp=" << int(machine.sp)
-                     << " dt=" << hex(machine.delayTimer) << " st=" << hex(machine.soundTimer) << '\n';
-         for (int x = 0; x < 16; ++x)
-             console.out << (x ? " V" : "V") << hexText(static_cast<std::uint32_t>(x)) << '=' << hex(machine.V[x]);
-         console.out << '\n';
+         console.out << registersText(console.session.machine(), console.session.sourceNames());
          return Outcome{};
      },
      "regs  the registers"},
     {"mem", "x",
      [](LineParser& p, ConsoleCommand& c) {
-         return p.required("an address", address16, c, true) && p.optionalNumber("a length", address16 + 1, 16, c);
+         // A word that starts with a letter and reads as an address names a label: the dump is headed by it.
+         const std::string_view address = p.peek();
+         if (!p.required("an address", address16, c, true))
+             return false;
+         if (std::isalpha(static_cast<unsigned char>(address[0])) || address[0] == '_')
+             c.written = std::string(address);
+         return p.optionalNumber("a length", address16 + 1, 16, c);
      },
      [](Console& console, const ConsoleCommand& c) {
          const std::uint64_t first = c.numbers[0], length = c.numbers[1];
          const std::string outside = console.checkRange(first, length);
          if (!outside.empty())
              return failure(outside);
-         static const char digits[] = "0123456789ABCDEF";
-         for (std::uint64_t row = 0; row < length; row += 16) {
-             std::string line = hex(first + row) + ":";
-             for (std::uint64_t i = row; i < length && i < row + 16; ++i) {
-                 const std::uint8_t byte = console.session.machine().memory[first + i];
-                 line += ' ';
-                 line += digits[byte >> 4];
-                 line += digits[byte & 15];
-             }
-             console.out << line << '\n';
-         }
+         console.out << memoryText(console.session.machine(), static_cast<std::uint32_t>(first),
+                                   static_cast<std::uint32_t>(length), c.written);
          return Outcome{};
      },
      "mem ADDR [LEN]  LEN bytes of memory (default 16)", true},
@@ -434,9 +426,13 @@ const ConsoleVerb ConsoleVerb::table[] = {
          if (!inMemory(machine, address))
              return failure(console.checkRange(address, 1));
          const Chip8::InstructionSets sets = Chip8::instructionSets(*machine.profile);
+         const SourceNames names = console.session.sourceNames();
          for (std::uint64_t line = 0; line < c.numbers[1] && inMemory(machine, address); ++line) {
+             const std::uint64_t next = address + instructionSize(memoryWord(machine, static_cast<long long>(address)), sets);
+             // The labels inside an instruction too (:next), above it as the listing shows them.
+             console.out << labelRows(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(next), names);
              console.printInstruction(static_cast<std::uint32_t>(address), address == machine.pc);
-             address += instructionSize(memoryWord(machine, static_cast<long long>(address)), sets);
+             address = next;
          }
          return Outcome{};
      },
@@ -464,22 +460,28 @@ const ConsoleVerb ConsoleVerb::table[] = {
      "screen-hash  the SHA-1 of the display cells"},
     {"stack", "bt", noArguments,
      [](Console& console, const ConsoleCommand&) {
-         const Chip8::VirtualMachine& machine = console.session.machine();
-         for (int level = 0; level < machine.sp && level < 15; ++level)
-             console.out << level << ' ' << hex(machine.stack[level]) << '\n';
+         for (const std::string& line : callStackLines(console.session.machine(), console.session.sourceNames()))
+             console.out << line << '\n';
          return Outcome{};
      },
      "stack  the return addresses, outermost first"},
     {"set", "",
      [](LineParser& p, ConsoleCommand& c) {
-         return registerName(p, c) && p.required("a value", address16, c, true);
+         if (!registerName(p, c))
+             return false;
+         c.written = std::string(p.peek());
+         return p.required("a value", address16, c, true);
      },
      [](Console& console, const ConsoleCommand& c) {
          const Register which = *findRegister(c.text);
          const int reg = Registers::numberOf(which);
          const std::uint64_t limit = Registers::maximum(console.session.machine(), reg);
-         if (c.numbers[0] > limit) // said in the console's own words; the session would refuse it too
-             return failure(registerName(which) + " takes values 0 to " + hex(limit) + ", not " + hex(c.numbers[0]));
+         // Said in the console's own words (the session would refuse it too); with the source's
+         // names, the register by its alias and the value as it was written.
+         const SourceNames names = console.session.sourceNames();
+         if (c.numbers[0] > limit)
+             return failure(namedRegister(which, names) + " takes values 0 to " + hex(limit) + ", not " +
+                            (names.any() ? c.written : hex(c.numbers[0])));
          console.session.setRegister(reg, static_cast<std::uint32_t>(c.numbers[0]));
          return Outcome{};
      },
@@ -695,13 +697,17 @@ Console::~Console()
 
 void Console::hear(Session::MessageKind kind, const std::string& text)
 {
-    if (kind == Session::MessageKind::MachineError) {
-        machineError = text;
+    if (kind == Session::MessageKind::MachineError)
         tracer.dropPending();
-    } else if (kind == Session::MessageKind::Notice || kind == Session::MessageKind::DebugStop) {
+    if (kind == Session::MessageKind::Clear || text.empty())
+        return;
+    if (!busy) {
+        if (window)
+            unasked.push_back(text);
+    } else if (kind == Session::MessageKind::MachineError) {
+        machineError = text;
+    } else {
         notices.push_back(text);
-        if (kind == Session::MessageKind::DebugStop)
-            debugStop = text;
     }
 }
 
@@ -745,16 +751,12 @@ Console::Outcome Console::finish(Outcome outcome)
     return outcome;
 }
 
-std::string Console::stopReport()
+std::string Console::takeUnasked()
 {
-    if (!letPlay || session.machine().status == Chip8::Running)
-        return {};
-    letPlay = false;
-    // Said between commands: run() has not cleared it yet.
-    std::string said = machineError.empty() ? debugStop : machineError;
-    machineError.clear();
-    debugStop.clear();
-    notices.clear();
+    std::string said;
+    for (const std::string& text : unasked)
+        said += text + '\n';
+    unasked.clear();
     return said;
 }
 
@@ -846,7 +848,7 @@ Console::Outcome Console::expectScreen(const std::string& file)
 
 Console::Outcome Console::run(std::string_view line)
 {
-    notices.clear(); // what the session said between commands was shown where it runs
+    notices.clear();
     machineError.clear();
     const ParsedConsoleLine parsed = parse(line, session.sourceNames());
     if (!parsed.command)
@@ -856,12 +858,21 @@ Console::Outcome Console::run(std::string_view line)
 
 Console::Outcome Console::execute(const ConsoleCommand& command)
 {
+    // What the session says from here on is the command's, and shown with its outcome.
+    busy = true;
+    const Outcome outcome = runCommand(command);
+    busy = false;
+    return outcome;
+}
+
+Console::Outcome Console::runCommand(const ConsoleCommand& command)
+{
     if (!command.line.empty()) {
         // Read before the program was known: its labels and aliases are known now.
         const ParsedConsoleLine parsed = parse(command.line, session.sourceNames());
         if (!parsed.command)
             return finish(failure("column " + std::to_string(parsed.column) + ": " + parsed.error));
-        return execute(*parsed.command);
+        return runCommand(*parsed.command);
     }
     return command.verb ? finish(command.verb->carryOut(*this, command)) : Outcome{};
 }

@@ -22,6 +22,7 @@ struct ConsoleCommand {
     std::vector<std::uint64_t> numbers;  // addresses, counts, values, in the order written
     bool given = false;                  // an optional number was written
     std::string text;                    // a file, a register, a switch, a profile, a digest, echo's text
+    std::string written;                 // mem: the address as written when it names a label; set: the value as written
     std::optional<Condition> condition;  // expect COND
     Breakpoint breakpoint;               // break and watch: what to add
     std::string line;                    // read before the program was known: the line, read again with its names to run
@@ -74,10 +75,11 @@ public:
     // The SHA-1 of the display cells as `screen-hash` prints it: 40 lower-case hex digits of the
     // view's cells row by row from the top left, one byte each (0 dark, 1 to 3 lit planes).
     static std::string screenHash(const Chip8::DisplayView& view);
-    // In a window, once the machine that continue let play has stopped: what stopped it (a
-    // breakpoint's, a watchpoint's or the machine error's message); "" until then, and when
-    // the user paused it.
-    std::string stopReport();
+    // In a window: what the session said since the last call outside the console's commands
+    // (the window's message line: a stop at a breakpoint or watchpoint, a machine error,
+    // "Reloaded FILE" or why a reload failed), a line each; "" for nothing. What it says during
+    // a command is shown with the command's outcome instead, so that each is said once.
+    std::string takeUnasked();
 
     std::string folder;                  // relative file names start here; "" for the current folder
     bool window = false;                 // a window runs the machine: continue only lets it play
@@ -95,8 +97,10 @@ private:
         bool isKeyHeld(std::uint8_t gridPosition) const override;
         bool held[16] = {}; // by keypad key value
     };
-    // Keeps what the session says during a command, for finish and stopReport.
+    // Keeps what the session says: during a command for finish, else for takeUnasked.
     void hear(Session::MessageKind kind, const std::string& text);
+    // execute's work, while the console is marked busy.
+    Outcome runCommand(const ConsoleCommand& command);
 
     Outcome runFrames(std::uint64_t frames, bool untilStopped);
     Outcome stepped(Session::StepEnd end);
@@ -114,6 +118,6 @@ private:
     Session::ListenerId listener;           // this console's, among the session's listeners
     std::vector<std::string> notices;       // the session's notices during the command
     std::string machineError;               // the machine's error during the command
-    std::string debugStop;                  // the last breakpoint's or watchpoint's message
-    bool letPlay = false;                   // continue let the window play: its stop is reported
+    std::vector<std::string> unasked;       // what the session said outside commands, in a window
+    bool busy = false;                      // a command is being carried out
 };

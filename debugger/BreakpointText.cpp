@@ -168,7 +168,7 @@ private:
         if (!address("an address (decimal or 0x hex)", entry.address, refused, &entry.label))
             return refused;
         if (!entry.label.empty())
-            entry.label = std::string(reader.typedSince(addressColumn));
+            entry.label = entry.typed = std::string(reader.typedSince(addressColumn));
         if (reader.atEnd())
             return accept(std::move(entry), addressColumn);
         const std::size_t ifColumn = reader.column();
@@ -212,16 +212,29 @@ private:
                     return refuse(reader.column(), "unexpected \"" + std::string(reader.token()) + "\" after the register");
                 entry.kind = Breakpoint::Kind::Register;
                 entry.which = *which;
+                if (!builtIn)
+                    entry.typed = std::string(rest.substr(0, alias));
                 return accept(std::move(entry), start);
             }
         }
         entry.kind = Breakpoint::Kind::Memory;
         ParsedBreakpoint refused;
-        if (!address("an address (decimal or 0x hex)", entry.address, refused))
+        const std::size_t firstColumn = reader.column();
+        std::string firstLabel, lastLabel;
+        if (!address("an address (decimal or 0x hex)", entry.address, refused, &firstLabel))
             return refused;
+        // The range follows its first address's label when the program is assembled again.
+        std::string typed(reader.typedSince(firstColumn));
+        if (!firstLabel.empty())
+            entry.label = typed;
         entry.last = entry.address;
-        if (reader.take('-') && !address("the range's last address", entry.last, refused))
-            return refused;
+        if (reader.take('-')) {
+            if (!address("the range's last address", entry.last, refused, &lastLabel))
+                return refused;
+            typed = std::string(reader.typedSince(firstColumn));
+        }
+        if (!firstLabel.empty() || !lastLabel.empty())
+            entry.typed = typed;
         const std::string refusal = Breakpoints::rangeRefusal(entry.address, entry.last);
         if (!refusal.empty())
             return refuse(start, refusal);
@@ -261,23 +274,13 @@ std::string outsideMemory(std::uint64_t first, std::uint64_t last, std::size_t m
 
 Breakpoints::Added addParsedBreakpoint(Breakpoints& breakpoints, const Breakpoint& entry, std::size_t memorySize)
 {
-    switch (entry.kind) {
-    case Breakpoint::Kind::Code: {
-        std::string outside = outsideMemory(entry.address, entry.address, memorySize);
+    if (entry.kind != Breakpoint::Kind::Register) {
+        std::string outside =
+            outsideMemory(entry.address, entry.kind == Breakpoint::Kind::Memory ? entry.last : entry.address, memorySize);
         if (!outside.empty())
             return {0, std::move(outside)};
-        return breakpoints.addBreakpoint(entry);
     }
-    case Breakpoint::Kind::Memory: {
-        std::string outside = outsideMemory(entry.address, entry.last, memorySize);
-        if (!outside.empty())
-            return {0, std::move(outside)};
-        return breakpoints.addMemoryWatch(entry.address, entry.last, entry.onRead, entry.onWrite);
-    }
-    case Breakpoint::Kind::Register:
-        break;
-    }
-    return breakpoints.addRegisterWatch(registerName(entry.which));
+    return entry.kind == Breakpoint::Kind::Code ? breakpoints.addBreakpoint(entry) : breakpoints.addWatch(entry);
 }
 
 Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize,
@@ -289,4 +292,10 @@ Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view 
     if (!added.id)
         added.error = "column " + std::to_string(parsed.column) + ": " + added.error;
     return added;
+}
+
+std::string breakpointRowText(const Breakpoint& entry, const std::string& instruction)
+{
+    return std::to_string(entry.id) + " " + entry.typedText() +
+           (entry.kind == Breakpoint::Kind::Code ? ": " + instruction : "") + "; hits " + std::to_string(entry.hits);
 }

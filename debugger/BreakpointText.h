@@ -48,3 +48,8 @@ Breakpoints::Added addParsedBreakpoint(Breakpoints& breakpoints, const Breakpoin
 // ("column 12: expected a number or register").
 Breakpoints::Added addBreakpointText(Breakpoints& breakpoints, std::string_view text, std::size_t memorySize,
                                      const SourceNames& names = {});
+
+// The Breakpoints page's row of `entry`: its id, what it watches as typed, a breakpoint's
+// `instruction` (the listing's text of the word there) and the hits:
+// "1 draw-ball if score == 3: sprite v0 v1 5; hits 2", "2 write 0x300-0x30F; hits 0".
+std::string breakpointRowText(const Breakpoint& entry, const std::string& instruction);

@@ -16,17 +16,33 @@ std::string hex(std::uint32_t value) { return "0x" + hexText(value); }
 
 } // namespace
 
+namespace {
+
+// Breakpoint::describe, with `what` in place of the numbers or the register when it is given.
+std::string describeEntry(const Breakpoint& entry, const std::string& what)
+{
+    switch (entry.kind) {
+    case Breakpoint::Kind::Code:
+        return (what.empty() ? hex(entry.address) : what) + (entry.condition ? " if " + entry.condition->text() : "") +
+               (entry.name.empty() ? "" : " :breakpoint " + entry.name);
+    case Breakpoint::Kind::Memory:
+        return std::string(entry.onRead && entry.onWrite ? "access " : entry.onRead ? "read " : "write ") +
+               (what.empty() ? hex(entry.address) + (entry.last != entry.address ? "-" + hex(entry.last) : "") : what);
+    default:
+        return what.empty() ? registerName(entry.which) : what;
+    }
+}
+
+} // namespace
+
 std::string Breakpoint::describe() const
 {
-    switch (kind) {
-    case Kind::Code:
-        return hex(address) + (condition ? " if " + condition->text() : "") + (name.empty() ? "" : " :breakpoint " + name);
-    case Kind::Memory:
-        return std::string(onRead && onWrite ? "access " : onRead ? "read " : "write ") + hex(address) +
-               (last != address ? "-" + hex(last) : "");
-    default:
-        return registerName(which);
-    }
+    return describeEntry(*this, "");
+}
+
+std::string Breakpoint::typedText() const
+{
+    return describeEntry(*this, typed);
 }
 
 Breakpoints::Breakpoints() : codeAt(addressCount), watchedAt(addressCount) {}
@@ -59,6 +75,7 @@ Breakpoints::Added Breakpoints::addBreakpoint(std::uint32_t address, std::string
     Breakpoint entry;
     entry.address = address;
     entry.label = label;
+    entry.typed = label;
     if (condition.find_first_not_of(" \t") != std::string_view::npos) {
         ParsedCondition parsed = Condition::parse(condition);
         if (!parsed.condition)
@@ -87,6 +104,7 @@ void Breakpoints::setSourceBreakpoints(const std::map<std::uint16_t, std::string
         Breakpoint entry;
         entry.address = address;
         entry.name = name;
+        entry.typed = labelOf(address, names());
         addBreakpoint(entry);
     }
 }
@@ -122,11 +140,6 @@ std::string Breakpoints::registerRefusal(std::string_view name)
 Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_t last, bool onRead, bool onWrite,
                                                std::string_view label)
 {
-    std::string refusal = rangeRefusal(first, last);
-    if (!refusal.empty())
-        return {0, std::move(refusal)};
-    if (!onRead && !onWrite)
-        return {0, "a watchpoint stops on reads, writes or both"};
     Breakpoint entry;
     entry.kind = Breakpoint::Kind::Memory;
     entry.address = first;
@@ -134,7 +147,7 @@ Breakpoints::Added Breakpoints::addMemoryWatch(std::uint32_t first, std::uint32_
     entry.onRead = onRead;
     entry.onWrite = onWrite;
     entry.label = label;
-    return append(std::move(entry));
+    return addWatch(entry);
 }
 
 Breakpoints::Added Breakpoints::addRegisterWatch(std::string_view name)
@@ -145,7 +158,24 @@ Breakpoints::Added Breakpoints::addRegisterWatch(std::string_view name)
     Breakpoint entry;
     entry.kind = Breakpoint::Kind::Register;
     entry.which = *findRegister(name);
-    return append(std::move(entry));
+    return addWatch(entry);
+}
+
+Breakpoints::Added Breakpoints::addWatch(const Breakpoint& entry)
+{
+    Breakpoint added = entry;
+    added.hits = 0;
+    if (entry.kind == Breakpoint::Kind::Register) {
+        std::string refusal = registerRefusal(registerName(entry.which));
+        return refusal.empty() ? append(std::move(added)) : Added{0, std::move(refusal)};
+    }
+    added.kind = Breakpoint::Kind::Memory;
+    std::string refusal = rangeRefusal(entry.address, entry.last);
+    if (!refusal.empty())
+        return {0, std::move(refusal)};
+    if (!entry.onRead && !entry.onWrite)
+        return {0, "a watchpoint stops on reads, writes or both"};
+    return append(std::move(added));
 }
 
 bool Breakpoints::remove(int id)
@@ -175,9 +205,9 @@ std::vector<int> Breakpoints::followLabels(const std::map<std::string, std::uint
         if (entry.label.empty() || entry.kind == Breakpoint::Kind::Register)
             continue;
         // Read as it was typed, by the one reader of typed addresses.
-        SourceNames names;
-        names.labels = &labels;
-        const TypedAddress typed = readAddress(entry.label, addressCount - 1, names);
+        SourceNames known;
+        known.labels = &labels;
+        const TypedAddress typed = readAddress(entry.label, addressCount - 1, known);
         const bool whole = typed.result == TypedAddress::Result::read && typed.length == entry.label.size();
         const std::int64_t moved = whole ? static_cast<std::int64_t>(typed.value) : -1;
         const bool range = entry.kind == Breakpoint::Kind::Memory;
@@ -225,6 +255,11 @@ void Breakpoints::index()
     // A pending access may belong to an entry just removed or disabled: it is looked up by id.
 }
 
+SourceNames Breakpoints::names() const
+{
+    return sourceNames ? sourceNames() : SourceNames();
+}
+
 void Breakpoints::stop(DebugStop::Reason reason, int id, std::string message)
 {
     holding = true;
@@ -243,8 +278,8 @@ bool Breakpoints::codeStop(const Chip8::VirtualMachine& machine)
         if (entry.condition && !entry.condition->holds(machine))
             continue;
         ++entry.hits;
-        std::string message =
-            "Breakpoint " + (entry.name.empty() ? std::to_string(entry.id) : entry.name) + " at " + hex(entry.address);
+        std::string message = "Breakpoint " + (entry.name.empty() ? std::to_string(entry.id) : entry.name) + " at " +
+                              namedAddress(entry.address, names());
         if (entry.condition)
             message += " if " + entry.condition->text() + " (" + entry.condition->explain(machine) + ")";
         stop(DebugStop::Reason::Breakpoint, entry.id, std::move(message));
@@ -307,9 +342,10 @@ bool Breakpoints::completeCheck(const Chip8::VirtualMachine& machine)
         const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Breakpoint& b) { return b.id == access.id; });
         if (entry != entries.end() && entry->enabled) {
             ++entry->hits;
-            std::string message = "Watchpoint " + std::to_string(entry->id) + " (" + entry->describe() + "): " +
-                                  hex(access.address) + (access.write ? " written at " : " read at ") + hex(access.pc) +
-                                  ", " + hex(access.before);
+            const SourceNames known = names();
+            std::string message = "Watchpoint " + std::to_string(entry->id) + " (" + entry->typedText() + "): " +
+                                  namedAddress(access.address, known) + (access.write ? " written at " : " read at ") +
+                                  namedAddress(access.pc, known) + ", " + hex(access.before);
             if (access.write)
                 message += " to " + hex(machine.memory[access.address]);
             stop(DebugStop::Reason::Watchpoint, entry->id, std::move(message));
@@ -323,9 +359,12 @@ bool Breakpoints::completeCheck(const Chip8::VirtualMachine& machine)
         if (before == after)
             continue;
         ++entry->hits;
+        // With the source's names the register is named with its alias, which says what it watches.
+        const SourceNames known = names();
+        const std::string watched = known.any() ? ": " : " (" + entry->describe() + "): ";
         stop(DebugStop::Reason::Watchpoint, entry->id,
-             "Watchpoint " + std::to_string(entry->id) + " (" + entry->describe() + "): " + registerName(entry->which) +
-                 " changed at " + hex(pcBefore) + ", " + hex(static_cast<std::uint32_t>(before)) + " to " +
+             "Watchpoint " + std::to_string(entry->id) + watched + namedRegister(entry->which, known) + " changed at " +
+                 namedAddress(pcBefore, known) + ", " + hex(static_cast<std::uint32_t>(before)) + " to " +
                  hex(static_cast<std::uint32_t>(after)));
         return true;
     }

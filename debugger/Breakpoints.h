@@ -14,6 +14,7 @@
 #include "debugger/Condition.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -42,10 +43,16 @@ struct Breakpoint {
     std::string label;                  // Code and Memory: the address as typed when it names a label of the
                                         // source ("main-loop", "main-loop+2"), else ""; it moves with the label
     std::string name;                   // Code: the source's `:breakpoint` name; "" for one the user set
+    std::string typed;                  // the address, range or register as typed when it names the source
+                                        // ("main-loop+2", "score-score+3", an alias "score"), else ""; for a
+                                        // `:breakpoint`, the label of its address
 
-    // What it is, as lists and messages show it: "0x202 if V3 == 5", "write 0x300-0x30F", "V3",
-    // "0x202 :breakpoint NAME".
+    // What it is, in numbers and register names: "0x202 if V3 == 5", "write 0x300-0x30F", "V3",
+    // "0x202 :breakpoint NAME"; two entries that say the same are one.
     std::string describe() const;
+    // What it is as the user typed it, for lists: describe() with `typed` in place of the
+    // numbers or the register ("main-loop+2 if score == 5", "write score-score+3", "score").
+    std::string typedText() const;
 };
 
 // Why the checker stopped the machine.
@@ -84,6 +91,10 @@ public:
     // An empty list.
     Breakpoints();
 
+    // The loaded program's names, asked for whenever a stop is said (the program may change
+    // under the list); unset or empty, stops are said in numbers.
+    std::function<SourceNames()> sourceNames;
+
     // Replaces every entry with plain breakpoints at these addresses.
     Breakpoints& operator=(std::initializer_list<std::uint32_t> addresses);
 
@@ -102,6 +113,9 @@ public:
                          std::string_view label = {});
     // Adds a watchpoint on a register named as conditions name it (V0 to VF or I).
     Added addRegisterWatch(std::string_view name);
+    // Adds the Memory or Register watchpoint `entry` describes (its id and hits aside), refused
+    // as the two above refuse.
+    Added addWatch(const Breakpoint& entry);
     // Why no watchpoint can cover the bytes first to last (a reversed range, beyond memory); "" when one can.
     static std::string rangeRefusal(std::uint32_t first, std::uint32_t last);
     // Why no watchpoint can watch the register called `name`; "" when one can.
@@ -161,6 +175,8 @@ private:
     // Rebuilds the lookup tables from the entries.
     void index();
     void stop(DebugStop::Reason reason, int id, std::string message);
+    // sourceNames' answer, none when it is unset.
+    SourceNames names() const;
     bool codeStop(const Chip8::VirtualMachine& machine);
     // The after-check of the last instruction let by; true when it stops the machine.
     bool completeCheck(const Chip8::VirtualMachine& machine);

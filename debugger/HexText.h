@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+
+#include "debugger/SourceNames.h"
 
 // The one number format the user sees: upper-case hex digits, no prefix,
 // no leading zeros and no fixed width (0x2A is "2A", 0 is "0").
@@ -31,19 +32,6 @@ struct TypedNumber {
 // Reads the number at the start of `text`, up to the first character that is no digit of its
 // base (which the caller judges); tooLarge when it exceeds `limit`. Allocates nothing.
 TypedNumber readNumber(std::string_view text, std::uint64_t limit);
-
-// What the loaded program's source calls addresses and registers: its labels and its
-// `:alias` names (see Assembler::DebugInfo). Empty for a program that came as bytes.
-struct SourceNames {
-    const std::map<std::string, std::uint16_t>* labels = nullptr; // label to address
-    const std::map<std::string, std::uint8_t>* aliases = nullptr; // alias to V register (0-15)
-    // Reads any name as 0: a script's lines are checked before the program they load is known,
-    // and read again with its names when they run.
-    bool anyName = false;
-
-    // True when the source gives names (or anyName): a name then is looked up, not refused at once.
-    bool any() const { return anyName || (labels && !labels->empty()) || (aliases && !aliases->empty()); }
-};
 
 // The length of the longest name at the start of `text` that `known` accepts, 0 when none. A
 // name starts with a letter or _ and goes on with letters, digits, _ and -, as Octo's labels

@@ -173,13 +173,11 @@ std::string BreakpointRows::text(std::uint32_t index) const
     if (index >= entries.size())
         return {};
     const Breakpoint& entry = entries[index];
-    std::string row = std::to_string(entry.id) + " " + entry.describe();
-    if (entry.kind == Breakpoint::Kind::Code) {
-        row += ": ";
-        appendDisassembly(row, session.machine(), memoryWord(session.machine(), entry.address),
-                          memoryWord(session.machine(), entry.address + 2LL));
-    }
-    return row + "; hits " + std::to_string(entry.hits);
+    std::string instruction; // in the listing's syntax
+    if (entry.kind == Breakpoint::Kind::Code)
+        appendDisassembly(instruction, session.machine(), memoryWord(session.machine(), entry.address),
+                          memoryWord(session.machine(), entry.address + 2LL), session.debugger.octoSyntax);
+    return breakpointRowText(entry, instruction);
 }
 
 void BreakpointRows::drawItem(std::uint32_t index, const sf::Vector2f& position, const sf::Vector2f& space,

@@ -163,6 +163,8 @@ public:
     sf::WindowHandle systemHandle() const { return window.getSystemHandle(); }
     // File name of the session's program file; empty for the built-in program.
     std::string programFileName() const;
+    // A machine error is also written to standard error; off while a console prints every message.
+    bool printMachineErrors = true;
 
 private:
     friend class MainWindowAppInterface; // the machine's keypad and log, kept here

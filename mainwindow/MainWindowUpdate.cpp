@@ -460,7 +460,8 @@ void MainWindow::onSessionMessage(Session::MessageKind kind, const std::string& 
         clearMessage();
         return;
     case Session::MessageKind::MachineError:
-        std::cerr << text << std::endl;
+        if (printMachineErrors)
+            std::cerr << text << std::endl;
         break;
     case Session::MessageKind::Notice:
     case Session::MessageKind::DebugStop:

@@ -1,13 +1,16 @@
 #include "mainwindow/RegistersPanel.h"
 
+#include "debugger/CallStack.h"
 #include "debugger/HexText.h"
 #include "mainwindow/StatusTexts.h"
+#include "ui/ApplicationFont.h"
 #include "session/Session.h"
 #include "ui/TextFit.h"
 #include "ui/TextWrap.h"
 
 #include <SFML/Window/Event.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 const sf::Color RegistersPanel::valueColor(255, 255, 255, 255);
@@ -97,6 +100,12 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
         aliases[v] = alias;
     }
 
+    callStack = std::make_shared<UI::Label>("");
+    callStack->characterSize = 11;
+    callStack->honourLineBreaks = true;
+    callStack->minimumSize = {0, 1}; // no lines until a source's labels name the stack
+    setMargins(*callStack, 5, 5, 4, 0);
+
     xoChip = std::make_shared<UI::Label>("");
     xoChip->characterSize = 11;
     xoChip->honourLineBreaks = true;
@@ -126,6 +135,7 @@ RegistersPanel::RegistersPanel(Session& shown, std::function<bool()> isHalted)
                 row->add(aliases[static_cast<std::size_t>(reg - Registers::firstV)]);
             row->add(fields[static_cast<std::size_t>(reg)]);
         }
+        page.push_back(callStack);
         page.push_back(xoChip);
     }
     for (const auto& child : plainPage)
@@ -157,6 +167,18 @@ bool RegistersPanel::refresh(bool suspended)
     changed = showAliases() || changed;
     show(*status, statusText(machine, suspended));
     show(*xoChip, xoChipText(machine));
+    const std::string calls = callStackText();
+    if (calls != callStack->text) {
+        show(*callStack, calls);
+        // As tall as its lines, so that none is cut off: the page is laid out again when that changes.
+        const auto count = calls.empty() ? 0 : std::count(calls.begin(), calls.end(), '\n') + 1;
+        const float height =
+            1.0f + static_cast<float>(count) * (applicationFont ? applicationFont->getLineSpacing(callStack->characterSize) : 0.0f);
+        if (height != callStack->minimumSize.y) {
+            callStack->minimumSize.y = height;
+            placeAgain(*root);
+        }
+    }
 
     for (int reg = 0; reg < Registers::count; ++reg) {
         const auto index = static_cast<std::size_t>(reg);
@@ -175,6 +197,17 @@ bool RegistersPanel::refresh(bool suspended)
     }
     shownValues = values;
     return changed;
+}
+
+std::string RegistersPanel::callStackText() const
+{
+    const SourceNames names = session.sourceNames();
+    if (!names.labels || names.labels->empty())
+        return ""; // the stack's fields say it all in numbers
+    std::string text;
+    for (const std::string& line : callStackLines(session.machine(), names))
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 bool RegistersPanel::showAliases()

@@ -46,7 +46,9 @@ private:
 // through the session (a value out of range is refused with a message), Escape or a click
 // elsewhere cancels. A program with a source that gives `:alias` names shows V0 to VF two to a
 // row, each with its names beside it ("V3 score 5"); several names of one register are joined
-// by '/', and a text too long for its box loses its middle to "...".
+// by '/', and a text too long for its box loses its middle to "...". With a source's labels the
+// call stack follows the stack's values, each entry and then pc named by its label
+// ("0 main-loop+12 (0x21A)", "pc draw-ball+2 (0x244)").
 class RegistersPanel {
 public:
     static const sf::Color valueColor;   // a value as at the last stop
@@ -70,6 +72,7 @@ public:
     std::shared_ptr<UI::Label> xoChip;                                 // XO-CHIP's planes, pitch and pattern
     std::array<std::shared_ptr<UI::TextField>, Registers::count> fields; // numbered as in Registers.h
     std::array<std::shared_ptr<UI::Label>, 16> aliases;                  // V0 to VF's names in the source; in the tree only while it gives any
+    std::shared_ptr<UI::Label> callStack; // with a source: the stack's entries and pc by its labels, as `stack` prints them
 
 private:
     // Writes the typed hex text into register `reg`; false refuses it.
@@ -79,6 +82,8 @@ private:
     // Shows the source's names of V0 to VF, and the page that has room for them when there are
     // any; true when anything changed.
     bool showAliases();
+    // The call stack by the source's labels; "" for a program without labels.
+    std::string callStackText() const;
 
     Session& session;
     std::function<bool()> halted;

@@ -22,6 +22,7 @@ Session::Session()
     vm.debugger = nullptr;
     vm.reset();
     debugger.attach(&vm);
+    debugger.breakpoints.sourceNames = [this] { return sourceNames(); };
     past.start(vm);
 }
 

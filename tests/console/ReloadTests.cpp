@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,50 @@ TEST_F(Reload, AProgramFileIsReadAgainAndBytesFromNoFileAreRefused)
     EXPECT_EQ(outcome.kind, Console::Outcome::Kind::Error);
     EXPECT_EQ(outcome.message, "Nothing to reload: the program did not come from a file");
     EXPECT_EQ(session.program(), (std::vector<std::uint8_t>{0x12, 0x00}));
+}
+
+// In a window the console prints what the window's message line says between commands (a stop
+// the window's play ran into, a reload on save and its fault, a machine error), each once: what
+// is said during a command is that command's output alone.
+TEST_F(Reload, InAWindowWhatIsSaidBetweenCommandsIsTakenOnce)
+{
+    console.window = true;
+    const auto windowPlays = [this] { // the window's passes, until the machine stops
+        for (int frame = 0; frame < 10 && session.machine().status == Chip8::Running; ++frame)
+            session.runFrame();
+    };
+    ASSERT_EQ(run("break spin").kind, Console::Outcome::Kind::Done);
+    ASSERT_EQ(run("continue").kind, Console::Outcome::Kind::Done);
+    EXPECT_EQ(console.takeUnasked(), "");
+    windowPlays();
+    EXPECT_EQ(console.takeUnasked(), "Breakpoint 1 at spin (0x202)\n");
+    EXPECT_EQ(console.takeUnasked(), "");
+
+    EXPECT_EQ(run("continue 5").kind, Console::Outcome::Kind::Done);
+    EXPECT_EQ(out.str(), "Breakpoint 1 at spin (0x202)\n");
+    EXPECT_EQ(console.takeUnasked(), "") << "said by the command";
+
+    TemporaryFolder::write(path, secondVersion);
+    ASSERT_TRUE(session.reload()); // as the window reloads a saved source
+    EXPECT_EQ(console.takeUnasked(), "Reloaded " + path + "\n");
+    TemporaryFolder::write(path, ": main\n  jump nowhere\n");
+    ASSERT_FALSE(session.reload());
+    const std::string fault = console.takeUnasked();
+    EXPECT_EQ(fault.rfind(path + ":2:8: ", 0), 0u) << fault;
+    EXPECT_EQ(std::count(fault.begin(), fault.end(), '\n'), 1) << fault;
+
+    ASSERT_EQ(run("delete 1").kind, Console::Outcome::Kind::Done);
+    ASSERT_EQ(run("poke spin 0xF0 0xFF").kind, Console::Outcome::Kind::Done);
+    ASSERT_EQ(run("continue").kind, Console::Outcome::Kind::Done);
+    windowPlays();
+    const std::string error = console.takeUnasked();
+    EXPECT_EQ(error.rfind("Instruction F0FF at 204", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+
+    // A console that drives no window (a script) keeps nothing for later.
+    console.window = false;
+    session.tell("a notice");
+    EXPECT_EQ(console.takeUnasked(), "");
 }
 
 } // namespace

@@ -380,19 +380,21 @@ TEST_F(ScriptRun, ScriptsSpeakTheSourcesNames)
                                            "step 2\n"
                                            "list-breaks\n")});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Breakpoint halfway at 0x20C\n"
+    EXPECT_EQ(result.out, "Breakpoint halfway at main-loop+8 (0x20C)\n"
                           "counter: 00 00 00 02\n"
                           "score: score:3 bonus:6\n"
-                          "Breakpoint 2: 0x206 if score == 5\n"
-                          "Breakpoint 2 at 0x206 if score == 5 (score = 0x5)\n"
+                          "Breakpoint 2: main-loop+2 if score == 5\n"
+                          "Breakpoint 2 at main-loop+2 (0x206) if score == 5 (score = 0x5)\n"
+                          "counter:\n"
                           "0x218: 09 00 00 04\n"
+                          ": add-bonus\n"
                           "  0x214  7402  add V4, 2\n"
-                          "Watchpoint 3: V4\n"
+                          "Watchpoint 3: bonus\n"
                           "> 0x216  00EE  return\n"
-                          "Watchpoint 3 (V4): V4 changed at 0x214, 0x8 to 0xA\n"
-                          "1 break 0x20C :breakpoint halfway hits=1\n"
-                          "2 break 0x206 if score == 5 hits=1\n"
-                          "3 watch V4 hits=1\n");
+                          "Watchpoint 3: bonus (V4) changed at add-bonus (0x214), 0x8 to 0xA\n"
+                          "1 break main-loop+8 :breakpoint halfway hits=1\n"
+                          "2 break main-loop+2 if score == 5 hits=1\n"
+                          "3 watch bonus hits=1\n");
 
     // The directive's breakpoint goes with its program: none after a binary loads.
     result = run({"--script", write("binary.c8script", "load " + source + "\nload fixture.ch8\nlist-breaks\n")});

@@ -1,6 +1,7 @@
 #include "debugger/BreakpointText.h"
 #include "debugger/Condition.h"
 #include "debugger/HexText.h"
+#include "debugger/SourceNames.h"
 
 #include "vm/VirtualMachine.h"
 
@@ -138,17 +139,20 @@ TEST(SourceBreakpointText, LabelsAndAliasesWhereAddressesAndRegistersGo)
     const struct {
         const char* text;
         const char* described;
-        const char* label;
+        const char* label;    // what follows the label when the program is assembled again
+        const char* typed;    // what lists show
     } cases[] = {
-        {"main-loop", "0x204", "main-loop"},
-        {"break main-loop+2 if player-x == 3", "0x206 if player-x == 3", "main-loop+2"},
-        {"0x204", "0x204", ""},
-        {"watch score", "write 0x320", ""},
-        {"watch score-score+3 read", "read 0x320-0x323", ""},
-        {"watch level - level-1", "write 0x300-0x310", ""},
-        {"watch player-x", "V3", ""},
-        {"watch bonus", "V4", ""},
-        {"watch V4", "V4", ""},
+        {"main-loop", "0x204", "main-loop", "main-loop"},
+        {"break main-loop+2 if player-x == 3", "0x206 if player-x == 3", "main-loop+2", "main-loop+2 if player-x == 3"},
+        {"0x204", "0x204", "", "0x204"},
+        {"watch score", "write 0x320", "score", "write score"},
+        {"watch score-score+3 read", "read 0x320-0x323", "score", "read score-score+3"},
+        {"watch level - level-1", "write 0x300-0x310", "level", "write level - level-1"},
+        {"watch 0x300-level-1", "write 0x300-0x310", "", "write 0x300-level-1"},
+        {"watch 0x300-0x301", "write 0x300-0x301", "", "write 0x300-0x301"},
+        {"watch player-x", "V3", "", "player-x"},
+        {"watch bonus", "V4", "", "bonus"},
+        {"watch V4", "V4", "", "V4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -157,7 +161,12 @@ TEST(SourceBreakpointText, LabelsAndAliasesWhereAddressesAndRegistersGo)
         ASSERT_EQ(added.error, "");
         EXPECT_EQ(breakpoints.list().front().describe(), c.described);
         EXPECT_EQ(breakpoints.list().front().label, c.label);
+        EXPECT_EQ(breakpoints.list().front().typedText(), c.typed);
     }
+    // An entry typed by name is the same as one typed in numbers: it is not added twice.
+    Breakpoints twice;
+    ASSERT_EQ(addBreakpointText(twice, "main-loop", 0x1000, names).id, 1);
+    EXPECT_EQ(addBreakpointText(twice, "0x204", 0x1000, names).error, "column 1: the same as breakpoint 1");
     const struct {
         const char* text;
         const char* error;
@@ -210,6 +219,101 @@ TEST(SourceBreakpoints, ReplacedAtEachLoadAndNamedWhenTheyStop)
     EXPECT_EQ(breakpoints.list()[1].describe(), "0x206 :breakpoint again");
     breakpoints.setSourceBreakpoints({});
     EXPECT_EQ(breakpoints.list().size(), 1u);
+}
+
+// One rule names an address and one a register, wherever they are shown.
+TEST(NamingBySource, AnAddressByTheNearestLabelAtOrBeforeItAndARegisterByItsAlias)
+{
+    // Two labels at 0x300 ("level" and "level-start"): the first by name names it.
+    const std::map<std::string, std::uint16_t> shared = {
+        {"main", 0x200}, {"level-start", 0x300}, {"level", 0x300}, {"tail", 0x301}};
+    const std::map<std::string, std::uint8_t> twoNames = {{"x", 3}, {"ball-x", 3}, {"score", 10}};
+    const SourceNames source{&shared, &twoNames, false};
+    const struct {
+        std::uint32_t address;
+        SourceNames names;
+        const char* label;
+        const char* named;
+    } cases[] = {
+        {0x200, source, "main", "main (0x200)"},
+        {0x2FF, source, "main+255", "main+255 (0x2FF)"},
+        {0x300, source, "level", "level (0x300)"},
+        {0x301, source, "tail", "tail (0x301)"},
+        {0x1FF, source, "", "0x1FF"},              // before every label: the font, the interpreter
+        {0x50, SourceNames(), "", "0x50"},         // no source
+        {0x200, SourceNames{nullptr, &twoNames, false}, "", "0x200"}, // aliases but no labels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(labelOf(c.address, c.names), c.label);
+        EXPECT_EQ(namedAddress(c.address, c.names), c.named);
+    }
+    EXPECT_EQ(aliasOf(3, source), "ball-x"); // of two names, the first by name
+    EXPECT_EQ(aliasOf(10, source), "score");
+    EXPECT_EQ(aliasOf(4, source), "");
+    EXPECT_EQ(aliasOf(3, SourceNames()), "");
+    EXPECT_EQ(namedRegister(static_cast<Register>(10), source), "score (VA)");
+    EXPECT_EQ(namedRegister(static_cast<Register>(4), source), "V4");
+    EXPECT_EQ(namedRegister(Register::I, source), "I");
+    EXPECT_EQ(namedRegister(static_cast<Register>(10), SourceNames()), "VA");
+}
+
+// Stops say where they are by the source's labels and which register by its alias; without a
+// source, in numbers as always.
+TEST(NamingBySource, StopsSpeakTheSourcesNames)
+{
+    const struct {
+        const char* typed;      // at the Debug tab
+        std::uint16_t word;     // the instruction at 0x206, main-loop+2
+        bool withNames;
+        const char* message;
+    } cases[] = {
+        {"main-loop+2", 0x6000, true, "Breakpoint 1 at main-loop+2 (0x206)"},
+        {"main-loop+2 if player-x == 7", 0x6000, true,
+         "Breakpoint 1 at main-loop+2 (0x206) if player-x == 7 (player-x = 0x7)"},
+        {"0x206", 0x6000, false, "Breakpoint 1 at 0x206"},
+        {"watch player-x", 0x7301, true, "Watchpoint 1: player-x (V3) changed at main-loop+2 (0x206), 0x7 to 0x8"},
+        {"watch V6", 0x7601, true, "Watchpoint 1: V6 changed at main-loop+2 (0x206), 0x0 to 0x1"},
+        {"watch V3", 0x7301, false, "Watchpoint 1 (V3): V3 changed at 0x206, 0x7 to 0x8"},
+        {"watch score+1 read", 0xF165, true,
+         "Watchpoint 1 (read score+1): score+1 (0x321) read at main-loop+2 (0x206), 0x0"},
+        {"watch 0x321", 0xF155, false, "Watchpoint 1 (write 0x321): 0x321 written at 0x206, 0x0 to 0x8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto machine = std::make_unique<Chip8::VirtualMachine>();
+        machine->reset();
+        machine->pc = 0x206;
+        machine->I = 0x320;
+        machine->V[1] = 8;
+        machine->V[3] = 7;
+        machine->V[5] = 2;
+        machine->memory[0x206] = static_cast<std::uint8_t>(c.word >> 8);
+        machine->memory[0x207] = static_cast<std::uint8_t>(c.word & 0xFF);
+        Breakpoints breakpoints;
+        if (c.withNames)
+            breakpoints.sourceNames = [] { return names; };
+        ASSERT_EQ(addBreakpointText(breakpoints, c.typed, 0x1000, c.withNames ? names : SourceNames()).error, "");
+        breakpoints.resume(*machine, Breakpoints::Resume::Continue);
+        // A breakpoint stops before the instruction, a watchpoint once it has run.
+        if (breakpoints.beforeInstruction(*machine, c.word)) {
+            machine->execute(c.word);
+            EXPECT_TRUE(breakpoints.afterRun(*machine));
+        }
+        const std::optional<DebugStop> stop = breakpoints.takeStop();
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->message, c.message);
+    }
+}
+
+// A source's :breakpoint is listed at the label of its address.
+TEST(NamingBySource, SourceBreakpointsAreListedByTheirLabel)
+{
+    Breakpoints breakpoints;
+    breakpoints.sourceNames = [] { return names; };
+    breakpoints.setSourceBreakpoints({{0x208, "halfway"}});
+    EXPECT_EQ(breakpoints.list()[0].typedText(), "main-loop+4 :breakpoint halfway");
+    EXPECT_EQ(breakpointRowText(breakpoints.list()[0], "ld v0, 1"), "1 main-loop+4 :breakpoint halfway: ld v0, 1; hits 0");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -83,6 +85,15 @@ protected:
         return before;
     }
 
+    // How many times `text` is in what was shown.
+    std::size_t timesShown(const std::string& text) const
+    {
+        std::size_t count = 0;
+        for (std::size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};
     std::string shown;
@@ -135,4 +146,35 @@ TEST_F(ConsoleWindow, QuitEndsTheWindowWithItsStatus)
     send("quit 3\n");
     EXPECT_TRUE(app->process.waitForExit(10));
     EXPECT_EQ(app->process.exitStatus, 3) << errorOutput();
+}
+
+// What the window's message line says is printed on the console as it happens, each once: the
+// stop the window's play ran into, the reload of a saved source and a save that does not
+// assemble. The start prints nothing: the self-check's verdicts only when one fails.
+TEST_F(ConsoleWindow, TheWindowsStopsAndReloadsArePrintedOnce)
+{
+    const std::filesystem::path source = folder.path / "game.8o";
+    std::ofstream(source) << ": main\n  v0 := 1\n: spin\n  v1 += 1\n  jump spin\n";
+    startWith({"--console", source.string()});
+    send("break spin\ncontinue\n");
+    EXPECT_NE(outputUntil("Breakpoint 1 at spin (0x202)\n").find("Breakpoint 1 at spin (0x202)\n"), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.rfind("Breakpoint 1: spin\n", 0), 0u) << "nothing before the first command's answer: " << shown;
+    EXPECT_EQ(errorOutput().find("passed"), std::string::npos) << errorOutput();
+
+    send("delete 1\n");
+    std::ofstream(source) << ": main\n  v0 := 2\n  v2 := 7\n: spin\n  v1 += 1\n  jump spin\n";
+    EXPECT_NE(outputUntil("game.8o\n").find("Reloaded "), std::string::npos) << shown;
+    std::ofstream(source) << ": main\n  jump nowhere\n";
+    EXPECT_NE(outputUntil(":2:8: ").find("game.8o:2:8: "), std::string::npos) << shown;
+
+    // Whatever was said by now is on the console before the answer to a command sent after it.
+    send("echo end\n");
+    EXPECT_NE(outputUntil("end\n").find("end\n"), std::string::npos) << shown;
+    EXPECT_EQ(timesShown("Breakpoint 1 at spin"), 1u) << shown;
+    EXPECT_EQ(timesShown("Reloaded "), 1u) << shown;
+    EXPECT_EQ(timesShown(":2:8: "), 1u) << shown;
+
+    ASSERT_TRUE(app->requestClose());
+    EXPECT_TRUE(app->process.waitForExit(10));
 }

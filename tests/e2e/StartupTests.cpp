@@ -13,12 +13,17 @@ namespace {
 
 using Startup = DesktopTest;
 
+// The self-check's verdicts are written before the window opens, so they are all there once it
+// is: with --verbose; else none, as they all pass.
 TEST_F(Startup, OpensTheTitledWindowAfterTheSelfCheckPassed)
 {
     start();
     EXPECT_EQ(app->title(), "Chip8 Virtual Machine and debugger");
+    EXPECT_EQ(errorOutput().find("passed"), std::string::npos) << errorOutput();
+    ASSERT_TRUE(app->requestClose());
+    ASSERT_TRUE(app->process.waitForExit(10));
 
-    // The verdicts are written before the window opens, so they are all there now.
+    start({"--verbose"});
     std::istringstream lines(errorOutput());
     const std::regex verdict(R"(test\w+\(\): (passed|failed))");
     int passed = 0;

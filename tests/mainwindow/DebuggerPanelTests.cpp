@@ -1,4 +1,5 @@
 #include "mainwindow/DebuggerPanel.h"
+#include "debugger/BreakpointText.h"
 #include "session/SessionInternals.h"
 
 #include "tests/debugger/TestFont.h"
@@ -282,6 +283,20 @@ TEST_F(DebuggerPanelTest, TheBreakpointsPageAddsTogglesAndRemoves)
     EXPECT_EQ(panel.breakpointRows.text(0), "2 write 0x300-0x30F; hits 1");
     clickAt(panel.removeButton->position.x + 5, panel.removeButton->position.y + 5);
     EXPECT_EQ(panel.breakpointRows.getItemCount(), 1) << "nothing selected: nothing removed";
+}
+
+// With a source, a row shows what was typed, and the instruction in the listing's syntax.
+TEST_F(DebuggerPanelTest, BreakpointRowsShowWhatWasTypedInTheListingsSyntax)
+{
+    ASSERT_TRUE(session.openProgramFile(CHIP8VM_SOURCE_DIR "/tests/console/sources/score-keeper.8o"));
+    for (const char* typed : {"add-bonus if score == 2", "watch bonus", "watch counter+1 - counter+2 read"})
+        ASSERT_NE(addBreakpointText(session.debugger.breakpoints, typed, 0x1000, session.sourceNames()).id, 0) << typed;
+    EXPECT_EQ(panel.breakpointRows.text(0), "1 main-loop+8 :breakpoint halfway: load V0, 0; hits 0");
+    EXPECT_EQ(panel.breakpointRows.text(1), "2 add-bonus if score == 2: add V4, 2; hits 0");
+    EXPECT_EQ(panel.breakpointRows.text(2), "3 bonus; hits 0");
+    EXPECT_EQ(panel.breakpointRows.text(3), "4 read counter+1 - counter+2; hits 0");
+    session.debugger.octoSyntax = true;
+    EXPECT_EQ(panel.breakpointRows.text(1), "2 add-bonus if score == 2: v4 += 0x02; hits 0");
 }
 
 // A breakpoint's row shows its instruction as the machine reads it, also beyond native's memory.

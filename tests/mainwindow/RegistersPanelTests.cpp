@@ -167,6 +167,30 @@ TEST_F(RegistersPanelTest, NothingIsEditedWhileTheMachineRuns)
     EXPECT_NE(parts->registersPanel->status->text.find("Status: Suspended"), std::string::npos);
 }
 
+// With a source's labels the page names the stack's entries and pc by them, as `stack` does;
+// a program of bytes shows the numbers alone.
+TEST_F(RegistersPanelTest, TheCallStackIsNamedByTheSourcesLabels)
+{
+    const UI::Label& callStack = *parts->registersPanel->callStack;
+    EXPECT_EQ(callStack.text, "");
+    ASSERT_TRUE(session->openProgramFile(CHIP8VM_SOURCE_DIR "/tests/console/sources/nested-calls.8o"));
+    window->pause();
+    parts->tabs->selectTab(0); // it changes while the page is hidden, and is shown as it is
+    for (int k = 0; k < 6; ++k) { // into move-ball, then into draw-ball
+        window->step();
+        window->update();
+    }
+    parts->tabs->selectTab(MainWindow::vmTab);
+    window->update();
+    EXPECT_EQ(callStack.text, "0 main-loop (0x204)\n1 move-ball+2 (0x20A)\npc draw-ball+2 (0x212)");
+    EXPECT_EQ(callStack.lines.size(), 3u) << "none cut off; size " << callStack.size.y;
+    EXPECT_EQ(field(Registers::firstStack + 1).text, "20A") << "the stack's values stay as they are";
+
+    load({0x6305});
+    window->update();
+    EXPECT_EQ(callStack.text, "");
+}
+
 // A source's aliases beside V0 to VF: two registers a row, every text inside its box and the
 // boxes side by side within the page, at the window's smallest size and the tests' usual one.
 TEST_F(RegistersPanelTest, TheSourcesAliasesShowBesideTheirRegisters)
