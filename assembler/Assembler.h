@@ -33,6 +33,9 @@ struct Monitor {
     int line = 0;                // the source line of the directive
 };
 
+// What the source made of a byte of the program.
+enum class ByteUse : std::uint8_t { Unwritten, Instruction, Data };
+
 // Everything a debugger can learn from the source about the bytes.
 struct DebugInfo {
     std::map<std::string, std::uint16_t> labels;      // every label (`: name`, `:next`) and its address
@@ -41,6 +44,10 @@ struct DebugInfo {
     std::map<std::uint16_t, std::string> breakpoints; // `:breakpoint` address and name (the first when several share an address)
     std::vector<Monitor> monitors;                    // `:monitor`s in source order
     std::vector<int> lines;                           // source line of each byte of Program::bytes (0 for a byte no statement wrote)
+    std::vector<ByteUse> uses;                        // per byte of the program, parallel to `lines`
+    struct SourceFile { std::string path; std::vector<std::string> lines; };
+    std::vector<SourceFile> files;                    // files[0] the file assembled, then each included file
+    std::vector<std::uint16_t> lineFiles;             // per byte, parallel to `lines`: index in `files`
 };
 
 // An assembled program.
