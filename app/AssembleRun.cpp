@@ -59,7 +59,8 @@ int runDisassemble(const CommandLine& commandLine, std::ostream& err)
         const ProgramFacts* facts = program.cartridge
                                         ? &*program.cartridge
                                         : database.find(sha1Hex(program.bytes.data(), program.bytes.size()));
-        const MachineSetup setup = resolveMachineSetup(facts, nullptr, setupOverrides(commandLine), &program.bytes);
+        const MachineSetup setup = resolveMachineSetup(facts, nullptr, setupOverrides(commandLine), &program.bytes,
+                                                       program.debug ? ProgramForm::Source : ProgramForm::Binary);
         output = Assembler::disassemble(program.bytes, *setup.profile);
         return Chip8::Result();
     });
