@@ -75,13 +75,18 @@ const SourceListing* ListingRows::sourceListing() const
     const unsigned parity = session.machine().pc % 2;
     if (!debug)
         source.reset();
-    else if (!source || debug != sourceDebug || memory != sourceMemory || parity != sourceParity ||
-             !source->madeFrom(*debug))
+    else if (!source || debug != sourceDebug || memory != sourceMemory || parity != sourceParity)
         source.emplace(*debug, memory, parity);
     sourceDebug = debug;
     sourceMemory = memory;
     sourceParity = parity;
     return source ? &*source : nullptr;
+}
+
+void ListingRows::forgetStaleRows()
+{
+    if (source && (!session.debugInfo() || !source->madeFrom(*session.debugInfo())))
+        source.reset();
 }
 
 std::int32_t ListingRows::getItemCount()
@@ -481,6 +486,7 @@ void DebuggerPanel::refresh()
         clearField = false;
     }
     memory->refresh();
+    listingRows.forgetStaleRows();
     session.debugger.octoSyntax = octoSyntax();
     // The switch is lit while on, as the Controls tab's are.
     octoButton->normalColor = session.debugger.octoSyntax ? sf::Color(40, 140, 60, 255) : sf::Color(90, 90, 90, 255);

@@ -43,12 +43,15 @@ public:
     std::int32_t rowOf(std::uint32_t address) const;
     // Whether a breakpoint is at `address`: 0 none, 1 all disabled, 2 an enabled one.
     int markerAt(std::uint32_t address) const;
+    // Once a pass: a source loaded or reloaded fills the same debug information again, so the
+    // rows are compared with it here, not at each of the many reads of a pass.
+    void forgetStaleRows();
 
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
-    // The rows of the loaded source's listing, made again when the source's labels or bytes,
-    // the memory or pc's parity change; null for a program without a source.
+    // The rows of the loaded source's listing, made again when the memory or pc's parity
+    // changes, or after forgetStaleRows; null for a program without a source.
     const SourceListing* sourceListing() const;
 
     Session& session;

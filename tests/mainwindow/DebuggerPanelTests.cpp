@@ -480,9 +480,12 @@ TEST_F(DebuggerPanelTest, TheListingIsInOctosLanguageForASourceUntilTheUserChoos
 
 // A source's data under its labels, a label at an odd address above its own row and "Go to"
 // it, and its code rows with their lines. The bytes' uses and the file are given here as the
-// assembler gives them.
+// assembler gives them. Another source listed before leaves nothing of its rows.
 TEST_F(DebuggerPanelTest, ASourcesDataIsListedAsDataAndGoToFindsAnOddLabel)
 {
+    ASSERT_TRUE(session.openProgramFile(CHIP8VM_SOURCE_DIR "/tests/console/sources/score-keeper.8o"));
+    panel.refresh();
+    EXPECT_EQ(panel.listingRows.text(static_cast<std::uint32_t>(panel.listingRows.rowOf(0x200) - 1)), ": main");
     const std::string path = CHIP8VM_SOURCE_DIR "/tests/mainwindow/sources/sprite-data.8o";
     ASSERT_TRUE(session.openProgramFile(path));
     Assembler::DebugInfo& debug = SessionInternals::debugInfo(session);
