@@ -57,16 +57,16 @@ Application::Application(SettingsLoad settings)
     session.database = &database;
     session.settings = &settingsLoad.settings;
     session.onSettingsChanged = [this] { saveSettings(); };
-    session.debugger.octoSyntax = settingsLoad.settings.octoSyntax;
     mainWindow.setKeyMap(settingsLoad.settings.keys);
     WindowWiring wiring;
     wiring.choices = {settingsLoad.settings.muted, settingsLoad.settings.volume,
-                      settingsLoad.settings.pauseInBackground, settingsLoad.settings.reloadOnSave};
+                      settingsLoad.settings.pauseInBackground, settingsLoad.settings.reloadOnSave,
+                      settingsLoad.settings.octoSyntax};
     wiring.setMuted = [this](bool muted) { setMuted(muted); };
     wiring.setVolume = [this](unsigned volume) { setVolume(volume); };
     wiring.setPauseInBackground = [this](bool pause) { remember(&Settings::pauseInBackground, pause); };
     wiring.setReloadOnSave = [this](bool reload) { remember(&Settings::reloadOnSave, reload); };
-    wiring.setOctoSyntax = [this](bool on) { remember(&Settings::octoSyntax, on); };
+    wiring.setOctoSyntax = [this](bool on) { remember(&Settings::octoSyntax, std::optional<bool>(on)); };
     wiring.setKeys = [this](const KeyMap& keys) { remember(&Settings::keys, keys); };
     wiring.suspended = [this] { return suspended; };
     wiring.tonePlaying = [this] { return tonePlaying; };

@@ -56,7 +56,8 @@ ProgramMachine programMachine(const FileProgram& program, const ProgramDatabase&
 {
     const ProgramFacts* facts =
         program.cartridge ? &*program.cartridge : database.find(sha1Hex(program.bytes.data(), program.bytes.size()));
-    return {facts, resolveMachineSetup(facts, nullptr, setupOverrides(commandLine), &program.bytes)};
+    return {facts, resolveMachineSetup(facts, nullptr, setupOverrides(commandLine), &program.bytes,
+                                      program.debug ? ProgramForm::Source : ProgramForm::Binary)};
 }
 
 Chip8::Result refusal(const std::string& source, const std::string& reason)

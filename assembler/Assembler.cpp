@@ -19,7 +19,11 @@ Result assemble(std::string_view source, std::string_view fileName)
     using internal::Failure;
     try {
         Assembly assembly(source);
-        return assembly.run();
+        Program program = assembly.run();
+        // One file: every byte's line is in it. A project's assembly tells its own files instead.
+        program.debug.files.push_back({std::string(fileName), listedLines(source)});
+        program.debug.lineFiles.assign(program.debug.lines.size(), 0);
+        return program;
     } catch (const Failure& failure) {
         return Fault{std::string(fileName), failure.line, failure.column, failure.message};
     } catch (const std::bad_alloc&) {

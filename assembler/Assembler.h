@@ -79,8 +79,13 @@ private:
 };
 
 // Assembles `source` (the whole text of a .8o file; a UTF-8 byte-order mark at its start is
-// skipped). `fileName` only names the file in a fault. Never throws for any source, and
-// bounds macro expansion, output size and expression depth so that no input hangs it.
+// skipped). `fileName` names the file in a fault and as the debug information's only file.
+// Never throws for any source, and bounds macro expansion, output size and expression depth
+// so that no input hangs it.
 [[nodiscard]] Result assemble(std::string_view source, std::string_view fileName);
+
+// The lines of a source's text as DebugInfo::SourceFile keeps them: without a byte-order mark,
+// the line breaks and a CR before a break; a last line without a break counts.
+std::vector<std::string> listedLines(std::string_view text);
 
 } // namespace Assembler

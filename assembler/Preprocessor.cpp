@@ -170,11 +170,7 @@ private:
             text.erase(0, 3);
         // The lines are copied whole, a CR before the break included; a listing shows them without.
         const std::vector<std::string> lines = linesOf(text);
-        std::vector<std::string> shown = lines;
-        for (std::string& line : shown)
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-        const std::uint16_t index = fileIndex(path, std::move(shown));
+        const std::uint16_t index = fileIndex(path, listedLines(text));
         chain.push_back(path);
         std::vector<Condition> open;
         bool inData = false; // each file starts in code

@@ -22,6 +22,12 @@ void appendWord(std::string& out, std::uint16_t word)
         out += digits[(word >> shift) & 15];
 }
 
+void appendByte(std::string& out, std::uint8_t byte)
+{
+    out += "0123456789ABCDEF"[byte >> 4];
+    out += "0123456789ABCDEF"[byte & 15];
+}
+
 std::string hexText(std::uint32_t value)
 {
     std::string text;

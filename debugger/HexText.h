@@ -17,6 +17,9 @@ void appendHex(std::string& out, std::uint32_t value);
 // Appends `word` as four upper-case hex digits, as the trace, the console and Octo's listing show words.
 void appendWord(std::string& out, std::uint16_t word);
 
+// Appends `byte` as two upper-case hex digits, as the memory and data rows show bytes.
+void appendByte(std::string& out, std::uint8_t byte);
+
 // Returns `value` in hex as a new string.
 std::string hexText(std::uint32_t value);
 

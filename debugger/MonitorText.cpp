@@ -26,12 +26,6 @@ private:
     unsigned offset = 0;
 };
 
-void appendByteHex(std::string& out, std::uint8_t byte)
-{
-    out += "0123456789ABCDEF"[byte >> 4];
-    out += "0123456789ABCDEF"[byte & 15];
-}
-
 } // namespace
 
 std::string monitorText(const Assembler::Monitor& monitor, const Chip8::VirtualMachine& machine)
@@ -42,7 +36,7 @@ std::string monitorText(const Assembler::Monitor& monitor, const Chip8::VirtualM
         for (int i = 0; i < monitor.length; ++i) {
             if (i)
                 out += ' ';
-            appendByteHex(out, bytes.next());
+            appendByte(out, bytes.next());
         }
         return out;
     }
@@ -68,7 +62,7 @@ std::string monitorText(const Assembler::Monitor& monitor, const Chip8::VirtualM
             const std::uint8_t byte = bytes.next();
             value = value << 8 | byte;
             if (how == 'x')
-                appendByteHex(digits, byte);
+                appendByte(digits, byte);
             else if (how == 'b')
                 for (int bit = 7; bit >= 0; --bit)
                     digits += (byte >> bit & 1) ? '1' : '0';

@@ -28,7 +28,10 @@ namespace {
 
 const char* const recentKey = "recentProgramFiles";
 const char* const pauseInBackgroundKey = "pauseInBackground";
+// Earlier versions wrote "octoSyntax" false whether or not the user turned the switch: only its
+// true was a choice. The choice is now "octoListing", written once the user turns it.
 const char* const octoSyntaxKey = "octoSyntax";
+const char* const octoListingKey = "octoListing";
 const char* const reloadOnSaveKey = "reloadOnSave";
 
 // Unknown keys are kept as JSON text, so that settings of a newer version
@@ -188,10 +191,14 @@ SettingsText parseSettingsText(const std::string& text)
     Settings& settings = result.settings;
     for (auto [key, value] : {std::pair<const char*, bool*>{"muted", &settings.muted},
                               std::pair<const char*, bool*>{pauseInBackgroundKey, &settings.pauseInBackground},
-                              std::pair<const char*, bool*>{octoSyntaxKey, &settings.octoSyntax},
                               std::pair<const char*, bool*>{reloadOnSaveKey, &settings.reloadOnSave}})
         if (document.contains(key) && check(document.at(key).is_boolean(), problems, std::string(key) + " must be true or false"))
             *value = document.at(key).get<bool>();
+    if (document.contains(octoSyntaxKey) && document.at(octoSyntaxKey) == true)
+        settings.octoSyntax = true;
+    if (document.contains(octoListingKey) &&
+        check(document.at(octoListingKey).is_boolean(), problems, std::string(octoListingKey) + " must be true or false"))
+        settings.octoSyntax = document.at(octoListingKey).get<bool>();
     if (document.contains("volume"))
         settings.volume = numberInRange(document.at("volume"), "volume", 0, 100, problems).value_or(settings.volume);
     if (document.contains("palette"))
@@ -216,7 +223,7 @@ SettingsText parseSettingsText(const std::string& text)
     }
     if (document.contains("keys"))
         settings.keys = keyMap(document.at("keys"), problems);
-    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, octoSyntaxKey, reloadOnSaveKey, "palette", "programs", recentKey, "keys"});
+    settings.unknownEntries = unknownEntries(document, {"muted", "volume", pauseInBackgroundKey, octoSyntaxKey, octoListingKey, reloadOnSaveKey, "palette", "programs", recentKey, "keys"});
     return result;
 }
 
@@ -357,9 +364,10 @@ std::string settingsText(const Settings& settings)
     json document = {{"muted", settings.muted},
                      {"volume", settings.volume},
                      {pauseInBackgroundKey, settings.pauseInBackground},
-                     {octoSyntaxKey, settings.octoSyntax},
                      {reloadOnSaveKey, settings.reloadOnSave},
                      {"programs", json::object()}};
+    if (settings.octoSyntax)
+        document[octoListingKey] = *settings.octoSyntax;
     if (settings.palette) {
         json& colours = document["palette"] = json::array();
         for (std::uint32_t rgb : *settings.palette)

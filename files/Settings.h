@@ -28,7 +28,8 @@ struct Settings {
     bool muted = false;                              // sound off
     unsigned volume = 100;                           // 0 to 100
     bool pauseInBackground = false;                  // the machine waits while the window does not have the keyboard
-    bool octoSyntax = false;                         // the Debug tab's listing and disasm in Octo's language
+    std::optional<bool> octoSyntax;                  // the Debug tab's listing and disasm in Octo's language, as
+                                                     // the user last turned it; none: a source's in Octo's, any other's not
     bool reloadOnSave = true;                        // a program from a source runs again when the source is saved
     std::optional<std::array<std::uint32_t, 4>> palette; // 0xRRGGBB per cell value 0 to 3; absent: the program's own
     std::map<std::string, ProgramChoices> programs;  // by SHA-1 (40 lower-case hex digits)

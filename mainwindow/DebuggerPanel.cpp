@@ -83,6 +83,12 @@ const SourceListing* ListingRows::sourceListing() const
     return source ? &*source : nullptr;
 }
 
+void ListingRows::forgetStaleRows()
+{
+    if (source && (!session.debugInfo() || !source->madeFrom(*session.debugInfo())))
+        source.reset();
+}
+
 std::int32_t ListingRows::getItemCount()
 {
     if (const SourceListing* listing = sourceListing())
@@ -139,20 +145,26 @@ void ListingRows::drawItem(std::uint32_t index, const sf::Vector2f& position, co
         target.draw(dot);
     }
     sf::Color fill = stripe(index);
-    if (address == session.machine().pc)
-        fill.r = 255;
-    else if (static_cast<std::int32_t>(index) == selected)
-        fill = selectedColor;
     const SourceListing* listing = sourceListing();
-    if (listing && index < listing->rows().size()) {
-        const SourceListing::Row& row = listing->rows()[index];
-        if (row.label)
-            fill = stripe(index);
-        drawRow(listing->text(row, session.debugger.rowText(address), memoryWord(session.machine(), address)), fill,
-                markerWidth, position, space, target);
-        return;
-    }
-    drawRow(session.debugger.rowText(address), fill, markerWidth, position, space, target);
+    // A label row is never pc's nor the selected one: the row below it is.
+    const bool labelRow = listing && index < listing->rows().size() && listing->rows()[index].label;
+    if (!labelRow && static_cast<std::int32_t>(index) == rowOf(session.machine().pc))
+        fill.r = 255;
+    else if (!labelRow && static_cast<std::int32_t>(index) == selected)
+        fill = selectedColor;
+    drawRow(text(index), fill, markerWidth, position, space, target);
+}
+
+std::string ListingRows::text(std::uint32_t index) const
+{
+    const std::uint32_t address = addressOf(static_cast<std::int32_t>(index));
+    const SourceListing* listing = sourceListing();
+    if (!listing || index >= listing->rows().size())
+        return session.debugger.rowText(address);
+    const SourceListing::Row& row = listing->rows()[index];
+    if (row.label || row.dataBytes)
+        return listing->text(row, {}, 0, &session.machine().memory[address]);
+    return listing->text(row, session.debugger.rowText(address), memoryWord(session.machine(), address));
 }
 
 BreakpointRows::BreakpointRows(Session& shown) : session(shown) {}
@@ -251,9 +263,10 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     octoButton->setCallback([this] {
         if (!pageShown(disassemblyPage))
             return;
-        session.debugger.octoSyntax = !session.debugger.octoSyntax;
+        octoSyntaxChoice = !octoSyntax();
+        session.debugger.octoSyntax = *octoSyntaxChoice;
         if (onOctoSyntax)
-            onOctoSyntax(session.debugger.octoSyntax);
+            onOctoSyntax(*octoSyntaxChoice);
     });
     listingControls->add(octoButton);
     listingTab->add(listingControls);
@@ -350,6 +363,11 @@ DebuggerPanel::DebuggerPanel(Session& shown, std::function<bool()> tabShown)
     auto moves = buttonRow();
     addButton(*moves, "Run to Ctrl+F10", &DebuggerPanel::runToSelected);
     addButton(*moves, "Back Shift+F10", &DebuggerPanel::stepBack);
+}
+
+bool DebuggerPanel::octoSyntax() const
+{
+    return octoSyntaxChoice.value_or(session.debugInfo() != nullptr);
 }
 
 bool DebuggerPanel::pageShown(int page) const
@@ -466,6 +484,8 @@ void DebuggerPanel::refresh()
         clearField = false;
     }
     memory->refresh();
+    listingRows.forgetStaleRows();
+    session.debugger.octoSyntax = octoSyntax();
     // The switch is lit while on, as the Controls tab's are.
     octoButton->normalColor = session.debugger.octoSyntax ? sf::Color(40, 140, 60, 255) : sf::Color(90, 90, 90, 255);
 
@@ -513,9 +533,8 @@ void DebuggerPanel::look(std::string& record)
         appendBytes(record, session.machine().pc);
         const std::int32_t last = std::min(listing->firstItem + listing->pageSize(), listingRows.getItemCount());
         for (std::int32_t row = listing->firstItem; row < last; ++row) {
-            const std::uint32_t address = listingRows.addressOf(row);
-            appendBytes(record, listingRows.markerAt(address));
-            record += session.debugger.rowText(address);
+            appendBytes(record, listingRows.markerAt(listingRows.addressOf(row)));
+            record += listingRows.text(static_cast<std::uint32_t>(row));
         }
         break;
     }

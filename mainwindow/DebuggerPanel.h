@@ -18,34 +18,40 @@
 #include <string>
 
 // The listing over the whole memory: one row per instruction word, on pc's side of even and
-// odd, a marker box at the left of each row for its breakpoint.
+// odd, or for a program with a source its rows as the source wrote them; a marker box at the
+// left of each row for its breakpoint.
 class ListingRows : public UI::ListView::IItemCallback {
 public:
     static constexpr float markerWidth = 20; // a click left of this toggles the row's breakpoint
 
     explicit ListingRows(Session& session);
 
-    // Rows of the listing: one per word of memory, starting at 0 or 1 as pc does, and for a
-    // program with a source a label row above each labelled address.
+    // Rows of the listing: one per word of memory, starting at 0 or 1 as pc does; for a program
+    // with a source, its rows as the source wrote them (see SourceListing).
     std::int32_t getItemCount() override;
     // As wide as the list, one line of the listing's font high.
     sf::Vector2f getItemSize(std::uint32_t index) override;
-    // Marker box (a red dot for a breakpoint, dark when disabled), background (red on pc,
-    // blue when selected) and the row's text.
+    // Marker box (a red dot for a breakpoint, dark when disabled), background (red on the row
+    // holding pc, blue when selected) and the row's text.
     void drawItem(std::uint32_t index, const sf::Vector2f& position, const sf::Vector2f& space,
                   sf::RenderTarget& target) override;
 
-    // The address of row `row`, and the row of `address`.
+    // What row `index` says: "204 7301 add V3, 1", for a source with its line beside it.
+    std::string text(std::uint32_t index) const;
+    // The address of row `row`, and the row holding `address`.
     std::uint32_t addressOf(std::int32_t row) const;
     std::int32_t rowOf(std::uint32_t address) const;
     // Whether a breakpoint is at `address`: 0 none, 1 all disabled, 2 an enabled one.
     int markerAt(std::uint32_t address) const;
+    // Once a pass: a source loaded or reloaded fills the same debug information again, so the
+    // rows are compared with it here, not at each of the many reads of a pass.
+    void forgetStaleRows();
 
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
-    // The rows of the loaded source's listing, made again when the program, the memory or pc's
-    // parity changes; null for a program without a source.
+    // The rows of the loaded source's listing, made again when the memory or pc's parity
+    // changes, or after forgetStaleRows; null for a program without a source.
     const SourceListing* sourceListing() const;
 
     Session& session;
@@ -74,15 +80,7 @@ public:
     std::int32_t selected = -1; // the list's selected row, drawn highlighted
 
 private:
-    // The rows of the loaded source's listing, made again when the program, the memory or pc's
-    // parity changes; null for a program without a source.
-    const SourceListing* sourceListing() const;
-
     Session& session;
-    mutable std::optional<SourceListing> source;
-    mutable const Assembler::DebugInfo* sourceDebug = nullptr; // what `source` was made for
-    mutable std::size_t sourceMemory = 0;
-    mutable unsigned sourceParity = 0;
 };
 
 // The "Debug" tab: three pages above the stepping buttons: the listing ("Disassembly"), the
@@ -120,6 +118,9 @@ public:
 
     std::function<bool()> rewindKeyHeld; // the rewind key is down (the window's answer, or a test's)
     std::function<void(bool)> onOctoSyntax; // the "Octo syntax" switch was turned (on: true), to be remembered
+    // The user's last turn of the switch; none while they never turned it: a program from a
+    // source is then listed in Octo's language, as its author wrote it, any other in the listing's own.
+    std::optional<bool> octoSyntaxChoice;
 
     // Shows the listing's row of `address` in the middle of the page, selected for "Run to".
     void goTo(std::uint32_t address);
@@ -143,6 +144,8 @@ private:
     void follow();
     // A stepping action begins: the message line is cleared for what it says, and the listing follows pc.
     void startAction();
+    // Whether the listing is in Octo's language: the user's choice, else for a source only.
+    bool octoSyntax() const;
     // True when the sub-page `page` is on show.
     bool pageShown(int page) const;
 

@@ -36,6 +36,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct WindowChoices {
     unsigned volume = 100;          // 0 to 100
     bool pauseInBackground = false; // the machine waits while the window lacks the keyboard
     bool reloadOnSave = true;       // a program from a source runs again when it is saved
+    std::optional<bool> octoSyntax; // the listing's "Octo syntax" switch as last turned (see DebuggerPanel)
 };
 
 // What the application gives the window: the choices to show, where the user's changes to

@@ -229,6 +229,7 @@ void MainWindow::wire(WindowWiring wired)
     wiring = std::move(wired);
     choices = wiring.choices;
     debuggerPanel->onOctoSyntax = wiring.setOctoSyntax;
+    debuggerPanel->octoSyntaxChoice = choices.octoSyntax;
     keypadPanel->keysChanged = wiring.setKeys;
     refreshMachineControls(); // the switches act on what they show: they must show the choices
 }

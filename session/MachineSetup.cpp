@@ -38,10 +38,25 @@ void applyDatabase(MachineSetup& setup, const ProgramFacts& facts)
         setup.instructionsPerFrame = std::min<std::uint32_t>(facts.tickrate, Chip8::maxInstructionsPerFrame);
 }
 
+// Octo runs a source it has no options for on XO-CHIP with every quirk of its own off, at
+// 20 instructions a frame. In this machine's switches: sprites wrap (Octo's clipQuirks off);
+// its `vx := key` completes when the key goes up (keyRelease); `hires` and `lores` start on
+// a clear screen (modeClears); `sprite vx vy 0` is 16 x 16 in low resolution too, as its
+// manual's 64 x 32 picture drawn in 16 x 16 slices needs (wideLowResSprite). No VF reset,
+// shifts of VY, I left behind, BXNN or wait for the frame.
+void selectOctoDefaults(MachineSetup& setup)
+{
+    using Q = Chip8::Quirk;
+    selectProfile(setup, *Chip8::findProfile("xochip"), SetupOrigin::OctoDefaults);
+    setup.quirks = {Q::wrap, Q::keyRelease, Q::modeClears, Q::wideLowResSprite};
+    setup.instructionsPerFrame = 20;
+}
+
 } // namespace
 
 MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
-                                 const SetupOverrides& overrides, const std::vector<std::uint8_t>* program)
+                                 const SetupOverrides& overrides, const std::vector<std::uint8_t>* program,
+                                 ProgramForm form)
 {
     MachineSetup setup;
     if (facts) {
@@ -53,7 +68,9 @@ MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices
                 break;
             }
     }
-    if (setup.origin == SetupOrigin::Default && program) {
+    if (setup.origin == SetupOrigin::Default && form == ProgramForm::Source) {
+        selectOctoDefaults(setup);
+    } else if (setup.origin == SetupOrigin::Default && program) {
         const Chip8::Profile& guessed = Chip8::guessProfile(*program);
         if (!Chip8::isNative(guessed))
             selectProfile(setup, guessed, SetupOrigin::Guessed);
@@ -87,6 +104,7 @@ std::string describeSetup(const MachineSetup& setup)
     switch (setup.origin) {
     case SetupOrigin::Default: text += " (not in the program database)"; break;
     case SetupOrigin::Guessed: text += " (guessed from the program)"; break;
+    case SetupOrigin::OctoDefaults: text += " (Octo's defaults)"; break;
     case SetupOrigin::Database: text += " (program database: \"" + setup.title + "\")"; break;
     case SetupOrigin::UserChoice: text += " (your choice for this program)"; break;
     case SetupOrigin::ThisRun: text += " (chosen for this run)"; break;

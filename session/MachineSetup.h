@@ -16,6 +16,7 @@ struct ProgramChoices;
 enum class SetupOrigin {
     Default,      // not in the program database: native
     Guessed,      // not in the program database: the profile its code asks for (see Chip8::guessProfile)
+    OctoDefaults, // a source not in the program database: xochip as Octo runs a source it has no options for
     Database,     // the program database's preferred platform
     UserChoice,   // chosen by the user in the window, remembered for this program
     ThisRun,      // chosen in the console or a script, for as long as the program stays loaded
@@ -47,14 +48,21 @@ struct SetupOverrides {
     std::vector<MemoryPoke> pokes;                    // --poke, written after every load and Stop
 };
 
+// What a program was loaded from, which decides the machine of a program nothing describes.
+enum class ProgramForm {
+    Binary, // its bytes as they are: the machine is guessed from them
+    Source, // assembled from Octo's language: it runs as Octo runs it, whatever the bytes
+};
+
 // Decides how a program runs, each layer over the one before: the database's platform,
-// switches and speed (a miss gives the profile guessed from `program`, the bytes from 0x200,
-// or native at its own rate without them), then the user's remembered choices for this
-// program, then the command line. Ids the machine does not know (from a newer settings file
-// or database) are passed over.
+// switches and speed (a miss gives Octo's defaults to a `Source`, else the profile guessed
+// from `program`, the bytes from 0x200, or native at its own rate without them), then the
+// user's remembered choices for this program, then the command line. Ids the machine does not
+// know (from a newer settings file or database) are passed over.
 MachineSetup resolveMachineSetup(const ProgramFacts* facts, const ProgramChoices* choices,
                                  const SetupOverrides& overrides,
-                                 const std::vector<std::uint8_t>* program = nullptr);
+                                 const std::vector<std::uint8_t>* program = nullptr,
+                                 ProgramForm form = ProgramForm::Binary);
 
 // Largest program file `profile` runs: 65,024 bytes on XO-CHIP (0x200 to 0xFFFF),
 // 3583 on every other profile, as always.

@@ -62,7 +62,8 @@ bool Session::openProgramFile(const std::string& path)
             const ProgramFacts* known = program.cartridge ? &*program.cartridge
                                         : database        ? database->find(bytesSha1)
                                                           : nullptr;
-            return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides, &program.bytes).profile);
+            const ProgramForm form = program.debug ? ProgramForm::Source : ProgramForm::Binary;
+            return programSizeLimit(*resolveMachineSetup(known, &remembered, overrides, &program.bytes, form).profile);
         },
         &file, defines);
     if (!loadedFile) {
@@ -391,7 +392,8 @@ void Session::pokeMemory()
 
 void Session::resolveSetup()
 {
-    current = resolveMachineSetup(facts(), &choices, overrides, builtIn ? nullptr : &image);
+    current = resolveMachineSetup(facts(), &choices, overrides, builtIn ? nullptr : &image,
+                                  debugInfo() ? ProgramForm::Source : ProgramForm::Binary);
     if (current.origin == SetupOrigin::UserChoice && choices.profile != kept.profile)
         current.origin = SetupOrigin::ThisRun;
     const bool again = vm.profile != current.profile;

@@ -186,7 +186,7 @@ TEST(ApplicationChoices, ComeFromTheSettingsAndAreSavedWhenChanged)
         EXPECT_EQ(shown.volume, 40u);
         EXPECT_TRUE(shown.pauseInBackground);
         EXPECT_FALSE(shown.reloadOnSave);
-        EXPECT_TRUE(app.session.debugger.octoSyntax);
+        EXPECT_EQ(window.debuggerPanel->octoSyntaxChoice, true);
 
         const SpeedPanel& controls = *window.speedPanel;
         for (const auto& button : {controls.mute, controls.louder, controls.pauseInBackground, controls.reloadOnSave})
@@ -204,7 +204,7 @@ TEST(ApplicationChoices, ComeFromTheSettingsAndAreSavedWhenChanged)
     EXPECT_EQ(load.settings.volume, 50u);
     EXPECT_FALSE(load.settings.pauseInBackground);
     EXPECT_TRUE(load.settings.reloadOnSave);
-    EXPECT_FALSE(load.settings.octoSyntax);
+    EXPECT_EQ(load.settings.octoSyntax, false);
 }
 
 } // namespace

@@ -363,7 +363,8 @@ TEST_F(ScriptRun, ScriptsDriveThePublicTestPrograms)
 TEST_F(ScriptRun, ScriptsSpeakTheSourcesNames)
 {
     const std::string source = CHIP8VM_CONSOLE_SOURCES_DIR "/score-keeper.8o";
-    Result result = run({"--script", write("names.c8script",
+    // The figures are native's, whose save leaves I where it was: Octo's defaults move it on.
+    Result result = run({"--profile", "native", "--script", write("names.c8script",
                                            "load " + source + "\n"
                                            "continue\n"
                                            "expect pc == 0x20C && score == 3 && bonus == 6\n"

@@ -17,8 +17,9 @@ std::string counter(const std::string& name)
 }
 
 // The pixels of the listing's rows from the one above pc's to four below it, each from where
-// pc's red fill starts to the window's right edge; empty when pc's row is not on show. Rows are
-// told apart by their alternating backgrounds, right of any text.
+// pc's red fill starts to x = 1240; empty when pc's row is not on show. Rows are as high as
+// pc's red fill, measured at its left edge, where no text reaches (a source's rows may run
+// to the panel's edge).
 std::vector<std::string> rowsAroundPc(const sf::Image& shot)
 {
     if (shot.getSize().x < 1280)
@@ -36,15 +37,17 @@ std::vector<std::string> rowsAroundPc(const sf::Image& shot)
     unsigned left = 1150;
     while (red(left - 1, top + 1))
         --left;
-    // Where each row starts: pc's, then every change of background below it, then the one above.
-    const unsigned plain = 1240;
-    std::vector<unsigned> starts{top};
-    for (unsigned y = top + 1; y < height && starts.size() < 6; ++y)
-        if (shot.getPixel(plain, y) != shot.getPixel(plain, y - 1))
-            starts.push_back(y);
-    if (starts.size() < 6 || starts[1] - starts[0] < 5)
+    unsigned bottom = top + 1;
+    while (bottom < height && red(left, bottom))
+        ++bottom;
+    const unsigned rowHeight = bottom - top;
+    if (rowHeight < 5 || top < rowHeight || top + 6 * rowHeight > height)
         return {};
-    starts.insert(starts.begin(), top - (starts[1] - starts[0]));
+    // Where each row starts: the one above pc's, pc's, then four below it.
+    const unsigned plain = 1240;
+    std::vector<unsigned> starts;
+    for (unsigned k = 0; k < 7; ++k)
+        starts.push_back(top - rowHeight + k * rowHeight);
     std::vector<std::string> rows;
     for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
         std::string row;
@@ -85,11 +88,13 @@ protected:
 };
 
 // The Debug tab of a program from its source: a label row above each labelled address and a
-// jump's target named by its label. Two sources with the same bytes whose loops have other
-// names (no letter reaching below its row) differ exactly on those rows.
+// jump's target named by its label. Two sources with the same bytes and the same file name
+// whose loops have other names (no letter reaching below its row) differ exactly on those rows.
 TEST_F(SourceListing, TheDebugTabShowsLabelRowsAndNamedJumpTargets)
 {
-    const std::filesystem::path tick = folder.path / "tick.8o", halt = folder.path / "halt.8o";
+    std::filesystem::create_directory(folder.path / "tick");
+    std::filesystem::create_directory(folder.path / "halt");
+    const std::filesystem::path tick = folder.path / "tick" / "game.8o", halt = folder.path / "halt" / "game.8o";
     std::ofstream(tick) << counter("tick");
     std::ofstream(halt) << counter("halt");
     const std::vector<std::string> tickRows = listingAtStart(tick.string());

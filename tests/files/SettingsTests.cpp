@@ -43,6 +43,7 @@ protected:
         settings.volume = 0;
         settings.pauseInBackground = true;
         settings.reloadOnSave = false;
+        settings.octoSyntax = false;
         settings.palette = {{0x000000, 0xFFFFFF, 0x0A0B0C, 0xC0FFEE}};
         settings.programs[snake].profile = "superchip";
         settings.programs[snake].quirks = {{"shift", false}, {"wrap", true}};
@@ -109,6 +110,33 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently)
     EXPECT_FALSE(load.settings.pauseInBackground);
     EXPECT_TRUE(load.settings.reloadOnSave);
     EXPECT_TRUE(folder.entries().empty());
+}
+
+// The listing's syntax is a choice only once the user turned the switch: an earlier version's
+// "octoSyntax" false was written whether or not they had.
+TEST_F(SettingsFile, TheListingsSyntaxIsAChoiceOnlyOnceMade)
+{
+    const struct {
+        const char* text;
+        std::optional<bool> read;
+    } cases[] = {
+        {R"({})", std::nullopt},
+        {R"({"octoSyntax":false})", std::nullopt},
+        {R"({"octoSyntax":true})", true},
+        {R"({"octoListing":false})", false},
+        {R"({"octoSyntax":true,"octoListing":false})", false},
+        {R"({"octoListing":true})", true},
+    };
+    const std::string file = folder.path + "/settings.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TemporaryFolder::write(file, c.text);
+        const SettingsLoad load = loadSettings(file);
+        EXPECT_EQ(load.message, "");
+        EXPECT_EQ(load.settings.octoSyntax, c.read);
+        ASSERT_EQ(saveSettings(file, load.settings).message(), "");
+        EXPECT_EQ(loadSettings(file).settings.octoSyntax, c.read) << TemporaryFolder::read(file);
+    }
 }
 
 TEST_F(SettingsFile, AbsentValuesTakeTheirDefaults)
@@ -231,6 +259,7 @@ TEST_F(SettingsFile, BadValueTakesItsDefaultAndTheRestIsUsed)
         {"muted a number", "\"muted\":1", "muted must be true or false"},
         {"pauseInBackground a text", "\"pauseInBackground\":\"yes\"", "pauseInBackground must be true or false"},
         {"reloadOnSave a number", "\"reloadOnSave\":0", "reloadOnSave must be true or false"},
+        {"octoListing a text", "\"octoListing\":\"on\"", "octoListing must be true or false"},
         {"volume above 100", "\"volume\":101", "volume must be a whole number from 0 to 100"},
         {"volume below 0", "\"volume\":-1", "volume must be"},
         {"volume a fraction", "\"volume\":50.5", "volume must be"},

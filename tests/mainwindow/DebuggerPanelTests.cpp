@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -464,16 +466,80 @@ TEST_F(DebuggerPanelTest, ASourcesListingHasLabelRowsAndGoesToALabel)
     EXPECT_EQ(messages, std::vector<std::string>{"Go to: no label is called \"add-bonsu\""});
     send(UiTest::keyPressed(sf::Keyboard::Escape));
 
-    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402 add V4, 2");
-    bool remembered = false;
-    panel.onOctoSyntax = [&remembered](bool on) { remembered = on; };
-    const sf::Vector2f at = panel.octoButton->position;
-    clickAt(at.x + 3, at.y + 3);
-    EXPECT_TRUE(remembered);
+}
+
+// The switch to Octo's syntax: never turned, a source is listed in Octo's language and bytes
+// in the listing's own; once turned, every program as the user chose.
+TEST_F(DebuggerPanelTest, TheListingIsInOctosLanguageForASourceUntilTheUserChooses)
+{
+    const std::string source = CHIP8VM_SOURCE_DIR "/tests/console/sources/score-keeper.8o";
+    ASSERT_TRUE(session.openProgramFile(source));
+    panel.refresh();
     EXPECT_EQ(session.debugger.rowText(0x214), "214 7402  v4 += 0x02");
     EXPECT_EQ(session.debugger.rowText(0x212), "212 1204  jump 0x204");
+    session.loadProgram({0x74, 0x02});
+    panel.refresh();
+    EXPECT_EQ(session.debugger.rowText(0x200), "200 7402 add V4, 2");
+
+    std::vector<bool> remembered;
+    panel.onOctoSyntax = [&remembered](bool on) { remembered.push_back(on); };
+    const sf::Vector2f at = panel.octoButton->position;
     clickAt(at.x + 3, at.y + 3);
-    EXPECT_FALSE(session.debugger.octoSyntax);
+    EXPECT_EQ(session.debugger.rowText(0x200), "200 7402  v4 += 0x02");
+    clickAt(at.x + 3, at.y + 3);
+    EXPECT_EQ(remembered, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(session.openProgramFile(source));
+    panel.refresh();
+    EXPECT_EQ(session.debugger.rowText(0x214), "214 7402 add V4, 2") << "the user's off holds for a source";
+}
+
+// A source's data under its labels, a label at an odd address above its own row and "Go to"
+// it, and its code rows with their lines. The bytes' uses and the file are given here as the
+// assembler gives them. Another source listed before leaves nothing of its rows.
+TEST_F(DebuggerPanelTest, ASourcesDataIsListedAsDataAndGoToFindsAnOddLabel)
+{
+    ASSERT_TRUE(session.openProgramFile(CHIP8VM_SOURCE_DIR "/tests/console/sources/score-keeper.8o"));
+    panel.refresh();
+    EXPECT_EQ(panel.listingRows.text(static_cast<std::uint32_t>(panel.listingRows.rowOf(0x200) - 1)), ": main");
+    const std::string path = CHIP8VM_SOURCE_DIR "/tests/mainwindow/sources/sprite-data.8o";
+    ASSERT_TRUE(session.openProgramFile(path));
+    Assembler::DebugInfo& debug = SessionInternals::debugInfo(session);
+    ASSERT_EQ(session.program().size(), 13u);
+    debug.uses.assign(13, Assembler::ByteUse::Data);
+    std::fill(debug.uses.begin(), debug.uses.begin() + 6, Assembler::ByteUse::Instruction);
+    debug.lineFiles.assign(13, 0);
+    debug.files.clear();
+    debug.files.push_back({path, {}});
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        debug.files[0].lines.push_back(line);
+    panel.refresh();
+
+    ListingRows& rows = panel.listingRows;
+    const std::int32_t first = rows.rowOf(0x200) - 1;
+    std::vector<std::string> texts;
+    for (std::int32_t row = first; row < first + 9; ++row)
+        texts.push_back(rows.text(static_cast<std::uint32_t>(row)));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         ": main",
+                         "200 A206  i := 0x206   i := glyph   sprite-data.8o:4",
+                         "202 D005  sprite v0 v0 5   sprite v0 v0 5   sprite-data.8o:5",
+                         "204 1200  jump main   jump main   sprite-data.8o:6",
+                         ": glyph",
+                         "206 C0 C0 3C 3C   data   sprite-data.8o:8",
+                         "20A 18   data   sprite-data.8o:8",
+                         ": tail",
+                         "20B 81 42   data   sprite-data.8o:10",
+                     }));
+
+    UI::TextField& field = *panel.goToField;
+    clickAt(field.position.x + 5, field.position.y + 5);
+    type("tail");
+    send(UiTest::keyPressed(sf::Keyboard::Enter));
+    panel.refresh();
+    EXPECT_FALSE(field.refused);
+    EXPECT_EQ(rows.selected, first + 8);
+    EXPECT_EQ(rows.addressOf(rows.selected), 0x20Bu) << "the odd label's own row, not the word before it";
 }
 
 // A source's monitors listed by name above the memory rows, following the machine; a click on
@@ -494,8 +560,8 @@ TEST_F(DebuggerPanelTest, TheMemoryPageListsTheSourcesMonitors)
     EXPECT_GE(memory.list->position.y, memory.monitorList->position.y + memory.monitorList->size.y)
         << "the rows make room below the list";
 
-    // x := 7, i := tally, then score += 1, v1 := score, save v1 and the jump four times over.
-    for (int k = 0; k < 2 + 4 * 4; ++k)
+    // x := 7, then score += 1, v1 := score, i := tally, save v1 and the jump four times over.
+    for (int k = 0; k < 1 + 4 * 5; ++k)
         session.step();
     panel.refresh();
     EXPECT_EQ(memory.monitorRowText(0), "tally  07 04");

@@ -33,6 +33,7 @@ struct SetupCase {
     std::uint32_t instructionsPerFrame;
     SetupOrigin origin;
     const std::vector<std::uint8_t>* program = nullptr; // the bytes from 0x200, when the guess may see them
+    ProgramForm form = ProgramForm::Binary;
 };
 
 // F000 NNNN then a jump to itself: XO-CHIP code.
@@ -65,6 +66,8 @@ TEST(MachineSetup, LayersDatabaseUserChoiceAndCommandLine)
 
     const QuirkSet superchip = profile("superchip").quirks;
     const QuirkSet vip = profile("originalChip8").quirks;
+    // Octo's: sprites wrap, every quirk of its own off.
+    const QuirkSet octo = {Quirk::wrap, Quirk::keyRelease, Quirk::modeClears, Quirk::wideLowResSprite};
     const SetupCase cases[] = {
         {"a miss runs native at its own rate", nullptr, nullptr, {}, "native", {}, 0, SetupOrigin::Default},
         {"a hit takes the first platform we run, its overrides and tickrate", &game, nullptr, {}, "superchip",
@@ -94,10 +97,25 @@ TEST(MachineSetup, LayersDatabaseUserChoiceAndCommandLine)
          with(vip, Quirk::logic, false), 9, SetupOrigin::UserChoice, &xoChipCode},
         {"the command line wins over the guess", nullptr, nullptr, commandLine, "chip48",
          with(profile("chip48").quirks, Quirk::jump, false), 1000, SetupOrigin::CommandLine, &xoChipCode},
+        // Whatever its bytes look like, a source runs as Octo runs it.
+        {"a source missed runs on Octo's defaults", nullptr, nullptr, {}, "xochip", octo, 20,
+         SetupOrigin::OctoDefaults, &chip8Code, ProgramForm::Source},
+        {"a source on platforms we cannot run too", &unknownPlatforms, nullptr, {}, "xochip", octo, 20,
+         SetupOrigin::OctoDefaults, &chip8Code, ProgramForm::Source},
+        {"a source the database knows runs as it says", &game, nullptr, {}, "superchip",
+         with(with(superchip, Quirk::wrap, true), Quirk::shift, false), 50, SetupOrigin::Database, &chip8Code,
+         ProgramForm::Source},
+        {"the user's choices apply over Octo's defaults", nullptr, &speedOnly, {}, "xochip", octo, 200,
+         SetupOrigin::OctoDefaults, &chip8Code, ProgramForm::Source},
+        {"the user's profile wins over Octo's defaults", nullptr, &chosen, {}, "originalChip8",
+         with(vip, Quirk::logic, false), 9, SetupOrigin::UserChoice, &xoChipCode, ProgramForm::Source},
+        {"the command line wins over Octo's defaults", nullptr, nullptr, commandLine, "chip48",
+         with(profile("chip48").quirks, Quirk::jump, false), 1000, SetupOrigin::CommandLine, &chip8Code,
+         ProgramForm::Source},
     };
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const MachineSetup setup = resolveMachineSetup(c.facts, c.choices, c.overrides, c.program);
+        const MachineSetup setup = resolveMachineSetup(c.facts, c.choices, c.overrides, c.program, c.form);
         EXPECT_EQ(setup.profile->id, c.profile);
         EXPECT_EQ(setup.quirks.bits(), c.quirks.bits());
         EXPECT_EQ(setup.instructionsPerFrame, c.instructionsPerFrame);
@@ -121,6 +139,8 @@ TEST(MachineSetup, DescribesWhereTheProfileCameFrom)
               "native (not in the program database), 7 instructions a frame");
     EXPECT_EQ(describeSetup(resolveMachineSetup(nullptr, nullptr, {}, &xoChipCode)),
               "xochip (guessed from the program), 100 instructions a frame");
+    EXPECT_EQ(describeSetup(resolveMachineSetup(nullptr, nullptr, {}, &chip8Code, ProgramForm::Source)),
+              "xochip (Octo's defaults), 20 instructions a frame");
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(KnownProgramTest, SourcesAreAssembledAsTheyLoad)
     EXPECT_EQ(settings.recentPrograms, std::vector<std::string>{source});
 
     // The limit comes from the profile the program runs on, as for a program file: the
-    // command line's, else the one guessed from the program.
+    // command line's, else Octo's defaults for a source.
     for (const Chip8::Profile* profile : {Chip8::findProfile("xochip"), static_cast<const Chip8::Profile*>(nullptr)}) {
         session->overrides.profile = profile;
         ASSERT_TRUE(session->openProgramFile(folder.path + "/large.8o"));
@@ -179,6 +179,63 @@ TEST_F(KnownProgramTest, SourcesAreAssembledAsTheyLoad)
         EXPECT_EQ(session->program().size(), 3600u);
         EXPECT_EQ(machine.memory[0x200 + 3598], 0x60);
     }
+}
+
+// A source nothing describes runs as Octo runs it, whatever its bytes: a sprite past the right
+// edge comes back on the left of the same rows. The same bytes as a program file keep the
+// machine guessed from them, as the built-in program keeps native.
+TEST_F(KnownProgramTest, ASourceNothingDescribesRunsOnOctosDefaults)
+{
+    // Four columns of the bar lie past x = 63 in rows 10 and 11; then a loop.
+    const std::string source = ": main\n  v0 := 60\n  v1 := 10\n  i := bar\n  sprite v0 v1 2\n"
+                               ": halt\n  jump halt\n: bar\n  0xFF 0xFF\n";
+    const std::string sourcePath = folder.path + "/edge.8o";
+    TemporaryFolder::write(sourcePath, source);
+    ASSERT_TRUE(session->openProgramFile(sourcePath)) << (messages.empty() ? "" : messages.back().second);
+    const std::vector<std::uint8_t> bytes = session->program();
+    const std::string binaryPath = folder.path + "/edge.ch8";
+    TemporaryFolder::write(binaryPath, std::string(bytes.begin(), bytes.end()));
+
+    const struct {
+        const char* name;
+        std::function<bool()> load;
+        const char* setup;
+    } cases[] = {
+        {"the source", [&] { return session->openProgramFile(sourcePath); },
+         "xochip (Octo's defaults), 20 instructions a frame"},
+        {"its bytes", [&] { return session->openProgramFile(binaryPath); },
+         "native (not in the program database), 1000 instructions a second"},
+        {"its bytes loaded as the built-in program", [&] { session->loadBuiltInProgram(bytes); return true; },
+         "native (not in the program database), 1000 instructions a second"},
+        {"the source under --profile", [&] {
+             session->overrides.profile = Chip8::findProfile("modernChip8");
+             return session->openProgramFile(sourcePath);
+         },
+         "modernChip8 (command line), 12 instructions a frame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.load());
+        EXPECT_EQ(describeSetup(session->setup()), c.setup);
+    }
+
+    session->overrides = SetupOverrides();
+    ASSERT_TRUE(session->openProgramFile(sourcePath));
+    EXPECT_EQ(session->setup().origin, SetupOrigin::OctoDefaults);
+    EXPECT_EQ(machine.quirks, (Chip8::QuirkSet{Chip8::Quirk::wrap, Chip8::Quirk::keyRelease,
+                                               Chip8::Quirk::modeClears, Chip8::Quirk::wideLowResSprite}));
+    EXPECT_EQ(machine.instructionsPerFrame, 20u);
+    session->play();
+    ASSERT_TRUE(session->runFrame());
+    ASSERT_EQ(machine.pc, 0x208u) << "the sprite drawn, the loop reached";
+    // Low resolution: a pixel is 2 x 2 cells of a 128-cell row.
+    const Chip8::DisplayView& view = machine.getDisplay();
+    const auto lit = [&view](int x, int y) { return view.pixels[(2 * y) * 128 + 2 * x] != 0; };
+    for (int y = 9; y <= 12; ++y)
+        for (int x : {0, 3, 4, 59, 60, 63}) {
+            SCOPED_TRACE("x " + std::to_string(x) + ", y " + std::to_string(y));
+            EXPECT_EQ(lit(x, y), (y == 10 || y == 11) && (x <= 3 || x >= 60));
+        }
 }
 
 TEST_F(KnownProgramTest, ChangesAreRememberedPerProgramAndCanBeUndone)
