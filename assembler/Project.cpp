@@ -31,7 +31,7 @@ ProjectAssembly assembleProject(const std::string& rootPath, const std::string& 
 {
     Preprocessed flat;
     if (std::optional<Fault> fault = preprocess(rootPath, rootText, read, defines, flat))
-        return {std::move(*fault), ""};
+        return {std::move(*fault), "", ""};
     Result assembled = assemble(flat.text, rootPath);
     if (!assembled) {
         Fault fault = assembled.fault();
@@ -39,7 +39,7 @@ ProjectAssembly assembleProject(const std::string& rootPath, const std::string& 
         fault.file = flat.files[origin.file].path;
         fault.line = origin.line;
         fault.message = messageInFiles(fault.message, flat, fault.file);
-        return {std::move(fault), std::move(flat.options)};
+        return {std::move(fault), std::move(flat.options), ""};
     }
     DebugInfo& debug = assembled.program().debug;
     debug.lineFiles.assign(debug.lines.size(), 0);

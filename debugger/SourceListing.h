@@ -29,9 +29,9 @@ public:
     // starts. Each label's row is above the row starting at its address.
     SourceListing(const Assembler::DebugInfo& debug, std::size_t memorySize, unsigned parity);
 
-    // True when the rows are those `debug` gives: its labels and what it made of each byte are
+    // True when the rows are those `info` gives: its labels and what it made of each byte are
     // the same. A reload fills the same DebugInfo again, so its address tells nothing.
-    bool madeFrom(const Assembler::DebugInfo& debug) const { return labels == debug.labels && uses == debug.uses; }
+    bool madeFrom(const Assembler::DebugInfo& info) const { return labels == info.labels && uses == info.uses; }
 
     // Every row, in order.
     const std::vector<Row>& rows() const { return all; }

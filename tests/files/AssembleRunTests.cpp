@@ -2,9 +2,13 @@
 
 #include "app/CommandLine.h"
 #include "files/Cartridge.h"
+#include "files/CartridgeOptions.h"
 #include "files/CartridgeWriter.h"
+#include "files/DisplayPicture.h"
 #include "files/ProgramFile.h"
+#include "session/MachineSetup.h"
 #include "tests/platform/TemporaryFolder.h"
+#include "vm/Profile.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -166,7 +171,7 @@ TEST_F(AssembleRun, ACartridgeCarriesTheSourceAndItsMachinesOptions)
         o.backgroundColor = colours[0], o.fillColor = colours[1], o.fillColor2 = colours[2], o.blendColor = colours[3];
         return o;
     };
-    const std::array<std::uint32_t, 4> classic = {0x00C800, 0x010101, 0x020202, 0x030303};
+    const std::array<std::uint32_t, 4> xoChip = {0x00C800, 0x010101, 0xC82828, 0xF0DC3C};
     OctoOptions cartridgeOptions;
     cartridgeOptions.tickrate = 15, cartridgeOptions.clipQuirks = true, cartridgeOptions.logicQuirks = true;
     cartridgeOptions.backgroundColor = 0x000000, cartridgeOptions.fillColor = 0xFF1493;
@@ -180,13 +185,11 @@ TEST_F(AssembleRun, ACartridgeCarriesTheSourceAndItsMachinesOptions)
         std::string source; // "" for a cartridge's
         OctoOptions expected;
     } cases[] = {
-        {"native: 17 a frame for its 1000 a second", "plain.8o",
-         ": main # \xCE\xBB and \xBB, bytes as they are\n  v0 := 5\n  loop again\n",
-         options(17, false, false, true, false, false, 3583, classic)},
-        {"super-chip", "hires.8o", ": main\n  hires\n  loop again\n",
-         options(30, true, true, true, true, false, 3583, classic)},
-        {"xo-chip", "planes.8o", ": main\n  plane 2\n  loop again\n",
-         options(100, false, false, false, false, false, 65024, {0x00C800, 0x010101, 0xC82828, 0xF0DC3C})},
+        // A source nothing else describes runs on Octo's defaults, whatever its instructions.
+        {"a source", "plain.8o", ": main # \xCE\xBB and \xBB, bytes as they are\n  v0 := 5\n  loop again\n",
+         options(20, false, false, false, false, false, 65024, xoChip)},
+        {"a source with super-chip's words", "hires.8o", ": main\n  hires\n  loop again\n",
+         options(20, false, false, false, false, false, 65024, xoChip)},
         {"a cartridge's own options", "octo.gif", "",
          [&] {
              OctoOptions o = options(15, false, false, true, false, true, 3583, {0x000000, 0xFF1493, 0xFF6600, 0x662200});
@@ -216,6 +219,33 @@ TEST_F(AssembleRun, ACartridgeCarriesTheSourceAndItsMachinesOptions)
         ASSERT_TRUE(readCartridge(again, readAgain));
         EXPECT_EQ(readAgain.source, read.source);
         EXPECT_TRUE(readAgain.octo == read.octo);
+    }
+}
+
+// Each machine's switches, speed and size in Octo's words: what a cartridge of a program on it says.
+TEST(CartridgeOptionsFor, AMachinesSwitchesSpeedAndSizeInOctosWords)
+{
+    const struct {
+        const char* profile;
+        std::uint32_t tickrate;
+        bool shift, loadStore, clip, jump, logic;
+        std::uint32_t maxSize;
+    } cases[] = {
+        {"native", 17, false, false, true, false, false, 3583}, // 1000 a second, 17 a frame
+        {"superchip", 30, true, true, true, true, false, 3583},
+        {"originalChip8", 15, false, false, true, false, true, 3583},
+        {"xochip", 100, false, false, false, false, false, 65024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        const Chip8::Profile& profile = *Chip8::findProfile(c.profile);
+        const OctoOptions o = octoOptionsFor(OctoOptions(), profile.quirks, profile.instructionsPerFrame,
+                                             programPalette(profile, nullptr),
+                                             static_cast<std::uint32_t>(programSizeLimit(profile)));
+        EXPECT_EQ(o.tickrate, c.tickrate);
+        EXPECT_EQ(std::tuple(o.shiftQuirks, o.loadStoreQuirks, o.clipQuirks, o.jumpQuirks, o.logicQuirks),
+                  std::tuple(c.shift, c.loadStore, c.clip, c.jump, c.logic));
+        EXPECT_EQ(o.maxSize, c.maxSize);
     }
 }
 
