@@ -14,13 +14,14 @@ std::string hex(std::uint32_t value)
     return "0x" + hexText(value);
 }
 
-// True when `word`, the instruction `info`, names V`reg` among the registers it puts a value in.
-bool destinationOf(const Chip8::InstructionInfo& info, std::uint16_t word, unsigned reg)
+// True when `word`, were it an instruction of the machine, names V`reg` among the registers it
+// puts a value in.
+bool destinationOf(std::uint16_t word, unsigned reg)
 {
     const unsigned x = word >> 8 & 0xF, y = word >> 4 & 0xF, n = word & 0xF;
     switch (word >> 12) {
-    case 0x5: // XO-CHIP's load vX - vY, in either order; native's 5XYN all skip
-        return info.pattern == 0x5003 && info.mask == 0xF00F && reg >= std::min(x, y) && reg <= std::max(x, y);
+    case 0x5: // XO-CHIP's load vX - vY, in either order
+        return n == 3 && reg >= std::min(x, y) && reg <= std::max(x, y);
     case 0x6:
     case 0x7:
     case 0xC:
@@ -133,12 +134,16 @@ PastProbe::Found WriteProbe::atEnd(const Chip8::VirtualMachine& machine, bool)
 
 bool WriteProbe::stores(const Chip8::VirtualMachine& machine, std::uint16_t word) const
 {
+    if (isRegister) {
+        // The word's fields first, which rules out most words at once; then whether the machine
+        // runs it as that instruction (native's 5XYN all skip).
+        if (!(which == Register::I ? setsIndex(word) : destinationOf(word, static_cast<unsigned>(which))))
+            return false;
+        const Chip8::InstructionInfo* info = Chip8::findInstruction(word, *machine.profile);
+        return info && (word >> 12 != 0x5 || (info->pattern == 0x5003 && info->mask == 0xF00F));
+    }
     const Chip8::InstructionInfo* info = Chip8::findInstruction(word, *machine.profile);
-    if (!info)
-        return false;
-    if (isRegister)
-        return which == Register::I ? setsIndex(word) : destinationOf(*info, word, static_cast<unsigned>(which));
-    if (!info->writesMemory)
+    if (!info || !info->writesMemory)
         return false;
     const Chip8::MemoryTouch touch = Chip8::memoryTouched(*info, word, machine);
     for (unsigned k = 0; k < touch.count; ++k) {
