@@ -1,4 +1,5 @@
 #include "console/Console.h"
+#include "console/ConsoleTimeTravel.h"
 
 #include "console/MachineTexts.h"
 #include "debugger/CallStack.h"
@@ -212,6 +213,15 @@ bool registerName(LineParser& p, ConsoleCommand& command)
     return true;
 }
 
+// What last-write looks for, kept as typed: [I] and the names are read as it runs.
+bool writeTarget(LineParser& p, ConsoleCommand& command)
+{
+    const std::size_t at = p.column();
+    command.text = std::string(p.take());
+    const std::string error = ConsoleTimeTravel::targetError(command.text, p.names);
+    return error.empty() || p.fail(at, error);
+}
+
 bool expectation(LineParser& p, ConsoleCommand& command)
 {
     const std::string_view subject = p.peek();
@@ -338,6 +348,16 @@ const ConsoleVerb ConsoleVerb::table[] = {
          return console.moved();
      },
      "back-frames N  go back N frames"},
+    {"last-write", "", writeTarget,
+     [](Console& console, const ConsoleCommand& c) { return ConsoleTimeTravel::lastWrite(console, c, false); },
+     "last-write TARGET  the instruction that last wrote a register, alias, byte or [I]", true},
+    {"goto-last-write", "", writeTarget,
+     [](Console& console, const ConsoleCommand& c) { return ConsoleTimeTravel::lastWrite(console, c, true); },
+     "goto-last-write TARGET  go back to before that instruction", true},
+    {"reverse-continue", "rc", noArguments, ConsoleTimeTravel::reverseContinue,
+     "reverse-continue  go back to where a breakpoint or watchpoint would have stopped"},
+    {"reverse-finish", "", noArguments, ConsoleTimeTravel::reverseFinish,
+     "reverse-finish  go back to the call of the current subroutine"},
     {"reset", "", noArguments,
      [](Console& console, const ConsoleCommand&) {
          console.session.stop();

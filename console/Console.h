@@ -90,6 +90,7 @@ public:
 
 private:
     friend struct ConsoleVerb; // the commands are the console's own
+    friend struct ConsoleTimeTravel; // so are those that go back in time
 
     // The keys held by key down and press, together with the window's.
     class Keys : public Session::KeySource {

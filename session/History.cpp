@@ -255,6 +255,49 @@ private:
     std::uint32_t seen = 0;
 };
 
+// Shows a probe each instruction the replay lets run, numbered as instructionsAt counts them,
+// and keeps the latest moment the probe finds.
+class History::ProbingDebugger : public Chip8::IDebugger {
+public:
+    ProbingDebugger(const VirtualMachine& watched, PastProbe& shown) : machine(watched), probe(shown) {}
+    void attach(VirtualMachine*) override {}
+    bool onInstruction(std::uint16_t word) override
+    {
+        if (recorded && !recorded->onInstruction(word))
+            return false;
+        note(probe.before(machine, word), next);
+        last = next++;
+        lastPc = machine.pc;
+        return true;
+    }
+    // Keeps what the probe answered, `here` being the point before instruction `at`.
+    void note(PastProbe::Found answer, std::uint64_t at)
+    {
+        if (answer == PastProbe::Found::here) {
+            found = at;
+            foundPc = machine.pc;
+        } else if (answer == PastProbe::Found::previous && last) {
+            found = *last;
+            foundPc = lastPc;
+        }
+    }
+    // A new stretch: nothing seen in it yet.
+    void restart()
+    {
+        found.reset();
+        last.reset();
+    }
+
+    const VirtualMachine& machine;
+    PastProbe& probe;
+    Chip8::IDebugger* recorded = nullptr;  // the recorded stops of the event under way, if any
+    std::uint64_t next = 0;                // the number of the next instruction
+    std::optional<std::uint64_t> last;     // the number of the last instruction seen in the stretch
+    std::optional<std::uint64_t> found;    // the latest moment found in the stretch
+    std::uint32_t lastPc = 0;              // the address of the last instruction seen
+    std::uint32_t foundPc = 0;             // the program counter of the moment found
+};
+
 History::History(std::size_t byteBudget)
     : budget(byteBudget)
 {
@@ -375,7 +418,7 @@ std::uint32_t History::countToError(VirtualMachine& machine)
     return high;
 }
 
-void History::replay(VirtualMachine& machine, std::size_t index, std::uint32_t limit)
+void History::replay(VirtualMachine& machine, std::size_t index, std::uint32_t limit, ProbingDebugger* probing)
 {
     const Event& event = events[index];
     const std::uint64_t number = firstEvent + index;
@@ -384,7 +427,12 @@ void History::replay(VirtualMachine& machine, std::size_t index, std::uint32_t l
     const auto last = std::find_if(first, stops.end(), [number](const StopRun& run) { return run.event != number; });
     ReplayFrontend frontend(machine.frontend, event.keys);
     ReplayDebugger debugger(stops.data() + (first - stops.begin()), stops.data() + (last - stops.begin()));
-    const Attachments attached(machine, &frontend, event.flags & debugged ? &debugger : nullptr);
+    Chip8::IDebugger* const recorded = event.flags & debugged ? &debugger : nullptr;
+    if (probing) {
+        probing->recorded = recorded;
+        probing->next = event.before;
+    }
+    const Attachments attached(machine, &frontend, probing ? probing : recorded);
     const bool whole = limit >= event.count;
     try {
         if (event.kind == stepEvent)
@@ -476,14 +524,66 @@ std::uint64_t History::rewindFrames(VirtualMachine& machine, std::uint64_t count
     return moved;
 }
 
+std::size_t History::keyIndexAt(std::size_t index) const
+{
+    const std::uint64_t number = firstEvent + index;
+    return static_cast<std::size_t>(std::partition_point(keyFrames.begin(), keyFrames.end(),
+                                                         [number](const KeyFrame& frame) { return frame.at <= number; }) -
+                                    keyFrames.begin()) -
+           1;
+}
+
+std::uint64_t History::framesBetween(Point from, Point to) const
+{
+    const std::size_t first = from.offset > 0 ? from.event + 1 : from.event;
+    const std::size_t last = std::min(to.offset > 0 ? to.event + 1 : to.event, events.size());
+    std::uint64_t frames = 0;
+    for (std::size_t index = first; index < last; ++index)
+        frames += events[index].kind == frameEvent;
+    return frames;
+}
+
+std::optional<History::Found> History::findBack(VirtualMachine& machine, PastProbe& probe, bool move)
+{
+    if (keyFrames.empty())
+        return std::nullopt;
+    const std::vector<std::uint8_t> asItWas = machineImage(machine);
+    const std::uint64_t now = instructionsAt(cursor);
+    ProbingDebugger probing(machine, probe);
+    Point limit = cursor;
+    for (std::size_t key = keyIndexAt(cursor.event) + 1; key-- > 0 && !probing.found;) {
+        const std::size_t first = static_cast<std::size_t>(keyFrames[key].at - firstEvent);
+        applyImage(machine, keyImage(key));
+        probing.restart();
+        probe.begin(machine);
+        for (std::size_t index = first; index < limit.event; ++index)
+            replay(machine, index, std::numeric_limits<std::uint32_t>::max(), &probing);
+        if (limit.offset > 0)
+            replay(machine, limit.event, limit.offset, &probing);
+        const std::uint64_t end = instructionsAt(limit);
+        probing.note(probe.atEnd(machine, end >= now), end);
+        // A moment of the current point itself is not in the past.
+        if (probing.found && *probing.found >= now)
+            probing.found.reset();
+        limit = {first, 0};
+    }
+    if (!probing.found || !move)
+        applyImage(machine, asItWas);
+    if (!probing.found)
+        return std::nullopt;
+    const Point point = pointAt(*probing.found);
+    const Found found{now - *probing.found, framesBetween(point, cursor), probing.foundPc};
+    if (move)
+        moveTo(machine, point);
+    return found;
+}
+
 void History::seek(VirtualMachine& machine, Point point)
 {
-    const std::uint64_t number = firstEvent + point.event;
-    const auto key = std::partition_point(keyFrames.begin(), keyFrames.end(),
-                                          [number](const KeyFrame& frame) { return frame.at <= number; }) -
-                     1;
-    applyImage(machine, keyImage(static_cast<std::size_t>(key - keyFrames.begin())));
-    for (std::size_t index = static_cast<std::size_t>(key->at - firstEvent); index < point.event; ++index)
+    const std::size_t keyIndex = keyIndexAt(point.event);
+    const KeyFrame& key = keyFrames[keyIndex];
+    applyImage(machine, keyImage(keyIndex));
+    for (std::size_t index = static_cast<std::size_t>(key.at - firstEvent); index < point.event; ++index)
         replay(machine, index, std::numeric_limits<std::uint32_t>::max());
     if (point.offset > 0)
         replay(machine, point.event, point.offset);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "debugger/PastProbe.h"
 #include "vm/VirtualMachine.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 // The machine's state as a byte string: every member that running changes (memory up to the
@@ -54,6 +56,19 @@ public:
     // frame starts it went back.
     std::uint64_t rewindFrames(Chip8::VirtualMachine& machine, std::uint64_t count);
 
+    // A moment found in the past, counted back from the point the machine was at.
+    struct Found {
+        std::uint64_t instructions; // instructions run since
+        std::uint64_t frames;       // frames begun since
+        std::uint32_t pc;           // the address of the instruction about to run there
+    };
+    // Replays the past held before the current point, key frame by key frame, newest first (a
+    // recent moment is found fast), showing `probe` every instruction; answers the latest moment
+    // it finds strictly before the current point, none when there is none in the history held.
+    // With `move` the machine is left there, paused; otherwise, or when nothing is found, it is
+    // left as it was.
+    std::optional<Found> findBack(Chip8::VirtualMachine& machine, PastProbe& probe, bool move);
+
     // Instructions recorded before the current point, from the oldest point kept.
     std::uint64_t instructionsBehind() const;
     // Recorded instructions after the current point (after going back).
@@ -91,6 +106,7 @@ private:
     class ReplayFrontend;
     class RecordingDebugger;
     class ReplayDebugger;
+    class ProbingDebugger;
 
     // Runs one event live; `run` does the machine's part.
     template <class Run>
@@ -120,8 +136,14 @@ private:
     Point end() const { return {events.size(), 0}; }
     // The image of key frame `index`.
     const std::vector<std::uint8_t>& keyImage(std::size_t index);
-    // Runs event `index` again, all of it or its first `limit` instructions.
-    void replay(Chip8::VirtualMachine& machine, std::size_t index, std::uint32_t limit);
+    // Runs event `index` again, all of it or its first `limit` instructions; `probing`, when
+    // given, sees each instruction that runs.
+    void replay(Chip8::VirtualMachine& machine, std::size_t index, std::uint32_t limit,
+                ProbingDebugger* probing = nullptr);
+    // The index of the newest key frame at or before event `index`.
+    std::size_t keyIndexAt(std::size_t index) const;
+    // Frames begun after `from` up to `to`.
+    std::uint64_t framesBetween(Point from, Point to) const;
     // Instructions the live event at the end really ran before its error.
     std::uint32_t countToError(Chip8::VirtualMachine& machine);
 

@@ -137,6 +137,17 @@ public:
     // recorded history is reached. Both answer how far they went.
     std::uint64_t stepBack(std::uint64_t instructions);
     std::uint64_t rewindFrames(std::uint64_t frames);
+    // Looks back through the recorded history for the latest moment before the current point that
+    // `probe` finds (see History::findBack); with `move` the machine is put there, paused, and Play
+    // goes on past a breakpoint there.
+    std::optional<History::Found> findBack(PastProbe& probe, bool move);
+    // Takes the machine back to the latest earlier moment at which a breakpoint, watchpoint or
+    // condition would have stopped it, paused there as a forward run stops, and says which; with
+    // none in the history, to its oldest point, and says so. True when one was found.
+    bool reverseContinue();
+    // Takes the machine back to the call (2NNN) of the subroutine it is in, before the call; says
+    // so when it is not in one or the call lies before the history. True when it went back.
+    bool reverseFinish();
     // Writes `value` into memory at `address` while the machine is paused, and tells the
     // history that the machine changed. Refused (and reported) while it runs or beyond memory.
     bool writeMemory(std::uint32_t address, std::uint8_t value);
