@@ -1,6 +1,7 @@
 #include "console/ConsoleTimeTravel.h"
 
 #include "debugger/HexText.h"
+#include "debugger/SourceNames.h"
 #include "debugger/WriteProbe.h"
 
 #include <filesystem>
@@ -8,20 +9,12 @@
 namespace {
 
 // The instruction at `address` as the user knows it: "move-ball+6 (0x25C), game.8o:37" with a
-// source (the nearest label at or before it, and the line that assembled it), "0x25C" without.
-std::string codeName(std::uint32_t address, const Assembler::DebugInfo* debug)
+// source (named as every debugger text names it, and the line that assembled it), "0x25C" without.
+std::string codeName(std::uint32_t address, const Assembler::DebugInfo* debug, const SourceNames& names)
 {
-    const std::string number = "0x" + hexText(address);
+    std::string text = namedAddress(address, names);
     if (!debug)
-        return number;
-    std::string text = number;
-    const std::pair<const std::string, std::uint16_t>* nearest = nullptr;
-    for (const auto& label : debug->labels)
-        if (label.second <= address && (!nearest || label.second > nearest->second))
-            nearest = &label;
-    if (nearest)
-        text = nearest->first + (nearest->second == address ? "" : "+" + std::to_string(address - nearest->second)) +
-               " (" + number + ")";
+        return text;
     const std::size_t byte = address - 0x200;
     if (address >= 0x200 && byte < debug->lines.size() && debug->lines[byte] > 0) {
         const std::size_t file = byte < debug->lineFiles.size() ? debug->lineFiles[byte] : 0;
@@ -72,7 +65,7 @@ Console::Outcome ConsoleTimeTravel::lastWrite(Console& console, const ConsoleCom
         console.out << text << '\n';
         return {};
     }
-    console.out << probe.name() << " was last written by " << codeName(found->pc, session.debugInfo()) << ", "
+    console.out << probe.name() << " was last written by " << codeName(found->pc, session.debugInfo(), session.sourceNames()) << ", "
                 << framesAgo(found->frames) << '\n';
     return move ? console.moved() : Console::Outcome{};
 }

@@ -2,6 +2,7 @@
 
 StopProbe::StopProbe(const Breakpoints& list)
 {
+    checker.sourceNames = list.sourceNames; // its stops speak the source's names, as the list's do
     for (const Breakpoint& entry : list.list()) {
         if (!entry.enabled)
             continue;
