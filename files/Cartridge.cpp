@@ -17,7 +17,7 @@ constexpr std::uint64_t maxCartridgeSize = 64 * 1024 * 1024;
 
 Result refused(const std::string& path, const std::string& reason)
 {
-    return Result::failure("Cannot load \"" + path + "\": " + reason + ".");
+    return Result::failure(loadFailureText(path, reason + "."));
 }
 
 Result notCartridge(const std::string& path, const Result& reason)

@@ -3,6 +3,7 @@
 #include "assembler/Project.h"
 #include "files/Cartridge.h"
 #include "files/FileKind.h"
+#include "vm/PrintableText.h"
 #include "vm/VirtualMachine.h"
 
 #include <algorithm>
@@ -14,11 +15,17 @@
 
 using Chip8::Result;
 
+std::string loadFailureText(const std::string& path, const std::string& reason)
+{
+    // A name is the user's or a file's: shown so that it can neither drive the terminal nor fill it.
+    return "Cannot load \"" + Chip8::printableText(path, 1024) + "\": " + reason;
+}
+
 namespace {
 
 Result refusal(const std::string& path, const std::string& reason)
 {
-    return Result::failure("Cannot load \"" + path + "\": " + reason);
+    return Result::failure(loadFailureText(path, reason));
 }
 
 // `what` is "it is" for a file, "it assembles to" for a source's program.

@@ -32,6 +32,10 @@ constexpr std::uint64_t maxSourceSize = 64 * 1024 * 1024;
 // True when `path` ends in `extension` (given in lower case, with its dot), in any case.
 bool hasFileExtension(const std::string& path, std::string_view extension);
 
+// "Cannot load "PATH": reason", with the path's control characters escaped and a huge path cut,
+// as every loader refuses a file.
+std::string loadFailureText(const std::string& path, const std::string& reason);
+
 // Reads every byte of the file at `path` into `bytes`, untranslated (zero bytes,
 // CR LF and 0x1A included). A file larger than `maxSize` is refused before it is
 // read. On failure the message names the file and the reason, and `bytes` is left as it was.

@@ -103,6 +103,29 @@ TEST_F(ProgramFileLoad, RefusedFileLeavesMachineAndImageAsTheyWere)
     }
 }
 
+// A path is shown in a refusal so that it can neither drive the terminal nor fill it: its
+// control characters escaped, a huge one cut; a cartridge's refusal is told the same way.
+TEST_F(ProgramFileLoad, ARefusedPathIsShownEscapedAndCut)
+{
+    const struct {
+        const char* name;
+        std::string path;
+        std::string shown; // what the message holds of the path
+    } cases[] = {
+        {"a terminal's escape", folder.path + "/\x1b[2J.ch8", folder.path + "/\\x1b[2J.ch8"},
+        {"a cartridge's", folder.path + "/\x1b[2J.gif", folder.path + "/\\x1b[2J.gif"},
+        {"letters of any language", folder.path + "/\xCE\xBB.ch8", folder.path + "/\xCE\xBB.ch8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = loadProgramFile(c.path, image, *machine).message();
+        EXPECT_NE(message.find("\"" + c.shown + "\""), std::string::npos) << message;
+        EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+    }
+    const std::string huge = folder.path + "/" + std::string(100000, 'a');
+    EXPECT_LT(loadProgramFile(huge, image, *machine).message().size(), 1200u);
+}
+
 TEST_F(ProgramFileLoad, UnreadableFileIsRefused)
 {
     if (geteuid() == 0)
