@@ -50,6 +50,10 @@ struct DebugInfo {
     struct SourceFile { std::string path; std::vector<std::string> lines; };
     std::vector<SourceFile> files;           // files[0] the file assembled, then each included file once
     std::vector<std::uint16_t> lineFiles;   // per byte, parallel to `lines`: the index in `files` of the file that line is in
+
+    // Each label's place in the order the source defines its names (a later one is greater):
+    // of several labels at one address, the one defined last, nearest the code, names it.
+    std::map<std::string, std::uint32_t> labelOrder;
 };
 
 // An assembled program.

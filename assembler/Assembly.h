@@ -81,6 +81,7 @@ struct Symbol {
     int column = 0;                   // the column of the definition; for Kind::Forward of the first use
     double value = 0;                 // a label's address, a constant's value, an alias's register
     std::size_t index = 0;            // Kind::Macro, Kind::StringMode: which one
+    std::uint32_t order = 0;          // how many definitions came before this one's, for names that share an address
 };
 
 // Where a value goes: an instruction field, or one of the directives' own places.
@@ -242,6 +243,7 @@ private:
     bool emittedAny = false;
     bool mainAtStart = false;
     int statementLine = 0;
+    std::uint32_t definitions = 0; // names defined so far, in the order the source defines them
 
     std::vector<Fixup> fixups;
     std::vector<Open> open;

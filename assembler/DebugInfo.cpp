@@ -47,8 +47,10 @@ Program Assembly::result()
     for (const auto& [name, symbol] : symbols) {
         if (symbol.line == 0)
             continue;
-        if (symbol.kind == Symbol::Kind::Label)
+        if (symbol.kind == Symbol::Kind::Label) {
             debug.labels.emplace(name, static_cast<std::uint16_t>(symbol.value));
+            debug.labelOrder.emplace(name, symbol.order);
+        }
         else if (symbol.kind == Symbol::Kind::Constant || symbol.kind == Symbol::Kind::Calc)
             debug.constants.emplace(name, symbol.value);
         else if (symbol.kind == Symbol::Kind::Alias)

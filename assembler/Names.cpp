@@ -133,6 +133,7 @@ Symbol& Assembly::define(const Token& name, Symbol::Kind kind)
     symbol.kind = kind;
     symbol.line = name.line;
     symbol.column = name.column;
+    symbol.order = ++definitions;
     return symbol;
 }
 

@@ -39,14 +39,22 @@ std::string_view fileName(std::string_view path)
 SourceListing::SourceListing(const Assembler::DebugInfo& info, std::size_t memorySize, unsigned parity)
     : debug(info), labels(info.labels), uses(info.uses)
 {
-    // The labels by address; several at one address follow each other by name.
+    // The labels by address; several at one address follow each other as the source defines
+    // them, and the last, nearest the code, names a jump's target (as every debugger text names
+    // an address); when the source does not say, by name, and the first names it.
+    const auto order = [&info](const std::string& name) {
+        const auto found = info.labelOrder.find(name);
+        return found == info.labelOrder.end() ? 0u : found->second;
+    };
     std::vector<std::pair<std::uint32_t, const std::string*>> byAddress;
     for (const auto& [name, address] : labels)
         byAddress.push_back({address, &name});
-    std::stable_sort(byAddress.begin(), byAddress.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byAddress.begin(), byAddress.end(), [&order](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : order(*a.second) < order(*b.second);
+    });
     for (const auto& [address, name] : byAddress)
-        labelAt.emplace(address, name); // the first by name where several share an address
+        if (!info.labelOrder.empty() || labelAt.count(address) == 0)
+            labelAt[address] = name;
 
     auto next = byAddress.begin();
     std::uint32_t address = parity & 1;

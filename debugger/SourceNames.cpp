@@ -5,11 +5,15 @@
 
 namespace {
 
-// Which of two names of one thing the texts use. The source's order of definition is not
-// known (the names come as maps), so the first by name wins: the listing names a jump's target
-// the same way.
-bool preferred(const std::string& candidate, const std::string& chosen)
+// Which of two names of one thing the texts use: of two labels the one the source defines
+// last, nearest the code (the listing names a jump's target the same way); else the first by name.
+bool preferred(const std::string& candidate, const std::string& chosen, const std::map<std::string, std::uint32_t>* order = nullptr)
 {
+    if (order) {
+        const auto a = order->find(candidate), b = order->find(chosen);
+        if (a != order->end() && b != order->end())
+            return a->second > b->second;
+    }
     return candidate < chosen;
 }
 
@@ -22,7 +26,7 @@ std::string labelOf(std::uint32_t address, const SourceNames& names)
     const std::string* best = nullptr;
     std::uint32_t bestAddress = 0;
     for (const auto& [name, at] : *names.labels) {
-        if (at > address || (best && (at < bestAddress || (at == bestAddress && !preferred(name, *best)))))
+        if (at > address || (best && (at < bestAddress || (at == bestAddress && !preferred(name, *best, names.labelOrder)))))
             continue;
         best = &name;
         bestAddress = at;

@@ -14,6 +14,7 @@ struct SourceNames {
     // Reads any name as 0: a script's lines are checked before the program they load is known,
     // and read again with its names when they run.
     bool anyName = false;
+    const std::map<std::string, std::uint32_t>* labelOrder = nullptr; // see DebugInfo::labelOrder; none: by name
 
     // True when the source gives names (or anyName): a name then is looked up, not refused at once.
     bool any() const { return anyName || (labels && !labels->empty()) || (aliases && !aliases->empty()); }

@@ -369,7 +369,7 @@ void Session::setUp()
 SourceNames Session::sourceNames() const
 {
     const Assembler::DebugInfo* debug = debugInfo();
-    return debug ? SourceNames{&debug->labels, &debug->aliases, false} : SourceNames();
+    return debug ? SourceNames{&debug->labels, &debug->aliases, false, &debug->labelOrder} : SourceNames();
 }
 
 ProgramChoices Session::rememberedChoices(const std::string& programSha1) const

@@ -59,14 +59,15 @@ TEST(SourceListing, LabelRowsAboveTheirAddressTargetsNamedAndLines)
     debug.lineFiles.clear();
     const SourceListing listing(debug, 0x210, 0);
 
-    // Rows: words 0x0 to 0x1FE, then ": main", 0x200, ": also", ": main-loop", 0x202, ...
+    // Rows: words 0x0 to 0x1FE, then ": main", 0x200, ": main-loop", ": also" (as the source
+    // defines them; the last, "also", names the call), 0x202, ...
     const std::vector<SourceListing::Row>& rows = listing.rows();
     ASSERT_EQ(rows.size(), 0x210u / 2 + 3);
     const std::int32_t first = listing.rowOf(0x200);
     EXPECT_EQ(first, 0x100 + 1);
     EXPECT_EQ(listing.text(rows[first - 1], "", 0), ": main");
-    EXPECT_EQ(listing.text(rows[first + 1], "", 0), ": also");
-    EXPECT_EQ(listing.text(rows[first + 2], "", 0), ": main-loop");
+    EXPECT_EQ(listing.text(rows[first + 1], "", 0), ": main-loop");
+    EXPECT_EQ(listing.text(rows[first + 2], "", 0), ": also");
     EXPECT_EQ(listing.rowOf(0x202), first + 3);
     EXPECT_EQ(listing.rowOf(0x203), first + 3) << "an odd address is the word before it";
     EXPECT_EQ(rows[static_cast<std::size_t>(listing.rowOf(0x202))].address, 0x202u);
@@ -271,6 +272,23 @@ TEST(SourceListing, AnAssembledSourceIsListedAsItWasWritten)
                   ": tail",
                   "20B 81 42   data   game.8o:8",
               }));
+}
+
+// Labels at one address are listed in the order the source defines them, and the last, nearest
+// the code, names a jump to them, as every debugger text names that address.
+TEST(SourceListing, LabelsAtOneAddressInTheSourcesOrderTheLastNamingJumps)
+{
+    const Assembler::Result assembled =
+        Assembler::assemble(": main\n  jump beta\n: gamma\n: alpha\n: beta\n  jump main\n", "order.8o");
+    ASSERT_TRUE(assembled.ok()) << assembled.fault().text();
+    const SourceListing listing(assembled.program().debug, 0x210, 0);
+    std::vector<std::string> labelRows;
+    for (const SourceListing::Row& row : listing.rows())
+        if (row.label)
+            labelRows.push_back(*row.label);
+    EXPECT_EQ(labelRows, (std::vector<std::string>{"main", "gamma", "alpha", "beta"}));
+    const SourceListing::Row& jump = listing.rows()[static_cast<std::size_t>(listing.rowOf(0x200))];
+    EXPECT_EQ(listing.text(jump, "200 1202 jump 202", 0x1202).substr(0, 18), "200 1202 jump beta");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "debugger/HexText.h"
 #include "debugger/SourceNames.h"
 
+#include "assembler/Assembler.h"
 #include "vm/VirtualMachine.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,20 @@ TEST(NamingBySource, AnAddressByTheNearestLabelAtOrBeforeItAndARegisterByItsAlia
     EXPECT_EQ(namedRegister(static_cast<Register>(4), source), "V4");
     EXPECT_EQ(namedRegister(Register::I, source), "I");
     EXPECT_EQ(namedRegister(static_cast<Register>(10), SourceNames()), "VA");
+}
+
+// Of labels at one address, the one the source defines last, nearest the code, names it (not the
+// first by name).
+TEST(NamingBySource, OfLabelsAtOneAddressTheOneDefinedLastNamesIt)
+{
+    const Assembler::Result assembled =
+        Assembler::assemble(": main\n  jump beta\n: gamma\n: alpha\n: beta\n  jump main\n", "order.8o");
+    ASSERT_TRUE(assembled.ok()) << assembled.fault().text();
+    const Assembler::DebugInfo& debug = assembled.program().debug;
+    EXPECT_EQ(labelOf(0x202, SourceNames{&debug.labels, &debug.aliases, false, &debug.labelOrder}), "beta");
+    EXPECT_EQ(labelOf(0x204, SourceNames{&debug.labels, &debug.aliases, false, &debug.labelOrder}), "beta+2");
+    EXPECT_EQ(labelOf(0x202, SourceNames{&debug.labels, &debug.aliases, false}), "alpha") << "by name without the order";
+
 }
 
 // Stops say where they are by the source's labels and which register by its alias; without a
